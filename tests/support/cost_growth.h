@@ -45,15 +45,11 @@
 #ifndef LW_TEST_ASAN
 #define LW_TEST_ASAN 0
 #endif
-#if LW_TEST_ASAN
-#include <cstddef>
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, std::size_t),
-                                                         void (*)(const volatile void *));
-#endif
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +57,11 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #include <limits>
 #include <string>
 #include <vector>
+
+#if LW_TEST_ASAN
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, std::size_t),
+                                                         void (*)(const volatile void *));
+#endif
 
 namespace lw_test {
 
@@ -84,18 +85,16 @@ struct TCostGrowth
     int Rounds = 0;
     // The work's growth against the peer's, scaled to the peer's size step:
     // about GrowthFactor for linear work.
-    double Ratio() const
-    {
-        return WorkRatio() / std::max(PeerRatio(), 1e-6) * GrowthFactor;
-    }
+    double Ratio() const { return WorkRatio() / std::max(PeerRatio(), 1e-6) * GrowthFactor; }
     double WorkRatio() const { return Large / std::max(Small, 1e-9); }
     double PeerRatio() const { return PeerLarge / std::max(PeerSmall, 1e-9); }
     // The figures, for a failure's message.
     std::string Text() const
     {
         char text[160];
-        std::snprintf(text, sizeof text, "ratio %.1f: %.4f s -> %.4f s (%.1f times), the peer %.4f s -> %.4f s (%.1f times)",
-                      Ratio(), Small, Large, WorkRatio(), PeerSmall, PeerLarge, PeerRatio());
+        std::snprintf(text, sizeof text,
+                      "ratio %.1f: %.4f s -> %.4f s (%.1f times), the peer %.4f s -> %.4f s (%.1f times)", Ratio(),
+                      Small, Large, WorkRatio(), PeerSmall, PeerLarge, PeerRatio());
         return text;
     }
 };
