@@ -550,3 +550,84 @@ TEST(DisplayTree, TheTooltipGoesWhenThePointerLeavesTheTree)
         delete form;
     }
 }
+
+// The tooltip that appears under the resting pointer lies over the text the
+// pointer rests on: it stays while the pointer moves on it, and goes when the
+// pointer then leaves it for the bare screen. The second time the tree is
+// told of no leave at all (as when the pointer goes from the tooltip straight
+// out of the window): the tooltip still goes.
+TEST(DisplayTree, ATooltipUnderTheRestingPointerStaysOnItAndGoesWhenItLeaves)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    // Swallows the leaves the tree's client area is told of.
+    class TNoLeave : public QObject
+    {
+    public:
+        bool eventFilter(QObject *, QEvent *e) override { return e->type() == QEvent::Leave; }
+    };
+    for (const bool told : {true, false}) {
+        SCOPED_TRACE(told ? "the tree told of the leave" : "the tree told of no leave");
+        TNodeTreeView *view = nullptr;
+        TForm *form = CreateTreeDemoForm(&view);
+        TBaseNodeTree &t = view->Tree();
+        auto *strings = dynamic_cast<TNodeStringTree *>(&t);
+        ASSERT_NE(strings, nullptr);
+        const QString longText = QStringLiteral("Meter with a name far too long for this narrow window");
+        strings->OnGetText = [longText](TBaseNodeTree *tree, PTreeNode n, TColumnIndex, TVSTTextType, QString &text) {
+            text = n->Index == 1 && tree->GetNodeLevel(n) == 0 ? longText : QStringLiteral("Value %1").arg(n->Index + 1);
+        };
+        t.ReinitNode(nullptr, true);
+        t.SetHintMode(TTreeHintMode::hmTooltip);
+        t.SetHintAnimation(THintAnimationType::hatNone);
+        view->SetShowHint(true);
+        form->SetClientWidth(160);
+        TNoLeave noLeave;
+        if (!told)
+            view->ClientWidget()->installEventFilter(&noLeave);
+        PTreeNode meter2 = t.GetNextSibling(t.GetFirst());
+        auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
+        form->Show();
+        TRect text;
+        QPoint rest, bare;
+        QElapsedTimer onIt;
+        bool wentWhileOnIt = false;
+        TRoad road;
+        road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+            .Do([&] {
+                form->Handle()->activateWindow();
+                view->SetFocus();
+                text = view->GetDisplayRect(meter2, NoColumn, true, true);
+                rest = at(text.Left + 10, (text.Top + text.Bottom) / 2);
+                const QRect frame = form->Handle()->frameGeometry();
+                bare = QPoint(frame.right() + 60, frame.bottom() + 60);
+                // The tree's window active (an inactive one shows no hints):
+                // a click on the tree, then the pointer resting on the text.
+                Click_At(at(text.Left + 10, text.Top - 4));
+                Move_To(rest);
+            })
+            .When(QStringLiteral("the tooltip on the screen under the pointer"),
+                  [&] { return view->HintWindow() && Exposed(view->HintWindow()); })
+            .Do([&] {
+                EXPECT_TRUE(view->HintWindow()->frameGeometry().contains(rest)) << "the tooltip lies under the pointer";
+                // A few pixels further along the text, still on the tooltip.
+                Move_To(rest + QPoint(12, 0));
+                onIt.start();
+            })
+            // Long enough for the pointer's watch to look several times.
+            .When(QStringLiteral("the pointer resting on the tooltip a while"), [&] {
+                if (!view->HintWindow()->isVisible())
+                    wentWhileOnIt = true;
+                return wentWhileOnIt || onIt.elapsed() >= 800;
+            })
+            .Do([&] {
+                EXPECT_FALSE(wentWhileOnIt) << "the tooltip went with the pointer on it";
+                Move_To(bare);
+            })
+            .When(QStringLiteral("the tooltip gone"), [&] { return !view->HintWindow()->isVisible(); });
+        road.Start();
+        EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+        view->ClientWidget()->removeEventFilter(&noLeave);
+        delete form;
+    }
+}

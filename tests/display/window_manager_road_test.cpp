@@ -106,6 +106,7 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
     TScreenCheck ok;
     int scrolledAtCheck = -1;
     int steady = 0;
+    int okLooks = 0;
     QRect lastFrame;
     TRoad road;
     road.When(QStringLiteral("the main window"),
@@ -125,11 +126,25 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
         .When(QStringLiteral("the MS/TP layout"), [&] { return form->Box(TParGen_Box::BACnet_Serial)->Visible(); })
         // The window manager has the last word on where the window stands:
         // the frame must have stayed put for a while before it is judged.
-        .When(QStringLiteral("the window settled"), [&] {
-            const QRect now = form->Handle()->frameGeometry();
+        // The frame arrives on its own time (the window manager tells its
+        // size, then draws it): on a busy machine the window can stand still
+        // for a while before either, so the wait is for a frame that has
+        // come, is drawn and has stayed put.
+        .When(QStringLiteral("the window settled in its drawn frame"), [&] {
+            QWidget *w = form->Handle();
+            const QRect now = w->frameGeometry();
             steady = now == lastFrame ? steady + 1 : 0;
             lastFrame = now;
-            return steady >= 25;
+            if (steady < 25)
+                return false;
+            const QRect inside(w->mapToGlobal(QPoint(0, 0)), w->size());
+            if (inside.top() <= now.top())
+                return false; // no frame yet
+            titleBar = w->screen()
+                           ->grabWindow(0, inside.left(), std::max(now.top(), 0), inside.width(),
+                                        inside.top() - std::max(now.top(), 0))
+                           .toImage();
+            return Wm_Colours_In(titleBar) >= 2;
         })
         .Do([&] {
             QWidget *w = form->Handle();
@@ -138,12 +153,15 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
             client = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
             screenRect = screen->geometry();
             workArea = screen->availableGeometry();
-            if (client.top() > frame.top())
-                titleBar = screen->grabWindow(0, client.left(), std::max(frame.top(), 0), client.width(),
-                                              client.top() - std::max(frame.top(), 0))
-                               .toImage();
             scrolledAtCheck = form->ClientScrollY();
+        })
+        // OK as the screen shows it against its own drawing: a paint still on
+        // its way to the server is looked at again, a few times.
+        .When(QStringLiteral("OK on the screen as it draws itself"), [&] {
             ok = Check_Screen(form->Btn_OK->Handle(), QStringLiteral("wm-mstp-ok"));
+            return ok.Failure.isEmpty() || ++okLooks >= 10;
+        })
+        .Do([&] {
             // Into the network field of the MS/TP box, as a user: a click,
             // all of it selected, the new number typed.
             Click(network);

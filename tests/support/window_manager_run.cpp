@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
 
 namespace display {
 
@@ -81,17 +82,27 @@ public:
         clock.restart();
         if (!FOpenbox.waitForStarted(int(StartLimitMs)))
             return QStringLiteral("openbox did not start: ") + FOpenbox.errorString();
-        // The window manager is at work once it names itself on the root window.
+        // The window manager is at work once it names itself on the root
+        // window. A server or window manager that ended meanwhile is told
+        // at once, not after the whole wait.
+        QString xpropSaid;
         while (clock.elapsed() < StartLimitMs) {
+            if (FXvfb.state() == QProcess::NotRunning)
+                return QStringLiteral("Xvfb on %1 ended (exit code %2)").arg(FDisplay).arg(FXvfb.exitCode());
+            if (FOpenbox.state() == QProcess::NotRunning)
+                return QStringLiteral("openbox on %1 ended before it took the screen (exit code %2)")
+                    .arg(FDisplay)
+                    .arg(FOpenbox.exitCode());
             QProcess xprop;
             xprop.setProcessEnvironment(env);
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
             xprop.waitForFinished(10000);
             if (xprop.readAllStandardOutput().contains("window id"))
                 return QString();
+            xpropSaid = QString::fromLocal8Bit(xprop.readAllStandardError()).trimmed();
             QThread::msleep(50);
         }
-        return QStringLiteral("openbox never took the screen");
+        return QStringLiteral("openbox never took the screen on %1 (xprop: %2)").arg(FDisplay, xpropSaid);
     }
 
     QString Display() const { return FDisplay; }
@@ -120,15 +131,26 @@ QString Window_Manager_Missing_Tool()
 
 void Run_Under_Window_Manager()
 {
-    TWindowManagerServer server;
-    const QString why = server.Start();
-    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    // The servers are the test's ground, not what it tests: a pair that does
+    // not come up (seen on a machine whose every core is busy: openbox alive
+    // but never on the screen) gives way to a new pair once.
+    std::unique_ptr<TWindowManagerServer> server;
+    QString why;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        server = std::make_unique<TWindowManagerServer>();
+        why = server->Start();
+        if (why.isEmpty())
+            break;
+        std::cout << "---- the servers did not come up (" << why.toStdString() << ")" << std::endl;
+        server.reset();
+    }
+    ASSERT_TRUE(server) << why.toStdString();
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")
                                .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), server.Display());
+    env.insert(QStringLiteral("DISPLAY"), server->Display());
     env.insert(QLatin1String(Under_Window_Manager_Variable), QStringLiteral("1"));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
@@ -139,7 +161,7 @@ void Run_Under_Window_Manager()
         run.waitForFinished(5000);
     }
     const QByteArray output = run.readAll();
-    std::cout << "---- under openbox on " << server.Display().toStdString() << "\n"
+    std::cout << "---- under openbox on " << server->Display().toStdString() << "\n"
               << output.toStdString() << "---- end of the run under openbox" << std::endl;
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0);

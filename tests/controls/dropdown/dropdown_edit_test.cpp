@@ -417,7 +417,7 @@ TEST_F(DropDownEdit, AMegabyteOfPastedText)
             ASSERT_EQ(Edit->RawText().size(), n + 1);
         },
         1 << 11);
-    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
 
     QGuiApplication::clipboard()->setText(QString(1 << 20, u'7'));
     Edit->SetText(QStringLiteral("1"));

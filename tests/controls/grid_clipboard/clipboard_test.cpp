@@ -220,7 +220,7 @@ TEST(ClipboardText, UnclosedQuotesAreReadInOnePass)
             };
         },
         1000);
-    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
 
     int cols = 0, rows = 0;
     MeasureTabText(unclosed(200000), cols, rows);

@@ -177,7 +177,7 @@ TEST(RtfCodec, ReadsGroupsNestedDeepAndRefusesHugeTextsShownCut)
             };
         },
         4000);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit);
+    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
 
     const QByteArray huge = "{\\rtf1 " + QByteArray(rtf::MaxBytes, 'a') + "}";
     EXPECT_FALSE(rtf::ReadRtf(huge, doc));

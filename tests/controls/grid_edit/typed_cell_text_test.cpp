@@ -14,9 +14,11 @@
 #include "controls/cell_editors/grid_editors.h"
 #include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/grid/core/grid_text.h"
+#include "controls/grid/files/rtf_codec.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -51,6 +53,15 @@ struct TTypedCase {
 };
 
 QString L(const char *s) { return QString::fromLatin1(s); }
+
+// A rich cell's text (its RTF) as the characters it shows.
+std::string PlainText(const QString &cell)
+{
+    QTextDocument doc;
+    if (!rtf::ReadRtf(cell.toLatin1(), doc))
+        return "(not RTF) " + cell.toStdString();
+    return doc.toPlainText().toStdString();
+}
 
 const char *ReachName(TReach r)
 {
@@ -277,6 +288,60 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
         EXPECT_FALSE(Open());
         EXPECT_EQ(Grid->Cells(1, 2), cell);
         Grid->SetFocus();
+    }
+}
+
+// With caret positioning a click on the current cell opens its editor with
+// the caret where the pointer is (behind the short text here): the text is
+// kept, not taken whole for the next character as EditSelectAll takes it
+// when the editor opens without a click, and typing adds to it.
+TEST_F(TypedCellText, AClickWithCaretPositioningKeepsTheTextAndTypingAddsToIt)
+{
+    Grid->MouseActions()->SetCaretPositioning(true);
+    Grid->Navigation()->SetEditSelectAll(true);
+    const TTypedCase cases[] = {
+        {edEditBtn, "abc", "xy"},
+        {edNumericEditBtn, "12", "34"},
+        {edUnitEditBtn, "12", "40"},
+    };
+    for (const TTypedCase &k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind));
+        Kind = k.Kind;
+        Grid->SetCells(1, 2, L(k.Cell));
+        ClickCell(*Grid, 2, 2);
+        ClickCell(*Grid, 1, 2);
+        ASSERT_FALSE(Open());
+        ClickCell(*Grid, 1, 2); // on the current cell: the editor opens under the pointer
+        ASSERT_TRUE(Open());
+        TypeText(L(k.Typed));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::processEvents();
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(Grid->Cells(1, 2).toStdString(), (L(k.Cell) + L(k.Typed)).toStdString());
+        Grid->SetFocus();
+    }
+}
+
+// A character typed on a rich-text cell opens its editor with it: without
+// EditSelectAll it is added to the cell's text, with it it replaces the text.
+TEST_F(TypedCellText, ACharacterTypedOnARichTextCellIsAddedWithoutEditSelectAll)
+{
+    Kind = edRichEdit;
+    for (bool selectAll : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "EditSelectAll " << selectAll);
+        Grid->Navigation()->SetEditSelectAll(selectAll);
+        Grid->SetCells(1, 2, L("line"));
+        ClickCell(*Grid, 2, 2);
+        ClickCell(*Grid, 1, 2);
+        ASSERT_FALSE(Open());
+        TypeText(L("two"));
+        ASSERT_TRUE(Open());
+        const std::string expected = selectAll ? "two" : "linetwo";
+        EXPECT_EQ(PlainText(CellEditorsOf(*Grid).Value(edRichEdit)), expected);
+        Grid->SetFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(PlainText(Grid->Cells(1, 2)), expected);
     }
 }
 

@@ -253,7 +253,8 @@ wb.save(sys.argv[1])
 
 // ---- relationships ----------------------------------------------------------------------------
 
-// A target is a URI reference: ".." at the root stays at the root. The theme
+// A target is a URI reference: ".." at the root stays at the root, and a
+// query or a fragment names no part (the part is what stands before). The theme
 // the workbook never reads points far above it, and the workbook reads as
 // openpyxl shows it. Only a part the reader needs and cannot find refuses,
 // naming it: a sheet's, when that sheet is read.
@@ -282,6 +283,8 @@ TEST_F(OtherWriterPackages, RelationshipTargetsResolveAsUriReferences)
         {"/xl/worksheets/sheet1.xml", ""},
         {"../../../xl/./worksheets/sheet1.xml", ""},
         {"worksheets/../worksheets//sheet1.xml#top", ""},
+        {"worksheets/sheet1.xml?v=2", ""},
+        {"worksheets/sheet1.xml?v=2#top", ""},
         {"worksheets/sheet%31.xml", ""},
         {"../../../../x.xml", "lacks its part \"x.xml\""},
         {"../../", "has no part"},

@@ -140,7 +140,9 @@ QByteArray Bof(int type) { return TBytes().u16(0x0600).u16(type).u16(0x0DBB).u16
 QByteArray Cell(int row, int col, int xf) { return TBytes().u16(row).u16(col).u16(xf).B; }
 
 // Every record kind the reader takes, in a workbook of the 1904 date system.
-QByteArray RecordWorkbookStream()
+// `formulaText` is the STRING record that gives the text result of the
+// formula in C3.
+QByteArray RecordWorkbookStream(const QByteArray &formulaText = TBytes().u16(10).u8(1).wide(QStringLiteral("via STRİNG")).B)
 {
     QByteArray g;
     Rec(g, 0x0809, Bof(0x0005));
@@ -178,7 +180,7 @@ QByteArray RecordWorkbookStream()
     const QByteArray noTokens = TBytes().u16(0).u32(0).u16(0).B;
     Rec(s1, 0x0006, Cell(2, 0, 0) + TBytes().f64(42).B + noTokens);
     Rec(s1, 0x0006, Cell(2, 1, 0) + TBytes().u8(0).u8(0).u32(0).u16(0xFFFF).B + noTokens);
-    Rec(s1, 0x0207, TBytes().u16(10).u8(1).wide(QStringLiteral("via STRİNG")).B);
+    Rec(s1, 0x0207, formulaText);
     Rec(s1, 0x0006, Cell(2, 2, 0) + TBytes().u8(1).u8(0).u8(1).u8(0).u16(0).u16(0xFFFF).B + noTokens);
     Rec(s1, 0x0006, Cell(2, 3, 0) + TBytes().u8(2).u8(0).u8(0x07).u8(0).u16(0).u16(0xFFFF).B + noTokens);
     Rec(s1, 0x0205, Cell(3, 0, 0) + TBytes().u8(0).u8(0).B);
@@ -598,6 +600,31 @@ TEST_F(GridXls, FormulaRecordsOfTheOlderNumberRead)
     EXPECT_EQ(CellsOf(*got), CellsOf(*want));
     EXPECT_EQ(CellsOf(*got).value(2).mid(0, 3),
               (QStringList{QStringLiteral("42"), QStringLiteral("via STRİNG"), QStringLiteral("True")}));
+}
+
+// A formula whose text result is empty may give it in a STRING record of two
+// bytes, its length of 0 without the flags byte (as an empty LABEL may): the
+// cell reads as empty, and the rest of the sheet and the sheet after it
+// read as they do with a whole STRING record (xlrd refuses the workbook,
+// as it refuses no empty LABEL without the byte: it reads past the record).
+TEST_F(GridXls, AnEmptyFormulaTextWithoutItsFlagsByteReadsAsEmpty)
+{
+    const QString whole = Path(QStringLiteral("string.xls")), bare = Path(QStringLiteral("string-bare.xls"));
+    WriteBytes(whole, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), RecordWorkbookStream()}}));
+    WriteBytes(bare, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), RecordWorkbookStream(TBytes().u16(0).B)}}));
+    TLoomStringGrid *before = NewEmptyGrid(), *after = NewEmptyGrid();
+    before->LoadFromXLSSheet(whole, QStringLiteral("Rec"));
+    after->LoadFromXLSSheet(bare, QStringLiteral("Rec"));
+    QList<QStringList> expected = CellsOf(*before);
+    ASSERT_GT(expected.size(), 4);
+    ASSERT_EQ(expected[2].value(1), QStringLiteral("via STRİNG"));
+    expected[2][1].clear();
+    EXPECT_EQ(CellsOf(*after), expected);
+    EXPECT_EQ(CellsOf(*after).value(2).value(2), QStringLiteral("True")) << "the formula after it reads";
+    EXPECT_EQ(after->GetXLSSheets(bare), (QStringList{QStringLiteral("Rec"), QStringLiteral("Σheet")}));
+    before->LoadFromXLSSheet(whole, QStringLiteral("Σheet"));
+    after->LoadFromXLSSheet(bare, QStringLiteral("Σheet"));
+    EXPECT_EQ(CellsOf(*after), CellsOf(*before));
 }
 
 // A sheet added to a workbook of another program: everything else of the

@@ -124,7 +124,7 @@ TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
         EXPECT_GT(steps.Small, 2'000u);
         ASSERT_LT(steps.Ratio(), lw_test::LinearWorkLimit) << steps.Small << " steps against " << steps.Large;
         const lw_test::TCostGrowth time = lw_test::MeasureCostGrowth(work, 2'000);
-        ASSERT_LT(time.Ratio(), lw_test::LinearGrowthLimit) << time.Small << " s against " << time.Large << " s";
+        ASSERT_LT(time.Ratio(), lw_test::LinearGrowthLimit) << time.Text();
     }
 
     QString stars(1'000'000, u'*');
@@ -602,7 +602,7 @@ TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
     EXPECT_GT(steps.Small, 2'000u);
     ASSERT_LT(steps.Ratio(), lw_test::LinearWorkLimit) << steps.Small << " steps against " << steps.Large;
     const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(search, 2'000);
-    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
     Grid->SetCells(4, 5, QStringLiteral("aaaa"));
 
     const QString huge(1'000'000, u'a');

@@ -819,7 +819,7 @@ TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
             };
         },
         250);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
 }
 
 } // namespace

@@ -139,8 +139,7 @@ TEST(HtmlHostile, RenderingWorkGrowsAsTheTextDoes)
                     };
                 },
                 64);
-            EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit)
-                << growth.Small << " s against " << growth.Large << " s";
+            EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
         }
     }
 }

@@ -145,7 +145,7 @@ TEST(TreeValidation, DeepAndWideTrees)
             };
         },
         2500);
-    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
 
     TNodeStringTree wide(nullptr);
     wide.SetRootNodeCount(1000000);

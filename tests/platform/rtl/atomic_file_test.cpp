@@ -12,10 +12,36 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// The flush to the disk, as this program calls it: the system's own unless a
+// test has made it answer with an error, as a network or copy-on-write file
+// system answers when the data it took cannot be stored after all. (Defined
+// in the program, it stands before the C library's for the code linked in.)
+namespace {
+int gFlushAnswer = 0;
+int gFlushes = 0;
+} // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    ++gFlushes;
+    if (gFlushAnswer != 0) {
+        errno = gFlushAnswer;
+        return -1;
+    }
+    using TFlush = int (*)(int);
+    static const auto system = reinterpret_cast<TFlush>(::dlsym(RTLD_NEXT, "fdatasync"));
+    return system ? system(fd) : 0;
+}
 
 namespace {
 
@@ -174,6 +200,77 @@ TEST(AtomicFile, AFinishedWriterThatIsNotCommittedLeavesTheTargetAlone)
     }
     EXPECT_EQ(Read(path), "old bank");
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("bank1.bin")});
+}
+
+// Every byte written, the file system refuses the data at the flush (an I/O
+// error): the old file stays, the temporary file goes and the reason is the
+// system's. Each road of the runtime that saves.
+TEST(AtomicFile, AFlushTheFileSystemRefusesKeepsTheOldFileAndNamesTheReason)
+{
+    struct TFlushFault {
+        TFlushFault() { gFlushAnswer = EIO; }
+        ~TFlushFault() { gFlushAnswer = 0; }
+    };
+    const QString reason = QString::fromLocal8Bit(std::strerror(EIO));
+    for (const TRoad &road : Roads()) {
+        SCOPED_TRACE(road.Name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.txt"));
+        const QByteArray old = "[Section]\r\nKey0=the old file, written before the flush failed\r\n";
+        Write(path, old);
+        QString message;
+        const int flushesBefore = gFlushes;
+        {
+            const TFlushFault fault;
+            message = road.Save(path);
+        }
+        EXPECT_GT(gFlushes, flushesBefore) << "the save flushes its data";
+        EXPECT_TRUE(message.contains(reason)) << message.toStdString();
+        EXPECT_EQ(Read(path), old);
+        EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("old.txt")}) << "the temporary file is removed";
+        // Once the file system takes the data again, the same road saves.
+        EXPECT_EQ(road.Save(path), QString());
+        EXPECT_NE(Read(path), old);
+    }
+    // Finished alone (the banks staged together): the same answer, and the
+    // writer takes no more bytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bank1.bin"));
+    Write(path, "old bank");
+    TAtomicFileWriter w(path);
+    ASSERT_TRUE(w.Write(Text(5000)));
+    {
+        const TFlushFault fault;
+        EXPECT_FALSE(w.Finish());
+    }
+    EXPECT_EQ(w.Reason(), reason);
+    EXPECT_FALSE(w.Write(Text(10)));
+    EXPECT_FALSE(w.Commit());
+    EXPECT_EQ(Read(path), "old bank");
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("bank1.bin")});
+}
+
+// The temporary file is whole and on the disk, but cannot replace the target
+// (a folder stands in its place by now): the save fails with a reason, the
+// folder is left as it was and the temporary file goes.
+TEST(AtomicFile, ATemporaryFileThatCannotReplaceTheTargetIsAFailedSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ParGen.xml"));
+    Write(path, "old");
+    TAtomicFileWriter w(path);
+    ASSERT_TRUE(w.Write(Text(3000)));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("ParGen.xml/inside")));
+    EXPECT_FALSE(w.Commit());
+    EXPECT_TRUE(w.Failed());
+    EXPECT_FALSE(w.Reason().isEmpty());
+    EXPECT_NE(w.Reason(), QStringLiteral("Unknown error"));
+    EXPECT_EQ(w.ErrorText(), QStringLiteral("Cannot write %1: %2").arg(path, w.Reason()));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(Entries(path), QStringList{QStringLiteral("inside")});
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ParGen.xml")}) << "the temporary file is removed";
+    EXPECT_FALSE(w.Commit()) << "a second commit does not report success";
 }
 
 TEST(AtomicFile, AFolderThatCannotBeWrittenIsReportedWithTheSystemsWords)
