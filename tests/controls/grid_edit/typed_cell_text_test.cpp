@@ -227,7 +227,7 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
     Grid->SetOptions(Grid->Options() + goTabs);
     const QString chars = QStringLiteral("\u03A9\u0416");
     const QString cell = gridtext::EncodeWideText(chars);
-    enum class TLeave { Enter, Tab, Click };
+    enum class TLeave { Enter, Tab, Click, Down };
     auto editorText = [this] {
         if (Kind == edNormal)
             return Grid->InplaceEditor()->Text();
@@ -236,7 +236,10 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
         return CellEditorsOf(*Grid).Control(Kind)->Text();
     };
     for (TEditorType kind : {edComboEdit, edEditBtn, edNormal}) {
-        for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Click}) {
+        for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Click, TLeave::Down}) {
+            // Down leaves only the text editor; the others use it in the cell.
+            if (leave == TLeave::Down && kind != edNormal)
+                continue;
             SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " leave " << int(leave));
             Kind = kind;
             Refuse = false;
@@ -249,10 +252,16 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
             Key(Qt::Key_End);
             Log.clear();
             TypeText(L("x"));
+            // The text editor's typing reaches the cell as it goes, in the
+            // cell's form.
+            if (kind == edNormal) {
+                EXPECT_EQ(Grid->Cells(1, 2), gridtext::EncodeWideText(chars + u'x'));
+            }
             switch (leave) {
             case TLeave::Enter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
             case TLeave::Tab: Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); break;
             case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+            case TLeave::Down: Key(Qt::Key_Down); break;
             }
             QApplication::processEvents();
             // Tab may open the text editor on the cell it reaches.
