@@ -2054,8 +2054,11 @@ private:
     // form ("|\" text) is validated by ValidateCellWide, any other by
     // ValidateCell.
     bool ValidateSpecialEditorValue(const QString &Value);
+    // The text editor's value as it leaves the cell: the characters of a
+    // cell in the wide form are validated by ValidateCellWide.
+    bool ValidateEditorValue(const QString &Value);
     // A cell in the wide form is edited as the characters it encodes: the
-    // special editor opens on them and gives them back, and the cell keeps
+    // editor opens on them and gives them back, and the cell keeps
     // its form. These turn a cell's text into the open editor's and back.
     QString EditorTextOf(const QString &CellText) const;
     QString CellTextOf(const QString &EditorText) const;

@@ -99,6 +99,10 @@ public:
 protected:
     friend class TCustomGrid;
 
+    // An editor that shows a cell's text in another form than it is kept
+    // goes back to that form on Escape.
+    void SetOriginalText(const QString &text) { FOriginalText = text; }
+
     // Called after every move: sets the formatting rectangle to (2, 2, Width - 2, Height).
     virtual void BoundsChanged();
     // The grid's own key handling, for an editor that hands a key on to it

@@ -31,6 +31,8 @@ class TypedCellText : public celleditortest::CellEditorFixture
 protected:
     bool Open() const
     {
+        if (Kind == edNormal)
+            return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible();
         if (Kind == edComboEdit || Kind == edComboList) {
             TComboBox *combo = CellEditorsOf(*Grid).ComboIfMade();
             return combo && combo->Visible();
@@ -220,7 +222,8 @@ TEST_F(TypedCellText, AComboLeftByAClickIsValidatedOnce)
 }
 
 // A cell holding the encoded form of a wide text is edited as its
-// characters in the free-text combo and the edit with button: F2 shows
+// characters in the free-text combo, the edit with button and the grid's own
+// text editor: F2 shows
 // them, the wide validation hears them with what was typed, and the cell
 // keeps what was typed in its encoded form, whether Enter, Tab or a click on
 // another cell ends the edit. A refused value leaves the characters in the
@@ -235,14 +238,19 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
     Grid->SetOptions(Grid->Options() + goTabs);
     const QString chars = QStringLiteral("\u03A9\u0416");
     const QString cell = gridtext::EncodeWideText(chars);
-    enum class TLeave { Enter, Tab, Click };
+    enum class TLeave { Enter, Tab, Click, Down };
     auto editorText = [this] {
+        if (Kind == edNormal)
+            return Grid->InplaceEditor()->Text();
         if (Kind == edComboEdit)
             return CellEditorsOf(*Grid).Combo()->Text();
         return CellEditorsOf(*Grid).Control(Kind)->Text();
     };
-    for (TEditorType kind : {edComboEdit, edEditBtn}) {
-        for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Click}) {
+    for (TEditorType kind : {edComboEdit, edEditBtn, edNormal}) {
+        for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Click, TLeave::Down}) {
+            // Down leaves only the text editor; the others use it in the cell.
+            if (leave == TLeave::Down && kind != edNormal)
+                continue;
             SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " leave " << int(leave));
             Kind = kind;
             Refuse = false;
@@ -255,13 +263,20 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
             Key(Qt::Key_End);
             Log.clear();
             TypeText(L("x"));
+            // The text editor's typing reaches the cell as it goes, in the
+            // cell's form.
+            if (kind == edNormal) {
+                EXPECT_EQ(Grid->Cells(1, 2), gridtext::EncodeWideText(chars + u'x'));
+            }
             switch (leave) {
             case TLeave::Enter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
             case TLeave::Tab: Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); break;
             case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+            case TLeave::Down: Key(Qt::Key_Down); break;
             }
             QApplication::processEvents();
-            EXPECT_FALSE(Open());
+            // Tab may open the text editor on the cell it reaches.
+            EXPECT_FALSE(Open() && Grid->Col() == 1 && Grid->Row() == 2) << "the edit of the cell ended";
             EXPECT_EQ(Log.empty() ? QString() : Log.front(), QStringLiteral("wide 1,2,") + chars + u'x');
             EXPECT_EQ(Validations(), 0) << "the wide validation is the one asked";
             EXPECT_EQ(std::count_if(Log.begin(), Log.end(),

@@ -60,6 +60,13 @@ void TLoomInplaceEdit::UpdateContents()
     }
     FGrid->FNoEditChange = true;
     TInplaceEdit::UpdateContents();
+    // A cell in the wide form is edited as its characters; the grid keeps
+    // its form as the text goes back.
+    FGrid->FEditWide = gridtext::GetCellTextKind(Text(), false) == 5;
+    if (FGrid->FEditWide) {
+        SetText(FGrid->EditorTextOf(Text()));
+        SetOriginalText(Text());
+    }
     FGrid->FNoEditChange = false;
     TAlignment ha = taLeftJustify;
     TVAlignment va = vtaTop;
@@ -236,7 +243,7 @@ void TLoomInplaceEdit::WndProc(TMessage &Message)
         if (!toGrid && Visible()) {
             // The focus went to another window: the value is validated and the
             // editor closed, whatever the answer (a refused value is not stored).
-            FGrid->ValidateCell(Text());
+            FGrid->ValidateEditorValue(Text());
             FGrid->FEditing = false;
             FGrid->HideInplaceEdit();
         }
@@ -309,7 +316,7 @@ bool TLoomInplaceEdit::WMKeyDown(TMessage &Message)
     if (key == VK_ESCAPE) {
         // The text the cell had when the edit began goes back, into the editor
         // and, as the editor closes, into the cell.
-        SetText(FGrid->FCellCache);
+        SetText(FGrid->EditorTextOf(FGrid->FCellCache));
         FGrid->FEditing = false;
         FGrid->HideInplaceEdit();
         return true;
@@ -323,7 +330,7 @@ bool TLoomInplaceEdit::WMKeyDown(TMessage &Message)
     const QString text = Text();
     const QString saved = FGrid->FOldCellText;
     if (key == VK_TAB && FGrid->WantsEditorTab()) {
-        if (!FGrid->ValidateCell(text)) {
+        if (!FGrid->ValidateEditorValue(text)) {
             Revert(saved);
             return true;
         }
@@ -340,9 +347,9 @@ bool TLoomInplaceEdit::WMKeyDown(TMessage &Message)
     const bool arrowExit = (key == VK_UP && CaretOnFirstLine()) || (key == VK_DOWN && CaretOnLastLine());
     if (shiftWalk || arrowExit) {
         FGrid->FValidating = true;
-        FGrid->SetCurrentCell(text);
+        FGrid->SetCurrentCell(FGrid->CellTextOf(text));
         FGrid->FValidating = false;
-        if (!FGrid->ValidateCell(text)) {
+        if (!FGrid->ValidateEditorValue(text)) {
             Revert(saved);
             Invalidate();
             return true;
@@ -363,7 +370,7 @@ bool TLoomInplaceEdit::WMKeyDown(TMessage &Message)
         return true;
     }
     if (key == VK_RETURN && !shift.Contains(ssCtrl) && !nav->LineFeedOnEnter()) {
-        if (!FGrid->ValidateCell(text)) {
+        if (!FGrid->ValidateEditorValue(text)) {
             Revert(saved);
             FSwallowEnterChar = true;
             return true;
@@ -479,7 +486,7 @@ void TLoomInplaceEdit::Paste()
             SetSelLength(0);
         }
     }
-    FGrid->SetCurrentCellText(Text());
+    FGrid->SetCurrentCellText(FGrid->CellTextOf(Text()));
     if (FGrid->OnClipboardAfterPasteCell)
         FGrid->OnClipboardAfterPasteCell(this, FGrid->Col(), FGrid->Row(), Text());
 }
@@ -519,8 +526,8 @@ void TLoomInplaceEdit::KeyDown(WORD &Key, TShiftState Shift)
 void TLoomInplaceEdit::KeyPress(QChar &Key)
 {
     if (FGrid && !FGrid->Destroying() && Key.unicode() == 13 && !FGrid->Navigation()->LineFeedOnEnter()) {
-        if (!FGrid->ValidateCell(Text())) {
-            SetText(FGrid->CurrentCell());
+        if (!FGrid->ValidateEditorValue(Text())) {
+            SetText(FGrid->EditorTextOf(FGrid->CurrentCell()));
             Key = QChar();
             return;
         }
@@ -549,14 +556,14 @@ bool TLoomInplaceEdit::WalkOut(WORD Key, TShiftState Shift)
     const int next = forward ? col + grid->CellSpan(grid->RealCol(), row).X + 1 : col - 1;
     const bool nextInGrid = forward ? col < grid->ColCount() - 1 - grid->FixedRightCols() : col > grid->FixedCols();
     if (nextInGrid && grid->IsClickableCell(grid->RealColIndex(next), row)) {
-        if (grid->ValidateCell(Text())) {
+        if (grid->ValidateEditorValue(Text())) {
             grid->HideInplaceEdit();
             grid->SetCol(next);
         }
         return true;
     }
     if (!forward) {
-        if (!grid->ValidateCell(Text()))
+        if (!grid->ValidateEditorValue(Text()))
             return true;
         grid->HideInplaceEdit();
     }

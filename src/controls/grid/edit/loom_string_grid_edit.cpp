@@ -575,7 +575,9 @@ void TLoomStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
     // that no longer exists takes nothing.
     if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
         return;
-    TBaseGrid::SetEditText(ACol, ARow, Value);
+    // The open text editor gives the characters of a cell in the wide form.
+    const bool wideEditor = !FSpecialEditor && InplaceEditor() && InplaceEditor()->Visible();
+    TBaseGrid::SetEditText(ACol, ARow, wideEditor ? CellTextOf(Value) : Value);
 }
 
 void TLoomStringGrid::EditTextChanged(const QString &Value)
@@ -723,10 +725,15 @@ bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
     return valid;
 }
 
+bool TLoomStringGrid::ValidateEditorValue(const QString &Value)
+{
+    return FEditWide ? ValidateCellWide(Value) : ValidateCell(Value);
+}
+
 bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
 {
     if (FEditWide)
-        return ValidateCellWide(Value);
+        return ValidateEditorValue(Value);
     // An editor that gives the cell's text as it is (a custom one) has it
     // validated as it is, by the wide handler when the cell counts as wide:
     // when it was wide as the edit began or is now (an editor may have
@@ -775,7 +782,7 @@ bool TLoomStringGrid::ValidateLeavingEditor()
         t = inCombo ? FCellEditors->ComboValue() : kindEditor ? FCellEditors->Value(EditControl) : CurrentCell();
     else if (InplaceEditor())
         t = InplaceEditor()->Text();
-    if (!(FSpecialEditor ? ValidateSpecialEditorValue(t) : ValidateCell(t))) {
+    if (!(FSpecialEditor ? ValidateSpecialEditorValue(t) : ValidateEditorValue(t))) {
         FNoEditChange = true;
         if (inCombo)
             combo->SetText(FNewCellText);
