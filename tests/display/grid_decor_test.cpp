@@ -24,16 +24,7 @@ protected:
     {
         if (!Available())
             GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
-        Dialog = CreateNewForm<TForm>(nullptr);
-        Dialog->SetBorderStyle(bsSingle);
-        Dialog->SetPosition(poScreenCenter);
-        Dialog->SetClientWidth(420);
-        Dialog->SetClientHeight(220);
-        Grid = new TLoomColumnGrid(Dialog);
-        Grid->SetParent(Dialog);
-        Grid->SetBounds(10, 10, 400, 200);
-        Grid->SetColCount(4);
-        Grid->SetRowCount(6);
+        Grid = Make_Grid_Form<TLoomColumnGrid>(Dialog, 420, 220, 4, 6);
         Grid->SetOptions(Grid->Options() + goEditing);
         Grid->AddButton(2, 2, 50, 18, QStringLiteral("Run"), haCenter, vaCenter);
         Grid->AddComment(1, 4, QStringLiteral("look here"));

@@ -12,6 +12,24 @@
 
 namespace display {
 
+// A dialog centred on the screen whose client area of Width x Height holds
+// one table of Cols x Rows cells, inset by 10 pixels on every side.
+template <class TGrid>
+TGrid *Make_Grid_Form(TForm *&Form, int Width, int Height, int Cols, int Rows)
+{
+    Form = CreateNewForm<TForm>(nullptr);
+    Form->SetBorderStyle(bsSingle);
+    Form->SetPosition(poScreenCenter);
+    Form->SetClientWidth(Width);
+    Form->SetClientHeight(Height);
+    auto *grid = new TGrid(Form);
+    grid->SetParent(Form);
+    grid->SetBounds(10, 10, Width - 20, Height - 20);
+    grid->SetColCount(Cols);
+    grid->SetRowCount(Rows);
+    return grid;
+}
+
 struct TGridDialog {
     TForm *Form = nullptr;
     TLoomStringGrid *Grid = nullptr;
@@ -20,16 +38,7 @@ struct TGridDialog {
 inline TGridDialog Make_Grid_Dialog(TEditorType Column1, TEditorType Column2)
 {
     TGridDialog d;
-    d.Form = CreateNewForm<TForm>(nullptr);
-    d.Form->SetBorderStyle(bsSingle);
-    d.Form->SetPosition(poScreenCenter);
-    d.Form->SetClientWidth(460);
-    d.Form->SetClientHeight(260);
-    d.Grid = new TLoomStringGrid(d.Form);
-    d.Grid->SetParent(d.Form);
-    d.Grid->SetBounds(10, 10, 440, 240);
-    d.Grid->SetColCount(4);
-    d.Grid->SetRowCount(5);
+    d.Grid = Make_Grid_Form<TLoomStringGrid>(d.Form, 460, 260, 4, 5);
     d.Grid->SetOptions(d.Grid->Options() + goEditing);
     d.Grid->SetColWidths(1, 140);
     d.Grid->SetColWidths(2, 140);

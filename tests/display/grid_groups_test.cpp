@@ -8,6 +8,7 @@
 
 #include "support/fake_services.h"
 #include "support/real_display.h"
+#include "display/grid_dialog.h"
 
 #include "controls/grid/loom_string_grid.h"
 #include "platform/rtl/formatsettings.h"
@@ -32,16 +33,7 @@ protected:
     {
         if (!Available())
             GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
-        Dialog = CreateNewForm<TForm>(nullptr);
-        Dialog->SetBorderStyle(bsSingle);
-        Dialog->SetPosition(poScreenCenter);
-        Dialog->SetClientWidth(520);
-        Dialog->SetClientHeight(420);
-        Grid = new TLoomStringGrid(Dialog);
-        Grid->SetParent(Dialog);
-        Grid->SetBounds(10, 10, 500, 400);
-        Grid->SetColCount(4);
-        Grid->SetRowCount(13);
+        Grid = Make_Grid_Form<TLoomStringGrid>(Dialog, 520, 420, 4, 13);
         Grid->SetDefaultColWidth(100);
         Grid->SetOptions(Grid->Options() - goEditing - goColSizing);
         Grid->SetCells(1, 0, QStringLiteral("Key"));

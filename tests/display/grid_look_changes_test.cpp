@@ -27,16 +27,7 @@ protected:
     {
         if (!Available())
             GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
-        Dialog = CreateNewForm<TForm>(nullptr);
-        Dialog->SetBorderStyle(bsSingle);
-        Dialog->SetPosition(poScreenCenter);
-        Dialog->SetClientWidth(420);
-        Dialog->SetClientHeight(220);
-        Grid = new TLoomColumnGrid(Dialog);
-        Grid->SetParent(Dialog);
-        Grid->SetBounds(10, 10, 400, 200);
-        Grid->SetColCount(4);
-        Grid->SetRowCount(6);
+        Grid = Make_Grid_Form<TLoomColumnGrid>(Dialog, 420, 220, 4, 6);
         Grid->SetOptions(Grid->Options() + goRowSelect);
         Grid->SetCells(1, 1, QStringLiteral("one"));
         Grid->SetCells(1, 2, QStringLiteral("two"));

@@ -3,6 +3,7 @@
 // hides the other rows, and choosing "(All)" brings them back unchanged.
 
 #include "support/real_display.h"
+#include "display/grid_dialog.h"
 
 #include "controls/grid/loom_string_grid.h"
 #include "platform/ui/form.h"
@@ -21,16 +22,7 @@ protected:
     {
         if (!Available())
             GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
-        Dialog = CreateNewForm<TForm>(nullptr);
-        Dialog->SetBorderStyle(bsSingle);
-        Dialog->SetPosition(poScreenCenter);
-        Dialog->SetClientWidth(520);
-        Dialog->SetClientHeight(320);
-        Grid = new TLoomStringGrid(Dialog);
-        Grid->SetParent(Dialog);
-        Grid->SetBounds(10, 10, 500, 300);
-        Grid->SetColCount(4);
-        Grid->SetRowCount(7);
+        Grid = Make_Grid_Form<TLoomStringGrid>(Dialog, 520, 320, 4, 7);
         Grid->SetOptions(Grid->Options() - goEditing - goColSizing);
         const QStringList fruit{"pear", "apple", "plum", "apple", "fig", "kiwi"};
         for (int r = 1; r < 7; ++r) {
