@@ -5,6 +5,7 @@
 
 #include "support/golden.h"
 #include "support/table_end_texts.h"
+#include "platform/ui/comctrls.h"
 #include "tables/points/modbus_request_forms.h"
 #include "tables/points/modbus_requests_table.h"
 
