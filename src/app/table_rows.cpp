@@ -37,6 +37,17 @@ bool Is_Check_Column(const TLoomColumnGrid *grid, int realCol)
     return item && item->Editor() == edDataCheckBox;
 }
 
+// The first row from `from` on that the file would keep if the table did not
+// end before it: its key is filled or it holds text. -1 when none.
+int First_Row_In_Use(int from, int rowCount, const std::function<bool(int row)> &keyEmpty,
+                     const std::function<bool(int row)> &holdsText)
+{
+    for (int r = std::max(from, 1); r < rowCount; ++r)
+        if (!keyEmpty(r) || holdsText(r))
+            return r;
+    return -1;
+}
+
 } // namespace
 
 void Insert_Grid_Row(int row, TLoomColumnGrid *grid)
@@ -188,26 +199,60 @@ int Row_Ending_Table_Early(int rowCount, const std::function<bool(int row)> &key
     return -1;
 }
 
-int First_Row_In_Use(int from, int rowCount, const std::function<bool(int row)> &keyEmpty,
-                     const std::function<bool(int row)> &holdsText)
+TTable_End Find_Table_End(const QString &table, const QString &key, int rowCount,
+                          const std::function<bool(int row)> &keyEmpty, const std::function<bool(int row)> &holdsText)
 {
-    for (int r = std::max(from, 1); r < rowCount; ++r)
-        if (!keyEmpty(r) || holdsText(r))
-            return r;
-    return -1;
+    TTable_End end;
+    end.Row = Row_Ending_Table_Early(rowCount, keyEmpty, holdsText);
+    if (end.Row < 0)
+        return end;
+    const int row = end.Row;
+    const int textRow = First_Row_In_Use(row, rowCount, keyEmpty, holdsText);
+    const QString where = table.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(table);
+    if (textRow == row) {
+        const QString what = key.trimmed().isEmpty() ? QStringLiteral("its first column") : key.trimmed();
+        end.First = end.Last = row;
+        end.Lacks_Key = true;
+        end.Text = where + QStringLiteral("Row %1 has no %2: the table ends there, and this row and every row below "
+                                          "it would not be saved.\nFill in its %2 or delete the row.")
+                               .arg(row)
+                               .arg(what);
+    } else if (keyEmpty(textRow)) {
+        // Stray text without its key: it is what to move up or delete.
+        end.First = end.Last = textRow;
+        end.Text = where + QStringLiteral("Row %1 is empty: the table ends there, and row %2 below it holds text "
+                                          "that would not be saved.\nMove that text up to row %1 or delete row %2.")
+                               .arg(row)
+                               .arg(textRow);
+    } else {
+        // The row below is whole: the empty rows above it are what to mend.
+        end.First = row;
+        end.Last = textRow - 1;
+        if (end.First == end.Last)
+            end.Text = where + QStringLiteral("Row %1 is empty: the table ends there, and the rows below it would not "
+                                              "be saved.\nFill in row %1 or delete it.")
+                                   .arg(row);
+        else
+            end.Text = where + QStringLiteral("Rows %1 %2 %3 are empty: the table ends at row %1, and the rows below "
+                                              "them would not be saved.\nFill in these rows or delete them.")
+                                   .arg(end.First)
+                                   .arg(end.Last == end.First + 1 ? QStringLiteral("and") : QStringLiteral("to"))
+                                   .arg(end.Last);
+    }
+    return end;
 }
 
-QString Incomplete_Row_Text(const QString &table, int row, const QString &key, int textRow)
+void Select_Table_End(TLoomStringGrid *grid, const TTable_End &end, int keyCol)
 {
-    const QString where = table.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(table);
-    const QString what = key.trimmed().isEmpty() ? QStringLiteral("its first column") : key.trimmed();
-    if (textRow == row)
-        return where + QStringLiteral("Row %1 has no %2: the table ends there, and this row and every row below it "
-                                      "would not be saved.\nFill in its %2 or delete the row.")
-                           .arg(row)
-                           .arg(what);
-    return where + QStringLiteral("Row %1 is empty: the table ends there, and row %2 below it holds text that would "
-                                  "not be saved.\nMove that text up to row %1 or delete row %2.")
-                       .arg(row)
-                       .arg(textRow);
+    if (end.Row < 0 || end.First < grid->FixedRows() || end.Last >= grid->RowCount())
+        return;
+    if (end.Lacks_Key) {
+        if (keyCol >= grid->FixedCols() && keyCol < grid->ColCount() && grid->ColWidths(keyCol) > 0)
+            grid->MoveColRow(keyCol, end.Row, true, true);
+        return;
+    }
+    // From the last cell of the last row back to the first cell of the first,
+    // which is current and on show.
+    grid->MoveColRow(grid->ColCount() - 1, end.Last, true, false);
+    grid->MoveColRow(grid->FixedCols(), end.First, false, true);
 }

@@ -58,13 +58,26 @@ void Focus_First_Cell(TLoomStringGrid *grid);
 // rowCount - 1; -1 when no such row.
 int Row_Ending_Table_Early(int rowCount, const std::function<bool(int row)> &keyEmpty,
                            const std::function<bool(int row)> &holdsText);
-// The first row from `from` on that the file would keep if the table did not
-// end before it: its key is filled or it holds text. -1 when none.
-int First_Row_In_Use(int from, int rowCount, const std::function<bool(int row)> &keyEmpty,
-                     const std::function<bool(int row)> &holdsText);
-// What OK says about that row: its number, the key it lacks and, in a
-// dialog of several tables, which table (empty `table`: the only one).
-// `textRow` is the first row in use from `row` on: `row` itself when it holds
-// text without its key; else the row below that holds text, which the
-// message names (deleting the empty row alone would only move that text up).
-QString Incomplete_Row_Text(const QString &table, int row, const QString &key, int textRow);
+// Where OK stops a table whose file would end before rows the user typed, and
+// what its box says. The rows it names are the ones to mend: the row that
+// holds text without its key; the row below an empty one that holds stray
+// text without its key (deleting the empty row alone would only move that
+// text up); else the empty rows themselves, since every row below them is
+// whole and deleting it would delete a typed row.
+struct TTable_End
+{
+    int Row = -1;            // the row whose empty key ends the table; -1: nothing would be lost
+    int First = -1;          // the rows the box names, which OK selects
+    int Last = -1;
+    bool Lacks_Key = false;  // Row holds text without its key: its key cell is made current
+    QString Text;            // the box's text
+};
+// `table` names the table in a dialog of several (empty: the only one), `key`
+// is the key column's header. Rows 1 to rowCount - 1.
+TTable_End Find_Table_End(const QString &table, const QString &key, int rowCount,
+                          const std::function<bool(int row)> &keyEmpty, const std::function<bool(int row)> &holdsText);
+// Brings the named rows into view: a row lacking its key with its key cell
+// current (`keyCol`, a displayed column; not moved to when hidden), else the
+// named rows selected whole with the first cell of the first current, so
+// that Delete Row acts on it at once.
+void Select_Table_End(TLoomStringGrid *grid, const TTable_End &end, int keyCol);

@@ -13,12 +13,14 @@
 #include "image/build/bin_configuration.h"
 #include "mbus/editor/meter_bus_form.h"
 #include "mbus/editor/new_id_node_form.h"
+#include "platform/gfx/color.h"
 #include "platform/ui/application.h"
 #include "platform/ui/stdctrls.h"
 #include "tables/frames/can_byte_map_forms.h"
 #include "tables/points/bdt_form.h"
 #include "tables/points/knx_access_form.h"
 #include "tables/points/modbus_request_forms.h"
+#include "support/table_end_texts.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -61,6 +63,36 @@ void Click_Cell(TLoomColumnGrid *grid, int col, int row)
     const TRect r = grid->CellRect(col, row);
     const TPoint p = grid->ClientToScreen(TPoint(r.Left + (r.Right - r.Left) / 2, r.Top + (r.Bottom - r.Top) / 2));
     Click_At(QPoint(p.X, p.Y));
+}
+
+// The middle of a cell as the screen shows it: the selection colour there
+// when the cell is selected (the cell must hold no text).
+QRgb Cell_Pixel_On_Screen(TLoomColumnGrid *grid, int col, int row)
+{
+    const TRect r = grid->CellRect(col, row);
+    if (r.IsEmpty())
+        return 0;
+    const TPoint p = grid->ClientToScreen(TPoint(r.Left + (r.Right - r.Left) / 2, r.Top + (r.Bottom - r.Top) / 2));
+    const QImage pixel = Grab_Screen(QRect(p.X, p.Y, 1, 1));
+    return pixel.isNull() ? 0 : pixel.pixel(0, 0) & 0xFFFFFF;
+}
+
+QRgb Selection_Rgb(const TLoomColumnGrid *grid)
+{
+    return TColorToQColor(grid->SelectionColor()).rgb() & 0xFFFFFF;
+}
+
+// The KNX requests file with `rows` whole, enabled rows, mnemonics "Valve n".
+QByteArray KNX_Rows_File(int rows)
+{
+    QByteArray out = "<BACnet_to_KNX><KNX_in_Read/><KNX_in_Write>";
+    for (int r = 1; r <= rows; ++r)
+        out += "<row Enable=\"Y\" Source_Address=\"1.1.1\" Destination_Address=\"1/2/3\" APCI=\"Write\" "
+               "Priority=\"Low\" Format=\"None\" MultiplicationFactor=\"\" Extended=\"N\" ReTest=\"N\" "
+               "On_Command=\"N\" On_Change=\"Y\" On_Timer=\"N\" Poll_Time=\"\" Position=\"1437\" "
+               "Bit_Mode=\"7\" Length=\"2\" TimeOut=\"0\" Mnemonic=\"Valve "
+               + QByteArray::number(r) + "\"/>";
+    return out + "</KNX_in_Write></BACnet_to_KNX>";
 }
 
 } // namespace
@@ -276,4 +308,142 @@ TEST_F(DisplayDialogRoads, ADuplicatePositionUnderOneCobIdNamesBothRows)
     EXPECT_TRUE(road.Run_To_End(60000)) << "stopped at: " << road.Waiting_For().toStdString();
     EXPECT_EQ(world.Box_Texts(), QStringList{QStringLiteral("Error!! The Byte 10 is used in COB ID 100 (row 3) in Byte 4 "
                                                             "and in COB ID 100 (row 1) in Byte 3")});
+}
+
+// Edition 16, 511 typed KNX requests: a click on row 2, Insert Row (allowed:
+// the last row holds only a fresh row's Enable mark), OK. The rows below the
+// empty row 2 are whole, so the box names row 2 and the screen shows row 2
+// selected, not the typed row 3; Delete Row (Yes) on it and OK save every
+// typed row.
+TEST_F(DisplayDialogRoads, AfterInsertRowOKNamesAndSelectsTheEmptyRowAndDeletingItSavesAll)
+{
+    TDisplayWorld world(converter::KNX);
+    {
+        QFile f(KNX_SetAccess_File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(KNX_Rows_File(511));
+    }
+    FKNXAccess.Create();
+    TFKNXAccess *form = FKNXAccess;
+    TLoomColumnGrid *grid = form->ACG_KNX_in_Write();
+    // Multiplication Factor: empty in every typed row, on show beside the keys.
+    constexpr int Empty_Col = 7;
+    QStringList box;
+    int rowAfterBox = -1;
+    TGridRect selectionAfterBox{};
+    QRgb row1 = 0, row2 = 0, row3 = 0;
+    Show_Modal_Later(form);
+    TRoad road;
+    road.When(QStringLiteral("the KNX dialog with 511 rows"),
+              [form, grid] { return Exposed(form->Handle()) && grid->AllCells(18, 511) == QLatin1String("Valve 511"); })
+        .Do([grid] { Click_Cell(grid, Empty_Col, 2); })
+        .When(QStringLiteral("row 2 current"), [grid] { return grid->Row() == 2; })
+        .Do([form] { Click(form->Btn_InsRow); })
+        .When(QStringLiteral("row 2 opened"), [grid] { return grid->AllCells(18, 3) == QLatin1String("Valve 2"); })
+        .Do([form] { Click(form->Btn_OK); })
+        .When(QStringLiteral("the box"), [&world] { return !world.Box_Texts().isEmpty(); })
+        .Do([&] {
+            box = world.Box_Texts();
+            rowAfterBox = grid->Row();
+            selectionAfterBox = grid->Selection();
+        })
+        .When(QStringLiteral("row 2 selected on the screen"), [&] {
+            row1 = Cell_Pixel_On_Screen(grid, Empty_Col, 1);
+            row2 = Cell_Pixel_On_Screen(grid, Empty_Col, 2);
+            row3 = Cell_Pixel_On_Screen(grid, Empty_Col, 3);
+            return row2 == Selection_Rgb(grid);
+        })
+        .Do([form] { Click(form->Btn_DelRow); })
+        .When(QStringLiteral("row 2 deleted"), [grid] { return grid->AllCells(18, 2) == QLatin1String("Valve 2"); })
+        .Do([form] { Click(form->Btn_OK); })
+        .When(QStringLiteral("the dialog closed by OK"), [form] { return !form->Handle()->isVisible(); });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(90000)) << "stopped at: " << road.Waiting_For().toStdString() << " boxes: "
+                                        << world.Box_Texts().join(QStringLiteral(" | ")).toStdString()
+                                        << " row " << grid->Row() << std::hex << " pixels " << row1 << " " << row2
+                                        << " " << row3 << " selection " << Selection_Rgb(grid);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_EQ(box[0], Rows_Are_Empty_Text(QString(), 2, 2));
+    EXPECT_EQ(rowAfterBox, 2);
+    EXPECT_EQ(selectionAfterBox, (TGridRect{grid->FixedCols(), 2, grid->ColCount() - 1, 2}));
+    EXPECT_EQ(row2, Selection_Rgb(grid));
+    EXPECT_NE(row3, Selection_Rgb(grid)) << "the typed row 3 is not selected";
+    EXPECT_EQ(row1, row3);
+    EXPECT_EQ(form->ModalResult(), mrOk) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+    QFile saved(KNX_SetAccess_File);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(bytes.count("<row "), 511);
+    EXPECT_TRUE(bytes.contains("Mnemonic=\"Valve 2\"") && bytes.contains("Mnemonic=\"Valve 511\""));
+}
+
+// Five KNX requests and, far below them, a Destination Address typed without
+// its Source Address: OK names that row (deleting the empty row 6 would only
+// move it up), brings it into view and shows it selected.
+TEST_F(DisplayDialogRoads, OKNamesAndSelectsStrayTextFarBelowTheTable)
+{
+    TDisplayWorld world(converter::KNX);
+    {
+        QFile f(KNX_SetAccess_File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(KNX_Rows_File(5));
+    }
+    FKNXAccess.Create();
+    TFKNXAccess *form = FKNXAccess;
+    TLoomColumnGrid *grid = form->ACG_KNX_in_Write();
+    constexpr int Dest_Col = 3;
+    constexpr int Empty_Col = 7;
+    int strayRow = -1;
+    QStringList box;
+    int rowAfterBox = -1;
+    QRgb stray = 0, above = 0;
+    Show_Modal_Later(form);
+    TRoad road;
+    road.When(QStringLiteral("the KNX dialog with five rows"),
+              [form, grid] { return Exposed(form->Handle()) && grid->AllCells(18, 5) == QLatin1String("Valve 5"); })
+        .Do([grid] { Click_Cell(grid, Dest_Col, 6); })
+        .When(QStringLiteral("row 6 current"), [grid] { return grid->Row() == 6; })
+        .Do([] {
+            Key(QStringLiteral("Escape"));
+            for (int i = 0; i < 3; ++i)
+                Key(QStringLiteral("Page_Down"));
+        })
+        .When(QStringLiteral("far below"), [grid] { return grid->Row() > 6 + grid->VisibleRowCount(); })
+        .Do([grid, &strayRow] {
+            strayRow = grid->Row();
+            Type_Text(QStringLiteral("1/2/3"));
+            Key(QStringLiteral("Return"));
+        })
+        .When(QStringLiteral("the stray address typed"),
+              [grid, &strayRow] { return !grid->EditorMode() && grid->AllCells(Dest_Col, strayRow) == QLatin1String("1/2/3"); })
+        .Do([] { Key(QStringLiteral("ctrl+Home")); })
+        .When(QStringLiteral("the table back at its top, the stray row out of view"),
+              [grid, &strayRow] { return grid->Row() == 1 && grid->TopRow() + grid->VisibleRowCount() <= strayRow; })
+        .Do([form] { Click(form->Btn_OK); })
+        .When(QStringLiteral("the box"), [&world] { return !world.Box_Texts().isEmpty(); })
+        .Do([&] {
+            box = world.Box_Texts();
+            rowAfterBox = grid->Row();
+        })
+        .When(QStringLiteral("the stray row selected on the screen"), [&] {
+            stray = Cell_Pixel_On_Screen(grid, Empty_Col, strayRow);
+            above = Cell_Pixel_On_Screen(grid, Empty_Col, strayRow - 1);
+            return stray == Selection_Rgb(grid);
+        })
+        .Do([form] { form->SetModalResult(mrCancel); })
+        .When(QStringLiteral("the dialog closed"), [form] { return !form->Handle()->isVisible(); });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(90000)) << "stopped at: " << road.Waiting_For().toStdString() << " boxes: "
+                                        << world.Box_Texts().join(QStringLiteral(" | ")).toStdString()
+                                        << " row " << grid->Row() << " stray row " << strayRow << std::hex
+                                        << " pixels " << stray << " " << above;
+    ASSERT_GT(strayRow, 6);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_EQ(box[0], Row_Is_Empty_Text(QString(), 6, strayRow));
+    EXPECT_EQ(rowAfterBox, strayRow);
+    EXPECT_EQ(stray, Selection_Rgb(grid));
+    EXPECT_NE(above, Selection_Rgb(grid));
+    QFile file(KNX_SetAccess_File);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), KNX_Rows_File(5)) << "the file as it was";
 }

@@ -38,6 +38,17 @@ TLoomStringGrid *Make_Table(TComponent *owner, TWinControl *parent, const QStrin
     return grid;
 }
 
+// Whether a row holds any text, its first cell included: OK and Insert Row
+// judge a row by the same rule (a row Insert Row would push out of the table
+// is one OK would have saved or named).
+bool Template_Row_Holds_Text(const TLoomStringGrid *grid, int row)
+{
+    for (int c = 1; c < grid->ColCount(); ++c)
+        if (!grid->Cells(c, row).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 bool Ask(const QString &text)
 {
     return MessageBoxes().Show(text, QStringLiteral("Confirm"), TMsgIcon::Question, TMsgButtons::YesNo) == mrYes;
@@ -221,26 +232,14 @@ bool TFTemplate_Creation::Controllo_dati()
         TLoomStringGrid *const grid = table.first;
         TTabSheet *const sheet = table.second;
         const auto keyEmpty = [grid](int r) { return grid->Cells(1, r).trimmed().isEmpty(); };
-        const auto holdsText = [grid](int r) {
-            for (int c = 1; c < grid->ColCount(); ++c)
-                if (!grid->Cells(c, r).trimmed().isEmpty())
-                    return true;
-            return false;
-        };
+        const auto holdsText = [grid](int r) { return Template_Row_Holds_Text(grid, r); };
         const int rows = std::min(grid->RowCount(), Template_Table_Rows + 1);
-        const int row = Row_Ending_Table_Early(rows, keyEmpty, holdsText);
-        if (row < 0)
+        const TTable_End end = Find_Table_End(sheet->Caption(), grid->Cells(1, 0), rows, keyEmpty, holdsText);
+        if (end.Row < 0)
             continue;
-        const int textRow = First_Row_In_Use(row, rows, keyEmpty, holdsText);
-        Show_Error(Incomplete_Row_Text(sheet->Caption(), row, grid->Cells(1, 0), textRow));
+        Show_Error(end.Text);
         PageControl1->SetActivePage(sheet);
-        if (textRow == row) {
-            grid->MoveColRow(1, row, true, true);
-        } else {
-            // The row that holds the text, on show and selected whole.
-            grid->MoveColRow(grid->ColCount() - 1, textRow, true, false);
-            grid->MoveColRow(1, textRow, false, true);
-        }
+        Select_Table_End(grid, end, 1);
         if (grid->CanFocus())
             SetActiveControl(grid);
         return false;
@@ -269,10 +268,7 @@ void TFTemplate_Creation::Btn_InsRowClick(TObject *)
     TLoomStringGrid *g = Active_Grid();
     const int at = std::max(1, g->Row());
     const int last = g->RowCount() - 1;
-    bool lastHoldsText = false;
-    for (int c = 1; c < g->ColCount() && !lastHoldsText; ++c)
-        lastHoldsText = !g->Cells(c, last).trimmed().isEmpty();
-    if (!Room_For_Insert(PageControl1->ActivePage()->Caption(), last, lastHoldsText))
+    if (!Room_For_Insert(PageControl1->ActivePage()->Caption(), last, Template_Row_Holds_Text(g, last)))
         return;
     for (int r = g->RowCount() - 1; r > at; --r)
         for (int c = 1; c < g->ColCount(); ++c)

@@ -408,26 +408,15 @@ bool TTable_Editor_Form::Check_Table_Ends()
             return (shape.Key_Trimmed ? text.trimmed() : text).isEmpty();
         };
         const auto holdsText = [&](int r) { return Row_Holds_Text(t, r); };
-        const int row = Row_Ending_Table_Early(grid->RowCount(), keyEmpty, holdsText);
-        if (row < 0)
-            continue;
-        const int textRow = First_Row_In_Use(row, grid->RowCount(), keyEmpty, holdsText);
         const TTabSheet *sheet = Sheet(t);
-        Table_Error(Incomplete_Row_Text(sheet ? sheet->Caption() : QString(), row, grid->AllCells(key, 0), textRow));
+        const TTable_End end = Find_Table_End(sheet ? sheet->Caption() : QString(), grid->AllCells(key, 0),
+                                              grid->RowCount(), keyEmpty, holdsText);
+        if (end.Row < 0)
+            continue;
+        Table_Error(end.Text);
         if (PageControl1 && Sheet(t))
             PageControl1->SetActivePage(Sheet(t));
-        if (textRow == row) {
-            // The row on show, its key cell current and the table with the keys.
-            const int col = grid->DisplColIndex(key);
-            if (col >= grid->FixedCols() && col < grid->ColCount() && grid->ColWidths(col) > 0)
-                grid->MoveColRow(col, row, true, true);
-        } else {
-            // The row that holds the text, scrolled into view and selected
-            // whole (from its last cell back to its first, which is current
-            // and on show): Delete Row or Copy Row acts on it at once.
-            grid->MoveColRow(grid->ColCount() - 1, textRow, true, false);
-            grid->MoveColRow(grid->FixedCols(), textRow, false, true);
-        }
+        Select_Table_End(grid, end, grid->DisplColIndex(key));
         if (grid->CanFocus())
             SetActiveControl(grid);
         return false;

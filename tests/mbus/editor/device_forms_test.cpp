@@ -103,9 +103,10 @@ TEST_F(DeviceFormsTest, TemplateEditorWritesTheTemplateTheUserNames)
     EXPECT_EQ(frame.Child(1).Text(), QStringLiteral("188"));
 }
 
-// A row with an empty frame order ends the template's object table: Create
-// names it and the row below that holds text, shows its page with that row
-// current and writes nothing; the row below cleared, the rows above it are written.
+// A row with an empty frame order ends the template's object table: with a
+// whole row below it, Create names the empty row, shows its page with that
+// row selected and writes nothing; the empty row deleted as the box advises,
+// every typed row is written.
 TEST_F(DeviceFormsTest, TemplateEditorNamesARowThatWouldEndItsTableBeforeTypedRows)
 {
     Converter_Type = converter::MBus_BACnet_IP;
@@ -127,27 +128,29 @@ TEST_F(DeviceFormsTest, TemplateEditorNamesARowThatWouldEndItsTableBeforeTypedRo
         Boxes.Calls.clear();
         f->Btn_Create_TemplateClick(f->Btn_Create_Template);
         ASSERT_EQ(Errors().size(), 1u);
-        EXPECT_EQ(Errors()[0], Row_Is_Empty_Text(f->TS_BACnet_Objects->Caption(), 2, 3));
+        EXPECT_EQ(Errors()[0], Rows_Are_Empty_Text(f->TS_BACnet_Objects->Caption(), 2, 2));
         EXPECT_EQ(f->PageControl1->ActivePage(), f->TS_BACnet_Objects);
-        EXPECT_EQ(f->ACG_BACnet->Row(), 3);
+        EXPECT_EQ(f->ACG_BACnet->Row(), 2);
+        EXPECT_EQ(f->ACG_BACnet->Selection(), (TGridRect{1, 2, 12, 2}));
         EXPECT_FALSE(QFileInfo::exists(target));
-        for (int c = 1; c <= 12; ++c)
-            f->ACG_BACnet->SetCells(c, 3, QString());
+        Boxes.Calls.clear();
+        Boxes.Answers = {mrYes};
+        f->Btn_DelRowClick(f->Btn_DelRow);
         Boxes.Calls.clear();
         f->Btn_Create_TemplateClick(f->Btn_Create_Template);
-        EXPECT_TRUE(Errors().empty());
+        EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? std::string() : Errors()[0].toStdString());
         TXmlDocument doc;
         doc.LoadFromFile(target);
         varsWhileOpen = doc.Root().FindChild(QStringLiteral("List_Variables")).ChildCount();
         f->SetModalResult(mrCancel);
     });
     FTemplate_Creation->ShowModal();
-    EXPECT_EQ(varsWhileOpen, 1);
+    EXPECT_EQ(varsWhileOpen, 2);
 }
 
 // Insert Row would push the last of the 2000 rows out of the table: while it
-// holds text the insert is refused, saying which table is full; with it
-// empty the rows move down.
+// holds text in any column, its first one too, the insert is refused, saying
+// which table is full; with it empty the rows move down.
 TEST_F(DeviceFormsTest, TemplateEditorRefusesInsertRowWhileItsLastRowHoldsText)
 {
     Converter_Type = converter::MBus_BACnet_IP;
@@ -159,17 +162,20 @@ TEST_F(DeviceFormsTest, TemplateEditorRefusesInsertRowWhileItsLastRowHoldsText)
         const int last = g->RowCount() - 1;
         ASSERT_EQ(last, 2000);
         g->SetCells(1, 1, QStringLiteral("first"));
-        g->SetCells(3, last, QStringLiteral("last"));
-        g->SetRow(1);
-        f->Btn_InsRowClick(f->Btn_InsRow);
-        ASSERT_EQ(Errors().size(), 1u);
-        EXPECT_EQ(Errors()[0], QStringLiteral("Error!! [%1] The table is full: its last row (row 2000) holds text "
-                                              "that Insert Row would push out of the table.\nDelete a row first, "
-                                              "then insert.")
-                                   .arg(f->TS_MBus_Requests->Caption()));
-        EXPECT_EQ(g->Cells(1, 1), QStringLiteral("first"));
-        EXPECT_EQ(g->Cells(3, last), QStringLiteral("last"));
-        g->SetCells(3, last, QString());
+        for (const int col : {1, 3, g->ColCount() - 1}) {
+            g->SetCells(col, last, QStringLiteral("last"));
+            g->SetRow(1);
+            Boxes.Calls.clear();
+            f->Btn_InsRowClick(f->Btn_InsRow);
+            ASSERT_EQ(Errors().size(), 1u) << "text in column " << col;
+            EXPECT_EQ(Errors()[0], QStringLiteral("Error!! [%1] The table is full: its last row (row 2000) holds "
+                                                  "text that Insert Row would push out of the table.\nDelete a row "
+                                                  "first, then insert.")
+                                       .arg(f->TS_MBus_Requests->Caption()));
+            EXPECT_EQ(g->Cells(1, 1), QStringLiteral("first")) << "text in column " << col;
+            EXPECT_EQ(g->Cells(col, last), QStringLiteral("last")) << "text in column " << col;
+            g->SetCells(col, last, QString());
+        }
         Boxes.Calls.clear();
         f->Btn_InsRowClick(f->Btn_InsRow);
         EXPECT_TRUE(Errors().empty());

@@ -87,21 +87,21 @@ TEST_F(CANFramesTest, RefusalWritesNothingAndAGoodTableIsSavedUpToTheFirstEmptyC
     EXPECT_FALSE(QFileInfo::exists(CAN_Rec_Frames_File));
 
     // Row 2 passes now, but row 3 has no Cob-Id: the file would end there and
-    // row 4 be lost unseen. OK names both rows, makes row 4 current and writes
-    // nothing.
+    // the whole row 4 be lost unseen. OK names the empty row 3, selects it
+    // and writes nothing.
     g->SetAllCells(4, 2, QStringLiteral("10000000"));
     Boxes.Calls.clear();
     form->bitbtn1Click(nullptr);
-    EXPECT_EQ(Errors(), QStringList{Row_Is_Empty_Text(QString(), 3, 4)});
+    EXPECT_EQ(Errors(), QStringList{Rows_Are_Empty_Text(QString(), 3, 3)});
     EXPECT_EQ(form->ModalResult(), mrNone);
-    EXPECT_EQ(g->Row(), 4);
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Selection(), (TGridRect{1, 3, g->ColCount() - 1, 3}));
     EXPECT_FALSE(QFileInfo::exists(CAN_Rec_Frames_File));
 
-    // Delete Row on the empty row 3 takes it away; the row typed below it
+    // Delete Row on the selected row 3 takes it away; the row typed below it
     // moves up and is checked now, its Cob-Id too big for 11 bits.
     Boxes.Calls.clear();
     Boxes.Answers = {mrYes};
-    g->SetRow(3);
     form->Btn_DelRowClick(nullptr);
     EXPECT_EQ(g->AllCells(5, 3), QStringLiteral("below the gap"));
     form->bitbtn1Click(nullptr);

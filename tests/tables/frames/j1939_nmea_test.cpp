@@ -154,13 +154,13 @@ TEST_F(J1939Test, TransmitFileRulesOnLoadAndTheFlagsWrittenBack)
     EXPECT_EQ(QStringList({g->AllCells(5, 3), g->AllCells(6, 3), g->AllCells(1, 3)}), QStringList({"8", "Y", ""}));
 
     // Row 2 emptied, row 3 (with its PGN) would be lost behind it: OK names
-    // both rows, makes row 3 current and leaves the file as it was.
+    // the empty row 2, makes it current and leaves the file as it was.
     const QByteArray before = Read(J1939_Send_Frames_File);
     for (int c = 1; c <= 10; ++c)
         g->SetAllCells(c, 2, QString());
-    EXPECT_EQ(Ok(form), QStringList{Row_Is_Empty_Text(QString(), 2, 3)});
+    EXPECT_EQ(Ok(form), QStringList{Rows_Are_Empty_Text(QString(), 2, 2)});
     EXPECT_EQ(form->ModalResult(), mrNone);
-    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Row(), 2);
     EXPECT_EQ(Read(J1939_Send_Frames_File), before);
     // Row 3 emptied as well, the table is row 1 with its flags written back.
     for (int c = 1; c <= 10; ++c)

@@ -86,14 +86,14 @@ TEST_F(SDOTest, ServerFileHasBothSectionsAndNoComment)
     EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_SDO_Read());
     EXPECT_FALSE(QFileInfo::exists(SDO_Server_CANopen_File));
     // The write table's Index blanked above the bad row: the write rows pass
-    // unchecked, but the read table's empty row 3 before row 4 is named first
-    // (with row 4), its page shown and row 4 current.
+    // unchecked, but the read table's empty row 3 before the row 4 with its
+    // Index is named first, its page shown and row 3 current.
     Type_Row(form->sgb(), 1, {""});
     Boxes.Calls.clear();
     form->Btn_OK_Click(nullptr);
-    EXPECT_EQ(Errors(), QStringList{Row_Is_Empty_Text(QStringLiteral("SDO in Read"), 3, 4)});
+    EXPECT_EQ(Errors(), QStringList{Rows_Are_Empty_Text(QStringLiteral("SDO in Read"), 3, 3)});
     EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_SDO_Read());
-    EXPECT_EQ(form->sga()->Row(), 4);
+    EXPECT_EQ(form->sga()->Row(), 3);
     EXPECT_FALSE(QFileInfo::exists(SDO_Server_CANopen_File));
     // Row 4 cleared, the write table's row 1 is named: it keeps its other
     // cells, and row 2 below it.

@@ -41,14 +41,14 @@ TEST_F(BDTTest, BadPortBelowAGapNamesItsRowAGoodTableIsSavedUpToTheGap)
     EXPECT_EQ(Errors()[0], QStringLiteral("Error row 4!! Port must be between 0 and 65535"));
     EXPECT_FALSE(QFileInfo::exists(BACnet_BDT_File));
 
-    // Every port good, the gap at row 3 would end the file before row 4: OK
-    // names both rows, makes row 4 current and writes nothing.
+    // Every port good, the gap at row 3 would end the file before the whole
+    // row 4: OK names the empty row 3, makes it current and writes nothing.
     g->SetAllCells(4, 4, QStringLiteral("65535"));
     Boxes.Calls.clear();
     form->Btn_OKClick(nullptr);
-    EXPECT_EQ(Errors(), QStringList{Row_Is_Empty_Text(QString(), 3, 4)});
+    EXPECT_EQ(Errors(), QStringList{Rows_Are_Empty_Text(QString(), 3, 3)});
     EXPECT_EQ(form->ModalResult(), mrNone);
-    EXPECT_EQ(g->Row(), 4);
+    EXPECT_EQ(g->Row(), 3);
     EXPECT_FALSE(QFileInfo::exists(BACnet_BDT_File));
 
     // Row 4 cleared, the table up to the gap is saved.

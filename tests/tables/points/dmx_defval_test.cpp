@@ -108,6 +108,50 @@ TEST_F(DMXTest, DefaultValueRangeNamesTheRowAndNothingIsWritten)
     }
 }
 
+// Insert Row pushes a table's last row out of it, and is refused while that
+// row holds text the user typed. A fresh row's own default (here the value
+// "0", in a text column and not a check box) is no such text: the insert is
+// allowed. This dialog keeps its Insert Row button hidden (every channel has
+// its row), but the rule is the one every table dialog applies.
+TEST_F(DMXTest, InsertRowTakesAFreshDefaultInTheLastRowForNoText)
+{
+    Channels("24");
+    const struct
+    {
+        const char *Value, *Mnemonic;
+        bool Refused;
+    } cases[] = {
+        {"0", "", false},   {"", "", false},        {"7", "", true},
+        {"0", "ch24", true}, {"00", "", true},
+    };
+    for (const auto &c : cases) {
+        TFDMXDefVal *form = Show();
+        TLoomColumnGrid *g = form->ACG_DMX_Def_Val();
+        ASSERT_EQ(g->RowCount(), 25);
+        ASSERT_EQ(g->AllCells(1, 24), QStringLiteral("0"));
+        g->SetAllCells(1, 1, QStringLiteral("9"));
+        g->SetAllCells(2, 1, QStringLiteral("first"));
+        g->SetAllCells(1, 24, QLatin1String(c.Value));
+        g->SetAllCells(2, 24, QLatin1String(c.Mnemonic));
+        g->SetRow(1);
+        Boxes.Calls.clear();
+        form->Btn_InsRowClick(nullptr);
+        const QString what = QStringLiteral("'%1' '%2'").arg(QLatin1String(c.Value), QLatin1String(c.Mnemonic));
+        if (c.Refused) {
+            EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error!! The table is full: its last row (row 24) holds "
+                                                           "text that Insert Row would push out of the table.\n"
+                                                           "Delete a row first, then insert.")})
+                << what.toStdString();
+            EXPECT_EQ(g->AllCells(2, 1), QStringLiteral("first")) << what.toStdString();
+            EXPECT_EQ(g->AllCells(1, 24), QLatin1String(c.Value)) << what.toStdString();
+        } else {
+            EXPECT_EQ(Errors(), QStringList()) << what.toStdString();
+            EXPECT_EQ(g->AllCells(2, 1), QString()) << what.toStdString();
+            EXPECT_EQ(g->AllCells(2, 2), QStringLiteral("first")) << what.toStdString();
+        }
+    }
+}
+
 TEST_F(DMXTest, SavedTableMatchesTheGoldenFile)
 {
     Channels("3");

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/formatsettings.h"
 #include "support/golden.h"
+#include "support/table_end_texts.h"
 #include "tables/points/knx_access_form.h"
 
 namespace {
@@ -51,13 +52,57 @@ TEST_F(KNXTest, ValidRowIsSavedAsTheGoldenFileWithTheEmptyReadSection)
     Type_Row(form->ACG_KNX_in_Write(), 4, Good_Row());
     form->Btn_OKClick(nullptr);
     ASSERT_EQ(Errors().size(), 1);
-    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("Row 3 is empty"))) << Errors()[0].toStdString();
+    EXPECT_EQ(Errors()[0], Rows_Are_Empty_Text(QString(), 3, 3));
     EXPECT_NE(form->ModalResult(), mrOk);
     Type_Row(form->ACG_KNX_in_Write(), 4, QStringList(Good_Row().size(), QString()));
     Boxes.Calls.clear();
     form->Btn_OKClick(nullptr);
     ASSERT_EQ(form->ModalResult(), mrOk) << Errors().join('|').toStdString();
     EXPECT_TRUE(BytesMatchGoldenFile(Golden("KNX_SetAccess.xml"), Read(KNX_SetAccess_File)));
+}
+
+// 511 typed rows and the last one fresh (its Enable "Y" is no text of the
+// user's): Insert Row on row 2 opens an empty row 2, and OK stops there. The
+// rows below are whole, so the box names the empty row 2 and selects it, not
+// the typed row 3 below it; deleted as it advises, OK saves all 511 rows.
+TEST_F(KNXTest, InsertRowThenOKNamesTheEmptyRowAndDeletingItSavesEveryTypedRow)
+{
+    TFKNXAccess *form = Show();
+    TLoomColumnGrid *g = form->ACG_KNX_in_Write();
+    ASSERT_EQ(g->RowCount(), 513);
+    QStringList row = Good_Row();
+    for (int r = 1; r <= 511; ++r) {
+        row.last() = QStringLiteral("Valve %1").arg(r);
+        Type_Row(g, r, row);
+    }
+    ASSERT_EQ(g->AllCells(1, 512), QStringLiteral("Y"));
+    g->SetRow(2);
+    form->Btn_InsRowClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList());
+    EXPECT_EQ(g->AllCells(2, 2), QString());
+    EXPECT_EQ(g->AllCells(18, 3), QStringLiteral("Valve 2"));
+    EXPECT_EQ(g->AllCells(18, 512), QStringLiteral("Valve 511"));
+
+    form->Btn_OKClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList{Rows_Are_Empty_Text(QString(), 2, 2)});
+    EXPECT_NE(form->ModalResult(), mrOk);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->Selection(), (TGridRect{g->FixedCols(), 2, g->ColCount() - 1, 2}));
+    EXPECT_FALSE(QFileInfo::exists(KNX_SetAccess_File));
+
+    Boxes.Calls.clear();
+    Boxes.Answers = {mrYes};
+    form->Btn_DelRowClick(nullptr);
+    ASSERT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_TRUE(Boxes.Calls[0].Text.endsWith(QStringLiteral("2"))) << Boxes.Calls[0].Text.toStdString();
+    Boxes.Calls.clear();
+    form->Btn_OKClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList());
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    const QByteArray saved = Read(KNX_SetAccess_File);
+    EXPECT_EQ(saved.count("<row "), 511);
+    for (int r : {1, 2, 3, 511})
+        EXPECT_TRUE(saved.contains("Mnemonic=\"Valve " + QByteArray::number(r) + "\"")) << r;
 }
 
 TEST_F(KNXTest, EachRuleRefusesWithItsRowAndSentence)

@@ -143,14 +143,15 @@ TEST_F(ModbusRequestsTest, RowsBelowAnEmptyKeyAreNeitherCheckedNorSaved)
     Type_Row(form->ACG_Modbus_Read(), 2, Read_Row(QStringLiteral("10")));
     form->ACG_Modbus_Read()->SetAllCells(1, 3, QStringLiteral("   "));
     Type_Row(form->ACG_Modbus_Read(), 5, Read_Row(QStringLiteral("99999")));
-    // Row 5's position is far out of range, yet OK names only the blank row 3
-    // above it and row 5 below the gap (row 5 is not checked), makes row 5
-    // current and writes nothing.
+    // Row 5's position is far out of range, yet OK names only the blank
+    // rows 3 and 4 above it (row 5 below the gap is not checked), selects
+    // them with row 3 current and writes nothing.
     form->Btn_OKClick(nullptr);
-    EXPECT_EQ(Errors(),
-              QStringList{Row_Is_Empty_Text(QStringLiteral("Modbus Read"), 3, 5)});
+    EXPECT_EQ(Errors(), QStringList{Rows_Are_Empty_Text(QStringLiteral("Modbus Read"), 3, 4)});
     EXPECT_EQ(form->ModalResult(), mrNone);
-    EXPECT_EQ(form->ACG_Modbus_Read()->Row(), 5);
+    EXPECT_EQ(form->ACG_Modbus_Read()->Row(), 3);
+    EXPECT_EQ(form->ACG_Modbus_Read()->Selection(),
+              (TGridRect{form->ACG_Modbus_Read()->FixedCols(), 3, form->ACG_Modbus_Read()->ColCount() - 1, 4}));
     EXPECT_FALSE(QFileInfo::exists(ModbusM_SetAccess_File));
 
     // Row 5 cleared: the rows above the blank key are saved, and only they.
