@@ -363,7 +363,7 @@ TEST_F(DisplayDialogRoads, AfterInsertRowOKNamesAndSelectsTheEmptyRowAndDeleting
                                         << " row " << grid->Row() << std::hex << " pixels " << row1 << " " << row2
                                         << " " << row3 << " selection " << Selection_Rgb(grid);
     ASSERT_FALSE(box.isEmpty());
-    EXPECT_EQ(box[0], Rows_Are_Empty_Text(QString(), 2, 2));
+    EXPECT_EQ(box[0].toStdString(), Rows_Are_Empty_Text(QString(), 2, 2).toStdString());
     EXPECT_EQ(rowAfterBox, 2);
     EXPECT_EQ(selectionAfterBox, (TGridRect{grid->FixedCols(), 2, grid->ColCount() - 1, 2}));
     EXPECT_EQ(row2, Selection_Rgb(grid));
@@ -439,7 +439,7 @@ TEST_F(DisplayDialogRoads, OKNamesAndSelectsStrayTextFarBelowTheTable)
                                         << " pixels " << stray << " " << above;
     ASSERT_GT(strayRow, 6);
     ASSERT_FALSE(box.isEmpty());
-    EXPECT_EQ(box[0], Row_Is_Empty_Text(QString(), 6, strayRow));
+    EXPECT_EQ(box[0].toStdString(), Row_Is_Empty_Text(QString(), 6, strayRow).toStdString());
     EXPECT_EQ(rowAfterBox, strayRow);
     EXPECT_EQ(stray, Selection_Rgb(grid));
     EXPECT_NE(above, Selection_Rgb(grid));
