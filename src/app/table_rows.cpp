@@ -210,13 +210,19 @@ TTable_End Find_Table_End(const QString &table, const QString &key, int rowCount
     const int textRow = First_Row_In_Use(row, rowCount, keyEmpty, holdsText);
     const QString where = table.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(table);
     if (textRow == row) {
-        const QString what = key.trimmed().isEmpty() ? QStringLiteral("its first column") : key.trimmed();
         end.First = end.Last = row;
         end.Lacks_Key = true;
-        end.Text = where + QStringLiteral("Row %1 has no %2: the table ends there, and this row and every row below "
-                                          "it would not be saved.\nFill in its %2 or delete the row.")
-                               .arg(row)
-                               .arg(what);
+        if (key.trimmed().isEmpty())
+            // A key column without a header is named by its place.
+            end.Text = where + QStringLiteral("Row %1 has nothing in its first column: the table ends there, and this "
+                                              "row and every row below it would not be saved.\nFill in its first "
+                                              "column or delete the row.")
+                                   .arg(row);
+        else
+            end.Text = where + QStringLiteral("Row %1 has no %2: the table ends there, and this row and every row "
+                                              "below it would not be saved.\nFill in its %2 or delete the row.")
+                                   .arg(row)
+                                   .arg(key.trimmed());
     } else if (keyEmpty(textRow)) {
         // Stray text without its key: it is what to move up or delete.
         end.First = end.Last = textRow;

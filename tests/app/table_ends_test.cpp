@@ -79,6 +79,10 @@ TEST(TableEnds, TheBoxSaysWhatToDoWithTheNamedRows)
         {"K--K", "Modbus Read", "Slave ID",
          "[Modbus Read] Rows 2 and 3 are empty: the table ends at row 2, and the rows below them would not be "
          "saved.\nFill in these rows or delete them."},
+        // A key column without a header is named by its place, in words that read.
+        {"Kt", "", " ",
+         "Row 2 has nothing in its first column: the table ends there, and this row and every row below it would not "
+         "be saved.\nFill in its first column or delete the row."},
         {"----K", "", "Cob-Id",
          "Rows 1 to 4 are empty: the table ends at row 1, and the rows below them would not be saved.\nFill in these "
          "rows or delete them."},

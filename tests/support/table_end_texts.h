@@ -11,11 +11,16 @@
 // The row holds text of its own but not its key.
 inline QString Row_Lacks_Key_Text(const QString &table, int row, const QString &key)
 {
-    return (table.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(table))
-           + QStringLiteral("Row %1 has no %2: the table ends there, and this row and every row below it would not "
-                            "be saved.\nFill in its %2 or delete the row.")
-                 .arg(row)
-                 .arg(key);
+    const QString where = table.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(table);
+    if (key.isEmpty())
+        return where + QStringLiteral("Row %1 has nothing in its first column: the table ends there, and this row and "
+                                      "every row below it would not be saved.\nFill in its first column or delete "
+                                      "the row.")
+                           .arg(row);
+    return where + QStringLiteral("Row %1 has no %2: the table ends there, and this row and every row below it would "
+                                  "not be saved.\nFill in its %2 or delete the row.")
+                       .arg(row)
+                       .arg(key);
 }
 
 // The row is empty, and `textRow` below it is the first row that holds text,
