@@ -1,7 +1,7 @@
 // A table appended into a document someone else wrote (AppendToDoc): the
 // document's own bytes stay as they were around the new paragraph and table,
 // and its text reads word for word as before in Python's zipfile and
-// ElementTree.
+// ElementTree (and in python-docx, a word processor's reader).
 //
 // Fixtures (licence beside them, npoi.LICENSE): npoi-52449.docx and
 // npoi-WithGIF.docx (NPOI's test data), written by a word processor, whose
@@ -244,10 +244,10 @@ TEST_F(DocumentAppend, WordProcessorDocumentsKeepTheirTextWordForWord)
     }
 }
 
-
 // A word processor's reader and ElementTree: the body's children of the part
 // named second, by both: a paragraph as its text, a table as its cells'
-// texts, anything else by its name. python-docx's reading follows a row "|".
+// texts, anything else by its name. python-docx's reading follows a row "|";
+// a third argument leaves it out (it takes parts by their exact names only).
 const char *const kBodyOutline = R"(
 import json, sys, zipfile, xml.etree.ElementTree as ET
 import docx
@@ -305,7 +305,8 @@ TEST_F(DocumentAppend, TheSpliceFindsItsPlacesAmongQuotesCommentsAndEncodings)
     const QStringList cap{QStringLiteral("p"), QStringLiteral("Caption \u20AC")};
     const QStringList table{QStringLiteral("tbl"), QStringLiteral("t1"), QStringLiteral("\u00FC \u20AC")};
     const QStringList empty{QStringLiteral("p"), QString()}, sect{QStringLiteral("sectPr")};
-    const QStringList markedP{QStringLiteral("p"), QStringLiteral("marked")}, afterP{QStringLiteral("p"), QStringLiteral("after")};
+    const QStringList markedP{QStringLiteral("p"), QStringLiteral("marked")};
+    const QStringList afterP{QStringLiteral("p"), QStringLiteral("after")};
     const struct {
         const char *What;
         QByteArray Xml; // {C}: where the caption goes, {T}: the table
@@ -317,8 +318,8 @@ TEST_F(DocumentAppend, TheSpliceFindsItsPlacesAmongQuotesCommentsAndEncodings)
              after + close,
          {cap, markedP, table, empty, afterP, sect}},
         {"the body's start tag: a single-quoted value holding \"/>\"",
-         open.left(open.size() - 1) + " xmlns:x=\"urn:x\"><w:body x:note='a/>b'>{C}<w:p><w:r><w:t>marked</w:t></w:r></w:p>{T}" +
-             close,
+         open.left(open.size() - 1) + " xmlns:x=\"urn:x\"><w:body x:note='a/>b'>{C}" +
+             "<w:p><w:r><w:t>marked</w:t></w:r></w:p>{T}" + close,
          {cap, markedP, table, empty, sect}},
         {"the bookmark's paragraph: a comment holding \">\" and tags",
          open + "<w:body>{C}<w:p><!-- a > b </w:p><w:p> -->" + marked + "{T}" + after + close,
