@@ -1,7 +1,7 @@
 // A table appended into a document someone else wrote (AppendToDoc): the
 // document's own bytes stay as they were around the new paragraph and table,
 // and its text reads word for word as before in Python's zipfile and
-// ElementTree.
+// ElementTree (and in python-docx, a word processor's reader).
 //
 // Fixtures (licence beside them, npoi.LICENSE): npoi-52449.docx and
 // npoi-WithGIF.docx (NPOI's test data), written by a word processor, whose
@@ -10,6 +10,7 @@
 
 #include "grid_files_fixture.h"
 
+#include "controls/grid/files/grid_docx.h"
 #include "controls/grid/files/grid_zip.h"
 
 #include <QCoreApplication>
@@ -240,6 +241,209 @@ TEST_F(DocumentAppend, WordProcessorDocumentsKeepTheirTextWordForWord)
                                                            {QString::number(d.BlankRuns)}};
         EXPECT_EQ(Paragraphs(path), want);
         ExpectSpliced(before, DocumentPart(path), before.indexOf("<w:body>") + 8, before.lastIndexOf("<w:sectPr"));
+    }
+}
+
+// A word processor's reader and ElementTree: the body's children of the part
+// named second, by both: a paragraph as its text, a table as its cells'
+// texts, anything else by its name. python-docx's reading follows a row "|";
+// a third argument leaves it out (it takes parts by their exact names only).
+const char *const kBodyOutline = R"(
+import json, sys, zipfile, xml.etree.ElementTree as ET
+import docx
+from docx.table import Table
+from docx.text.paragraph import Paragraph
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+def outline(body, paragraph, cells):
+    rows = []
+    for e in body:
+        if not isinstance(e.tag, str):
+            continue  # lxml's comments and processing instructions
+        tag = e.tag.rsplit('}', 1)[-1]
+        if tag == 'p':
+            rows.append(['p', paragraph(e)])
+        elif tag == 'tbl':
+            rows.append(['tbl'] + cells(e))
+        else:
+            rows.append([tag])
+    return rows
+def texts(e):
+    return ''.join(t.text or '' for t in e.iter(W + 't'))
+with zipfile.ZipFile(sys.argv[1]) as z:
+    root = ET.fromstring(z.read(sys.argv[2]))
+rows = outline(root.find(W + 'body'), texts, lambda t: [texts(c) for c in t.iter(W + 'tc')])
+if len(sys.argv) < 4:
+    d = docx.Document(sys.argv[1])
+    rows += [['|']] + outline(d.element.body, lambda p: Paragraph(p, d).text,
+                              lambda t: [c.text for r in Table(t, d).rows for c in r.cells])
+print(json.dumps(rows))
+)";
+
+// What the two readers of kBodyOutline read in a document whose body holds
+// these children: ElementTree's reading, then python-docx's.
+QList<QStringList> ReadByBoth(const QList<QStringList> &body)
+{
+    return body + QList<QStringList>{{QStringLiteral("|")}} + body;
+}
+
+// The places the splice must find in a document beside the ones it was
+// written for: start tags whose quoted values hold "/>" or the other quote,
+// markup inside a comment, a processing instruction or character data of the
+// bookmark's paragraph, and a part in an encoding the parser reads as UTF-8,
+// whose new characters past ASCII must go in as references. Each document
+// reads in a word processor's reader and in ElementTree with the table in the
+// body where it belongs, and every byte of it outside the new XML is kept.
+TEST_F(DocumentAppend, TheSpliceFindsItsPlacesAmongQuotesCommentsAndEncodings)
+{
+    Fill(*Grid, {{QStringLiteral("t1"), QStringLiteral("\u00FC \u20AC")}});
+    const QByteArray open = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document xmlns:w=\"" +
+                            QByteArray(kWNs) + "\">";
+    const QByteArray marked = "<w:r><w:t>marked</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"Mark\"/>"
+                              "<w:bookmarkEnd w:id=\"0\"/></w:p>";
+    const QByteArray after = "<w:p><w:r><w:t>after</w:t></w:r></w:p>";
+    const QByteArray close = "<w:sectPr/></w:body></w:document>";
+    const QStringList cap{QStringLiteral("p"), QStringLiteral("Caption \u20AC")};
+    const QStringList table{QStringLiteral("tbl"), QStringLiteral("t1"), QStringLiteral("\u00FC \u20AC")};
+    const QStringList empty{QStringLiteral("p"), QString()}, sect{QStringLiteral("sectPr")};
+    const QStringList markedP{QStringLiteral("p"), QStringLiteral("marked")};
+    const QStringList afterP{QStringLiteral("p"), QStringLiteral("after")};
+    const struct {
+        const char *What;
+        QByteArray Xml; // {C}: where the caption goes, {T}: the table
+        QList<QStringList> Body;
+    } cases[] = {
+        {"the bookmark's paragraph and a run: single-quoted values holding \"/>\", a double-quoted one holding \"'\"",
+         open + "<w:body>{C}<w:p w:rsidR='a/>b' w:rsidP=\"it's/>\"><w:r w:rsidRPr='/>'><w:t>marked</w:t></w:r>"
+                "<w:bookmarkStart w:id='0' w:name='Mark'/><w:bookmarkEnd w:id='0'/></w:p>{T}" +
+             after + close,
+         {cap, markedP, table, empty, afterP, sect}},
+        {"the body's start tag: a single-quoted value holding \"/>\"",
+         open.left(open.size() - 1) + " xmlns:x=\"urn:x\"><w:body x:note='a/>b'>{C}" +
+             "<w:p><w:r><w:t>marked</w:t></w:r></w:p>{T}" + close,
+         {cap, markedP, table, empty, sect}},
+        {"the bookmark's paragraph: a comment holding \">\" and tags",
+         open + "<w:body>{C}<w:p><!-- a > b </w:p><w:p> -->" + marked + "{T}" + after + close,
+         {cap, markedP, table, empty, afterP, sect}},
+        {"the bookmark's paragraph: a processing instruction and character data holding \">\" and tags",
+         open + "<w:body>{C}<w:p><?keep a > </w:p><w:p>?><w:r><w:t><![CDATA[<w:p> > </w:p>]]></w:t></w:r>" + marked +
+             "{T}" + after + close,
+         {cap, {QStringLiteral("p"), QStringLiteral("<w:p> > </w:p>marked")}, table, empty, afterP, sect}},
+        {"windows-1252: the new characters past ASCII as references, the part's own bytes as they were",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>\r\n<w:document xmlns:w=\"" +
+             QByteArray(kWNs) + "\"><w:body>{C}<w:p><w:r><w:t>Gr\xF6\xDF" "e \x80</w:t></w:r>" +
+             "<w:bookmarkStart w:id=\"0\" w:name=\"Mark\"/></w:p>{T}" + after + close,
+         {cap, {QStringLiteral("p"), QStringLiteral("Gr\u00F6\u00DFe \u20AC")}, table, empty, afterP, sect}},
+    };
+    const QString path = Path(QStringLiteral("n.docx"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        QByteArray before = c.Xml;
+        const qsizetype captionAt = before.indexOf("{C}");
+        before.remove(captionAt, 3);
+        const qsizetype tableAt = before.indexOf("{T}");
+        before.remove(tableAt, 3);
+        MakeDocx(path, before);
+        Grid->AppendToDoc(path, QStringLiteral("Mark"));
+        const QByteArray spliced = DocumentPart(path);
+        ExpectSpliced(before, spliced, captionAt, tableAt);
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kBodyOutline), {path, QStringLiteral("word/document.xml")}),
+                  ReadByBoth(c.Body));
+        if (before.contains("windows-1252")) {
+            EXPECT_TRUE(spliced.contains("Caption &#8364;") && spliced.contains("&#252; &#8364;"))
+                << spliced.toStdString();
+        }
+    }
+}
+
+// A UTF-16 or UTF-32 part holding a surrogate without its partner read, but
+// UTF-8 cannot carry that character: it came back as "?", a character of the
+// document changed outside the new XML. Such a part is refused as damaged, as
+// one whose bytes do not end on a whole character is, and the file is left as
+// it was.
+TEST_F(DocumentAppend, APartWhoseCharactersDoNotConvertIsRefusedAndTheFileKept)
+{
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><w:document xmlns:w=\"" + QByteArray(kWNs) +
+                           "\"><w:body><w:p><w:r><w:t>a{S}b</w:t></w:r></w:p><w:sectPr/></w:body></w:document>";
+    // The part in that encoding, with `unit` (that encoding's bytes) for {S}.
+    const auto part = [&](QStringConverter::Encoding e, const QByteArray &bom, const QByteArray &unit) {
+        const qsizetype at = xml.indexOf("{S}");
+        QStringEncoder encode(e);
+        return bom + QByteArray(encode(QString::fromLatin1(xml.left(at)))) + unit +
+               QByteArray(encode(QString::fromLatin1(xml.mid(at + 3))));
+    };
+    const struct {
+        const char *What;
+        QByteArray Part;
+    } cases[] = {
+        {"UTF-16LE, a high surrogate alone", part(QStringConverter::Utf16LE, "\xFF\xFE", QByteArray("\x3D\xD8", 2))},
+        {"UTF-16BE, a low surrogate alone", part(QStringConverter::Utf16BE, "\xFE\xFF", QByteArray("\xDE\x00", 2))},
+        {"UTF-16LE without a mark, the pair's halves swapped",
+         part(QStringConverter::Utf16LE, {}, QByteArray("\x00\xDE\x3D\xD8", 4))},
+        {"UTF-16LE, a high surrogate before a whole pair",
+         part(QStringConverter::Utf16LE, "\xFF\xFE", QByteArray("\x3D\xD8\x3D\xD8\x00\xDE", 6))},
+        {"UTF-32LE, a surrogate's code", part(QStringConverter::Utf32LE, QByteArray("\xFF\xFE\0\0", 4),
+                                               QByteArray("\x00\xD8\x00\x00", 4))},
+        {"UTF-16LE, an odd number of bytes",
+         part(QStringConverter::Utf16LE, "\xFF\xFE", QByteArray("b\0", 2)) + QByteArray("\n")},
+    };
+    const QString path = Path(QStringLiteral("s.docx"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        MakeDocx(path, c.Part);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray file = f.readAll();
+        f.close();
+        try {
+            Grid->AppendToDoc(path, QString());
+            ADD_FAILURE() << "appended to " << c.What;
+        } catch (const griddocx::EDocxError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("\"%1\": the document part is damaged").arg(path));
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == file) << "the file changed";
+    }
+}
+
+// The package's entry for the main part may differ in case from the name its
+// relationship gives: the part is found without regard to case, and the new
+// table goes into that entry, not into a second main part beside it (whose
+// twin a reader might take instead).
+TEST_F(DocumentAppend, TheTableGoesIntoTheEntryTheRelationshipFound)
+{
+    const QByteArray document = "<w:document xmlns:w=\"" + QByteArray(kWNs) +
+                                "\"><w:body><w:p><w:r><w:t>own</w:t></w:r></w:p><w:sectPr/></w:body></w:document>";
+    const struct {
+        const char *Entry, *Target;
+    } cases[] = {
+        {"word/Document.xml", "word/document.xml"},
+        {"word/document.xml", "/WORD/Document.XML"},
+    };
+    const QString path = Path(QStringLiteral("c.docx"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Entry);
+        const QString entry = QString::fromLatin1(c.Entry);
+        gridzip::TZipPackage p;
+        p.SetPart(QStringLiteral("_rels/.rels"),
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                  "relationships/officeDocument\" Target=\"" +
+                      QByteArray(c.Target) + "\"/></Relationships>");
+        p.SetPart(entry, document);
+        p.Save(path);
+        const QStringList names = p.Names();
+
+        Grid->AppendToDoc(path, QString());
+        const gridzip::TZipPackage after = gridzip::TZipPackage::Load(path);
+        EXPECT_EQ(after.Names(), names);
+        const qsizetype body = document.indexOf("<w:body>") + 8;
+        ExpectSpliced(document, after.Part(entry), body, document.indexOf("<w:sectPr/>"));
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kBodyOutline), {path, entry, QStringLiteral("ElementTree only")}),
+                  (QList<QStringList>{{QStringLiteral("p"), QStringLiteral("Caption \u20AC")},
+                                      {QStringLiteral("p"), QStringLiteral("own")},
+                                      {QStringLiteral("tbl"), QStringLiteral("t1"), QStringLiteral("t2")},
+                                      {QStringLiteral("p"), QString()},
+                                      {QStringLiteral("sectPr")}}));
     }
 }
 

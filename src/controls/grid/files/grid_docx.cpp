@@ -175,6 +175,19 @@ QByteArray AsciiOnlyXml(const QByteArray &utf8)
     return out;
 }
 
+// Whether every surrogate of the text stands in a pair, high then low.
+bool SurrogatesPaired(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate())
+            continue;
+        if (!text[i].isHighSurrogate() || i + 1 == text.size() || !text[i + 1].isLowSurrogate())
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 // The first bookmark of that name below `n`, in document order. Walked
 // without recursion: a document may nest its elements a million levels deep.
 pugi::xml_node FindBookmark(const pugi::xml_node &n, const QByteArray &name)
@@ -238,7 +251,10 @@ struct TDocumentText {
         Bom = ByteOrderMark(Bytes, *Converted);
         QStringDecoder decode(*Converted, QStringConverter::Flag::ConvertInitialBom);
         const QString text = decode(QByteArrayView(Bytes).sliced(Bom.size()));
-        if (decode.hasError() || Bom + Back(text) != Bytes)
+        // Bytes the decoder refuses, or that do not end on a whole character,
+        // would not come back as they were; nor would a surrogate without its
+        // partner, which UTF-8 cannot carry ("?" in its place).
+        if (decode.hasError() || Bom + Back(text) != Bytes || !SurrogatesPaired(text))
             return false;
         Utf8 = text.toUtf8();
         AsciiOnly = *Converted == QStringConverter::Latin1;
@@ -353,6 +369,10 @@ void AppendToDocument(const QString &FileName, const QString &Bookmark, const QS
     // would lose what the parse does not keep (runs of blanks only, the
     // declaration's encoding and standalone, quotes and references as written).
     const QString damaged = QStringLiteral("\"%1\": the document part is damaged").arg(FileName);
+    // The relationship may name the part in another case than its entry:
+    // the new bytes go into the entry read, not into a second part beside it.
+    if (const QString entry = p.Actual(main); !entry.isEmpty())
+        main = entry;
     TDocumentText text;
     pugi::xml_document doc;
     if (!text.Load(p.Part(main), doc))
