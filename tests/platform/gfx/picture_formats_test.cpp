@@ -569,30 +569,47 @@ std::vector<QImage> Frames(const QByteArray &bytes, size_t count)
     return frames;
 }
 
+// The bytes the reader the program opens hands to Qt's decoder.
+QByteArray HandedBytes(const QByteArray &bytes, const char *format)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    QString fault;
+    const std::unique_ptr<QImageReader> reader = Open_Picture_Reader(buffer, format, fault);
+    const auto *device = reader ? qobject_cast<QBuffer *>(reader->device()) : nullptr;
+    EXPECT_NE(device, nullptr) << qPrintable(fault);
+    return device ? device->data() : QByteArray();
+}
+
 } // namespace
 
 // A PNG's compressed text (zTXt, iTXt) and colour profile (iCCP) chunks:
 // libpng inflates each to megabytes while the picture's size is asked (a
 // thousand zTXt chunks of 7 MiB each, 7 MB of file, took 48 s before a
-// pixel). They give no pixel, and no byte of them reaches a decoder: the
-// picture shows, as a file, as an icon's only picture and as the first of
-// two (the second then stands elsewhere in the bytes read), and a second
+// pixel). They give no pixel, and no byte of them reaches a decoder, which
+// is handed the picture's other bytes as they were: the picture shows, as a
+// file, as an icon's only picture and as the first of two (the second then
+// stands elsewhere in the bytes read, and its entry says so), and a second
 // icon picture holding them too.
 TEST(PictureFormats, CompressedTextAndProfilesReachNoDecoderAndThePictureShows)
 {
     QTemporaryDir dir;
     const QImage blue = Plain(4, 4, qRgb(10, 120, 230));
     const QImage red = Plain(4, 4, qRgb(230, 20, 10));
+    const QByteArray plainBlue = EncodedPng(blue);
+    const QByteArray plainRed = EncodedPng(red);
+    const qint64 b = plainBlue.size(), r = plainRed.size();
     for (const char *type : {"zTXt", "iTXt", "iCCP"}) {
         SCOPED_TRACE(type);
         // 16 chunks each inflating to a MiB, in 16 KB.
         const QByteArray png = Png_Inflating_Chunks(type, 16, qsizetype(1) << 20);
         ASSERT_LT(png.size(), 24 * 1024);
         ASSERT_EQ(png.count(type), 16);
-        const QByteArray plainRed = EncodedPng(red);
+        ASSERT_EQ(Png_Inflating_Chunks(type, 0, 0), plainBlue);
+        const qint64 p = png.size();
         const QByteArray redWithChunks = Png_With_Chunks(red, Png_Compressed_Chunk(type, Zlib_Zeros(1 << 20)));
         const std::uint64_t handed = PictureMetadataBytesHanded();
-        const std::uint64_t readers = PictureReadersOpened();
+        EXPECT_EQ(HandedBytes(png, "PNG"), plainBlue);
         EXPECT_EQ(Decode_Picture(png, "PNG", QStringLiteral("PNG"), ScreenPictureLimits).convertToFormat(
                       QImage::Format_RGB32),
                   blue);
@@ -610,24 +627,25 @@ TEST(PictureFormats, CompressedTextAndProfilesReachNoDecoderAndThePictureShows)
         {
             const char *name;
             QByteArray icon;
-            std::vector<QImage> frames;
+            QByteArray handed; // what Qt's icon reader is given
+            std::vector<QImage> pictures;
         } icons[] = {
-            {"an icon's only picture", IconNaming(png, {{0, png.size()}}), {blue}},
-            {"the first of two", IconNaming(png + plainRed, {{0, png.size()}, {png.size(), plainRed.size()}}),
-             {blue, red}},
-            {"both of two", IconNaming(png + redWithChunks, {{0, png.size()}, {png.size(), redWithChunks.size()}}),
-             {blue, red}},
-            {"the second of two, named first",
-             IconNaming(plainRed + png, {{plainRed.size(), png.size()}, {0, plainRed.size()}}), {blue, red}},
+            {"an icon's only picture", IconNaming(png, {{0, p}}), IconNaming(plainBlue, {{0, b}}), {blue}},
+            {"the first of two", IconNaming(png + plainRed, {{0, p}, {p, r}}),
+             IconNaming(plainBlue + plainRed, {{0, b}, {b, r}}), {blue, red}},
+            {"both of two", IconNaming(png + redWithChunks, {{0, p}, {p, redWithChunks.size()}}),
+             IconNaming(plainBlue + plainRed, {{0, b}, {b, r}}), {blue, red}},
+            {"the second of two, named first", IconNaming(plainRed + png, {{r, p}, {0, r}}),
+             IconNaming(plainRed + plainBlue, {{r, b}, {0, r}}), {blue, red}},
         };
         for (const auto &icon : icons) {
             SCOPED_TRACE(icon.name);
-            const std::vector<QImage> frames = Frames(icon.icon, icon.frames.size());
-            ASSERT_EQ(frames.size(), icon.frames.size());
+            EXPECT_EQ(HandedBytes(icon.icon, "ICO").toHex(), icon.handed.toHex());
+            const std::vector<QImage> frames = Frames(icon.icon, icon.pictures.size());
+            ASSERT_EQ(frames.size(), icon.pictures.size());
             for (size_t i = 0; i < frames.size(); ++i)
-                EXPECT_EQ(frames[i], icon.frames[i]) << "picture " << i;
+                EXPECT_EQ(frames[i], icon.pictures[i]) << "picture " << i;
         }
-        EXPECT_EQ(PictureReadersOpened(), readers + 2 + std::size(icons));
         EXPECT_EQ(PictureMetadataBytesHanded(), handed) << "bytes of " << type << " chunks reached a decoder";
     }
 }
