@@ -17,7 +17,9 @@
 //    coefficients, or walk more scans than their bound, is not decoded at
 //    all;
 //  - a PNG, or an icon's PNG, whose chunk declares more than its bytes hold
-//    reaches no decoder (libpng allocates what a chunk declares);
+//    reaches no decoder (libpng allocates what a chunk declares), and no
+//    byte of compressed text or colour profile chunks reaches one (libpng
+//    inflates each to megabytes before any pixel);
 //  - the scans counted before decoding are never fewer than libjpeg itself
 //    reads (asked of libjpeg for pictures small enough to decode whole here,
 //    as the marker walk does not depend on the picture's size).
@@ -229,8 +231,11 @@ extern "C" int LW_FUZZ_INIT(image_files)(int *argc, char ***argv)
 // (loaded, and a bitmap once more from what it saves); a GIF once on loading,
 // up to its bounded frames for the frame chosen, and one frame per step.
 void Check_Work(int reader, const QByteArray &file, std::uint64_t frames0, std::uint64_t pixels0,
-                std::uint64_t readers0)
+                std::uint64_t readers0, std::uint64_t metadata0)
 {
+    if (PictureMetadataBytesHanded() != metadata0)
+        Fail("compressed text or a colour profile reached a decoder",
+             QStringLiteral("%1 bytes").arg(PictureMetadataBytesHanded() - metadata0));
     // Bytes of a PNG (or an icon holding one) whose chunk runs past them
     // reach no decoder: libpng would allocate what the chunk declares. The
     // readers that open bytes by what they are, and the one named for them.
@@ -270,6 +275,7 @@ extern "C" int LW_FUZZ_TEST(image_files)(const uint8_t *data, size_t size)
     const std::uint64_t frames0 = PictureFramesDecoded();
     const std::uint64_t pixels0 = PicturePixelsDecoded();
     const std::uint64_t readers0 = PictureReadersOpened();
+    const std::uint64_t metadata0 = PictureMetadataBytesHanded();
     const int reader = data[0] % 7;
     switch (reader) {
     case 0: {
@@ -296,7 +302,7 @@ extern "C" int LW_FUZZ_TEST(image_files)(const uint8_t *data, size_t size)
     case 5: Check_Gif(file, data[1]); break;
     case 6: Check_Named_In_Html(file); break;
     }
-    Check_Work(reader, file, frames0, pixels0, readers0);
+    Check_Work(reader, file, frames0, pixels0, readers0, metadata0);
     Check_Scan_Count(file);
     return 0;
 }

@@ -15,9 +15,12 @@
 //    read's (table and paragraph marks aside); where a table merges cells,
 //    place by place (see Places);
 //  - a cell text (the bytes as UTF-8, so that wide characters come in) read
-//    in place reads as its bytes made whole do, whole and cut.
+//    in place reads as its bytes made whole do, whole and cut;
+//  - no byte of a picture's compressed text or colour profile chunks
+//    reaches a decoder, reading, painting or writing.
 
 #include "controls/grid/files/rtf_codec.h"
+#include "platform/gfx/picture_decode.h"
 #include "platform/rtl/codepage.h"
 
 #include "offscreen_app.h"
@@ -109,6 +112,19 @@ std::vector<TPlace> Places(const QTextDocument &doc)
     return out;
 }
 
+// A picture's compressed text and colour profile chunks reach no decoder
+// (libpng inflates each to megabytes before any pixel), checked when the
+// input's reads and writes are done.
+struct TNoMetadataHanded
+{
+    std::uint64_t Handed = PictureMetadataBytesHanded();
+    ~TNoMetadataHanded()
+    {
+        if (PictureMetadataBytesHanded() != Handed)
+            Fail("compressed text or a colour profile reached a decoder");
+    }
+};
+
 } // namespace
 
 extern "C" int LW_FUZZ_INIT(rich_cell)(int *argc, char ***argv)
@@ -120,6 +136,7 @@ extern "C" int LW_FUZZ_INIT(rich_cell)(int *argc, char ***argv)
 
 extern "C" int LW_FUZZ_TEST(rich_cell)(const uint8_t *data, size_t size)
 {
+    const TNoMetadataHanded metadata;
     if (size > (1u << 16))
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));

@@ -6,9 +6,12 @@
 //    tables (rows and columns, merged and shaded cells, each at its
 //    nesting level) and the same pictures (their bytes, of every kind kept);
 //  - no table and no picture goes past the reader's limits, and no table
-//    nests deeper than the bound.
+//    nests deeper than the bound;
+//  - no byte of a picture's compressed text or colour profile chunks
+//    reaches a decoder, reading or writing.
 
 #include "controls/grid/files/rtf_codec.h"
+#include "platform/gfx/picture_decode.h"
 #include "fuzz_target.h"
 
 #include <QGuiApplication>
@@ -17,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -100,6 +104,19 @@ QStringList Objects(const QTextDocument &doc)
     return out;
 }
 
+// A picture's compressed text and colour profile chunks reach no decoder
+// (libpng inflates each to megabytes before any pixel), checked when the
+// input's reads and writes are done.
+struct TNoMetadataHanded
+{
+    std::uint64_t Handed = PictureMetadataBytesHanded();
+    ~TNoMetadataHanded()
+    {
+        if (PictureMetadataBytesHanded() != Handed)
+            Fail("compressed text or a colour profile reached a decoder");
+    }
+};
+
 } // namespace
 
 extern "C" int LW_FUZZ_INIT(rtf)(int *, char ***)
@@ -110,6 +127,7 @@ extern "C" int LW_FUZZ_INIT(rtf)(int *, char ***)
 
 extern "C" int LW_FUZZ_TEST(rtf)(const uint8_t *data, size_t size)
 {
+    const TNoMetadataHanded metadata;
     EnsureGuiApplication();
     if (size > 1 << 16)
         return 0;

@@ -5,11 +5,15 @@
 
 #include "platform/gfx/picture_decode.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QtEndian>
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+
+#include <zlib.h>
 
 // 70 bytes of a bitmap declaring 16,384,002 x 2 pixels of 32 bits (a unit the
 // picture fuzz target met, which took a window half a minute and a gigabyte).
@@ -137,6 +141,67 @@ inline QByteArray Icon_Holding_Png(const QByteArray &png, int declaredSide = 16)
     dword(quint32(png.size()));
     dword(22);
     return out + png;
+}
+
+// A PNG chunk: its length, type, data and checksum.
+inline QByteArray Png_Chunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(quint32(data.size()), out.data());
+    out += type + data;
+    const QByteArray typeAndData = type + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(typeAndData.constData()), uInt(typeAndData.size()))),
+                 crc.data());
+    return out + crc;
+}
+
+// A zlib stream that inflates to `bytes` zero bytes (about a thousandth of
+// that long).
+inline QByteArray Zlib_Zeros(qsizetype bytes)
+{
+    const QByteArray zeros(bytes, '\0');
+    uLongf size = compressBound(uLong(bytes));
+    QByteArray out(qsizetype(size), '\0');
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(zeros.constData()),
+              uLong(bytes), 9);
+    out.resize(qsizetype(size));
+    return out;
+}
+
+// The data of a chunk of the type that libpng inflates, holding a zlib
+// stream: compressed text ("zTXt"), international text flagged compressed
+// ("iTXt"), a colour profile ("iCCP").
+inline QByteArray Png_Compressed_Chunk(const QByteArray &type, const QByteArray &stream)
+{
+    if (type == "iTXt")
+        return Png_Chunk(type, QByteArray("Comment\0\1\0\0\0", 13) + stream);
+    if (type == "iCCP")
+        return Png_Chunk(type, QByteArray("profile\0\0", 9) + stream);
+    return Png_Chunk(type, QByteArray("Comment\0\0", 9) + stream);
+}
+
+// The image as Qt writes it in PNG, with `chunks` put right after its
+// header chunk (the first, 33 bytes into the file).
+inline QByteArray Png_With_Chunks(const QImage &image, const QByteArray &chunks)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.insert(33, chunks);
+}
+
+// A PNG of 4 x 4 pixels of one colour holding `count` chunks of the type
+// (see Png_Compressed_Chunk), each inflating to `inflated` bytes: libpng
+// inflates them all while the picture's size is asked. A thousand such
+// chunks of 7 MiB each, 7 MB of file, took Qt's reader 48 s.
+inline QByteArray Png_Inflating_Chunks(const QByteArray &type, int count, qsizetype inflated,
+                                       QRgb colour = qRgb(10, 120, 230))
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    return Png_With_Chunks(image, Png_Compressed_Chunk(type, Zlib_Zeros(inflated)).repeated(count));
 }
 
 // The decoding done between its making and a read: frames and their pixels.

@@ -18,6 +18,7 @@ namespace {
 std::atomic<std::uint64_t> FramesDecoded{0};
 std::atomic<std::uint64_t> PixelsDecoded{0};
 std::atomic<std::uint64_t> ReadersOpened{0};
+std::atomic<std::uint64_t> MetadataBytesHanded{0};
 
 // A format that scales while decoding still reads the whole file; libjpeg
 // decodes at an eighth of the size at best, so a picture of more than 64
@@ -183,60 +184,174 @@ QString ChunkTypeText(const QByteArray &type)
     return QString::fromLatin1(type);
 }
 
+// Spans of bytes, [first, second), in the order of the file.
+using TByteSpans = std::vector<std::pair<qint64, qint64>>;
+
+// Chunks libpng inflates while it reads a PNG's header (compressed text,
+// international text, which may be compressed, and a colour profile): each
+// may inflate to megabytes, libpng's cap for one chunk, and libpng reads a
+// thousand of them; a file of a few megabytes holding them took a minute
+// before its size was known. Their text and profile give the picture no
+// pixel (the program shows neither, and Qt applies a profile to no pixel it
+// reads), so they are taken out of the bytes a decoder is handed. Every
+// other chunk stands as it was, its checksum intact: a chunk's checksum
+// covers its own type and data only.
+bool IsDroppedChunk(const QByteArray &type)
+{
+    return type == "zTXt" || type == "iTXt" || type == "iCCP";
+}
+
 // The chunks of the PNG at `at` in d, walked up to `end` (exclusive) or to
 // IEND; empty when each one's declared length fits what follows it. A file
 // cut inside a chunk's length field declares nothing and is left to the
-// decoder, which stops there.
-QString PngChunkFault(const QByteArray &d, qsizetype at, qsizetype end)
+// decoder, which stops there. `dropped`, when given, gets the chunks a
+// decoder is not handed (see IsDroppedChunk).
+QString PngChunkFault(const QByteArray &d, qsizetype at, qsizetype end, TByteSpans *dropped = nullptr)
 {
     constexpr qint64 MaxChunkLength = 0x7FFFFFFF;
     qsizetype p = at + 8;
     while (end - p >= 4) {
         const qint64 length = BigEndianAt(d, p);
         const QByteArray type = d.mid(p + 4, std::min<qsizetype>(4, end - p - 4));
-        // The length, the type, the data and the checksum.
-        const qint64 follow = end - p - 12;
-        if (length > MaxChunkLength || length > follow)
-            return QStringLiteral("the %1 chunk at byte %2 declares %3 bytes, %4 follow")
-                .arg(ChunkTypeText(type))
+        const QString named = type.size() == 4 ? QStringLiteral("the %1 chunk").arg(ChunkTypeText(type))
+                                               : QStringLiteral("the chunk");
+        if (length > MaxChunkLength)
+            return QStringLiteral("%1 at byte %2 declares %3 bytes of data, more than a chunk may hold")
+                .arg(named)
+                .arg(p - at)
+                .arg(length);
+        // After the length: the type, the data and the checksum.
+        const qint64 after = end - p - 4;
+        if (length + 8 > after)
+            return QStringLiteral("%1 at byte %2 declares %3 bytes of data; %4 bytes follow its length, where its "
+                                  "type, data and checksum take %5")
+                .arg(named)
                 .arg(p - at)
                 .arg(length)
-                .arg(std::max<qint64>(0, follow));
+                .arg(after)
+                .arg(length + 8);
         if (type == "IEND")
             break;
+        if (dropped && IsDroppedChunk(type))
+            dropped->emplace_back(p, p + 12 + length);
         p += 12 + length;
     }
     return {};
 }
 
-// The pictures of an icon stored as PNGs, each where its directory entry
-// says and as long as it says (what Qt's icon reader hands to its PNG
-// reader). Entries naming the same bytes are walked once; entries whose
-// pictures overlap otherwise walk more than the file holds and are refused.
-QString IconPngFault(const QByteArray &d)
+// One picture an icon's directory names: where it starts and how many of
+// the icon's bytes it takes.
+struct TIconPicture
 {
-    if (d.size() < 6)
-        return {};
-    const int count = WordAt(d, 4);
-    std::vector<std::pair<qint64, qint64>> windows;
-    for (int i = 0; i < count && 6 + 16 * qsizetype(i + 1) <= d.size(); ++i) {
+    qint64 Offset;
+    qint64 Bytes;
+};
+
+// The entries of an icon's directory that lie within the bytes.
+int IconEntries(const QByteArray &d)
+{
+    return d.size() < 6 ? 0 : int(std::min<qint64>(WordAt(d, 4), (d.size() - 6) / 16));
+}
+
+// The pictures of an icon stored as PNGs, each where its directory entry
+// says and as long as it says, cut at the end of the bytes (what Qt's icon
+// reader hands to its PNG reader), in the order of the file.
+std::vector<TIconPicture> IconPngs(const QByteArray &d)
+{
+    std::vector<TIconPicture> pictures;
+    const int entries = IconEntries(d);
+    for (int i = 0; i < entries; ++i) {
         const qint64 bytes = DwordAt(d, 6 + 16 * qsizetype(i) + 8);
         const qint64 offset = DwordAt(d, 6 + 16 * qsizetype(i) + 12);
         if (offset + 8 <= d.size() && d.mid(qsizetype(offset), 8) == QByteArray(PngSignature, 8))
-            windows.emplace_back(offset, std::min<qint64>(bytes, d.size() - offset));
+            pictures.push_back({offset, std::min<qint64>(bytes, d.size() - offset)});
     }
-    std::sort(windows.begin(), windows.end());
-    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
-    qint64 walked = 0;
-    for (const auto &[offset, bytes] : windows) {
-        walked += bytes;
-        if (walked > d.size())
-            return QStringLiteral("its pictures overlap");
-        const QString fault = PngChunkFault(d, qsizetype(offset), qsizetype(offset + bytes));
+    std::sort(pictures.begin(), pictures.end(), [](const TIconPicture &a, const TIconPicture &b) {
+        return std::pair(a.Offset, a.Bytes) < std::pair(b.Offset, b.Bytes);
+    });
+    return pictures;
+}
+
+// The pictures of an icon stored as PNGs, walked as PngChunkFault walks one.
+// Entries naming the same bytes are walked once; pictures that overlap
+// otherwise (or overlap the directory) would be walked more than once, as
+// often as a hostile directory names them, and are refused: so the walk
+// stays within the file's bytes.
+QString IconPngFault(const QByteArray &d, TByteSpans *dropped = nullptr)
+{
+    qint64 walkedTo = 6 + 16 * qint64(IconEntries(d));
+    qint64 lastOffset = -1, lastBytes = -1;
+    for (const TIconPicture &picture : IconPngs(d)) {
+        if (picture.Offset == lastOffset && picture.Bytes == lastBytes)
+            continue;
+        if (picture.Offset < walkedTo)
+            return QStringLiteral("its pictures overlap (the one at byte %1)").arg(picture.Offset);
+        const QString fault =
+            PngChunkFault(d, qsizetype(picture.Offset), qsizetype(picture.Offset + picture.Bytes), dropped);
         if (!fault.isEmpty())
-            return QStringLiteral("the picture at byte %1: %2").arg(offset).arg(fault);
+            return QStringLiteral("the picture at byte %1: %2").arg(picture.Offset).arg(fault);
+        lastOffset = picture.Offset;
+        lastBytes = picture.Bytes;
+        walkedTo = picture.Offset + picture.Bytes;
     }
     return {};
+}
+
+// Why the bytes, opened as `format`, must not reach a decoder (empty when
+// they may), and the chunks a decoder is not handed.
+QString StructureFault(const QByteArray &data, const char *format, TByteSpans *dropped)
+{
+    if (qstricmp(format, "PNG") == 0)
+        return data.startsWith(PngSignature) ? PngChunkFault(data, 0, data.size(), dropped) : QString();
+    if (qstricmp(format, "ICO") == 0)
+        return IconPngFault(data, dropped);
+    return {};
+}
+
+// The bytes without the spans (in the order of the file, apart). In an
+// icon, every directory entry is moved to where its bytes now stand and
+// given the length they now have; the spans lie past the directory.
+QByteArray WithoutSpans(const QByteArray &d, const TByteSpans &spans, bool icon)
+{
+    QByteArray out;
+    out.reserve(d.size());
+    qint64 from = 0;
+    // gone[i]: the bytes taken out before spans[i].
+    std::vector<qint64> gone;
+    gone.reserve(spans.size() + 1);
+    gone.push_back(0);
+    for (const auto &[first, past] : spans) {
+        out.append(d.constData() + from, qsizetype(first - from));
+        from = past;
+        gone.push_back(gone.back() + (past - first));
+    }
+    out.append(d.constData() + from, qsizetype(d.size() - from));
+    if (!icon)
+        return out;
+    // Where byte `at` of the icon (or its end, past the last byte) now is.
+    const auto moved = [&spans, &gone](qint64 at) {
+        const auto after = std::upper_bound(spans.begin(), spans.end(), at,
+                                            [](qint64 v, const std::pair<qint64, qint64> &s) { return v < s.first; });
+        const size_t i = size_t(after - spans.begin());
+        if (i == 0)
+            return at;
+        const auto &[first, past] = spans[i - 1];
+        return at - gone[i - 1] - (std::min(at, past) - first);
+    };
+    const auto putDword = [&out](qsizetype i, qint64 v) {
+        for (int k = 0; k < 4; ++k)
+            out[i + k] = char((quint64(v) >> (8 * k)) & 0xFF);
+    };
+    const int entries = IconEntries(d);
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype entry = 6 + 16 * qsizetype(i);
+        const qint64 bytes = DwordAt(d, entry + 8);
+        const qint64 offset = DwordAt(d, entry + 12);
+        const qint64 start = moved(offset);
+        putDword(entry + 8, moved(offset + bytes) - start);
+        putDword(entry + 12, start);
+    }
+    return out;
 }
 
 void ApplyPng16Key(QImage &image, QRgba64 key)
@@ -293,23 +408,35 @@ QSize Gif_Canvas_Size(const QByteArray &d)
 std::uint64_t PictureFramesDecoded() { return FramesDecoded.load(std::memory_order_relaxed); }
 std::uint64_t PictureReadersOpened() { return ReadersOpened.load(std::memory_order_relaxed); }
 
+std::uint64_t PictureMetadataBytesHanded() { return MetadataBytesHanded.load(std::memory_order_relaxed); }
+
 QString Picture_Structure_Fault(const QByteArray &data, const char *format)
 {
-    if (qstricmp(format, "PNG") == 0)
-        return data.startsWith(PngSignature) ? PngChunkFault(data, 0, data.size()) : QString();
-    if (qstricmp(format, "ICO") == 0)
-        return IconPngFault(data);
-    return {};
+    return StructureFault(data, format, nullptr);
 }
 
 std::unique_ptr<QImageReader> Open_Picture_Reader(QBuffer &buffer, const char *format, QString &fault)
 {
-    fault = Picture_Structure_Fault(buffer.data(), format);
+    TByteSpans dropped;
+    fault = StructureFault(buffer.data(), format, &dropped);
     if (!fault.isEmpty())
         return nullptr;
-    if (!buffer.isOpen())
-        buffer.open(QIODevice::ReadOnly);
-    auto reader = std::make_unique<QImageReader>(&buffer, format);
+    QBuffer *device = &buffer;
+    if (!dropped.empty()) {
+        // A copy without them, which the caller's buffer owns: it lives as
+        // long as the bytes it stands for, and the reader must not outlive
+        // those anyway.
+        device = new QBuffer(&buffer);
+        device->setData(WithoutSpans(buffer.data(), dropped, qstricmp(format, "ICO") == 0));
+    }
+    if (!device->isOpen())
+        device->open(QIODevice::ReadOnly);
+    // What the decoder is handed, counted from the bytes it reads.
+    TByteSpans handed;
+    StructureFault(device->data(), format, &handed);
+    for (const auto &[first, past] : handed)
+        MetadataBytesHanded.fetch_add(std::uint64_t(past - first), std::memory_order_relaxed);
+    auto reader = std::make_unique<QImageReader>(device, format);
     reader->setAutoDetectImageFormat(false);
     reader->setDecideFormatFromContent(false);
     ReadersOpened.fetch_add(1, std::memory_order_relaxed);

@@ -52,19 +52,30 @@ void Set_Picture_Allocation_Floor();
 // before reading the chunk (a text chunk in a file of 57 bytes may declare
 // a gigabyte), so a PNG, or an icon's picture stored as one, whose chunks,
 // walked as the file lays them out, hold one that runs past the bytes there
-// are (or past 2^31-1, the most a PNG allows) is refused here. The walk is
-// linear in the chunks, whatever their lengths say.
+// are (or past 2^31-1, the most a PNG allows) is refused here; so is an
+// icon whose pictures overlap (entries naming the same bytes aside). The
+// walk is linear in the bytes, whatever the lengths and entries say.
 QString Picture_Structure_Fault(const QByteArray &data, const char *format);
 
 // Qt's reader of a picture's bytes (`buffer` holds them) as the one named
 // format, never guessing another from the content, once the bytes pass
 // Picture_Structure_Fault; nullptr, with the reason in `fault`, otherwise.
-// Every decoding of bytes from a file goes through here.
+// Every decoding of bytes from a file goes through here. A PNG's (or an
+// icon's PNGs') compressed text and colour profile chunks, which libpng
+// inflates to megabytes each and which give no pixel, are not handed over:
+// the reader then reads a copy of the bytes without them (the icon's
+// directory moved to match), which `buffer` owns.
 std::unique_ptr<QImageReader> Open_Picture_Reader(QBuffer &buffer, const char *format, QString &fault);
 
 // Readers Open_Picture_Reader gave since the program started (tests take
 // differences: a refused picture never reached a decoder).
 std::uint64_t PictureReadersOpened();
+
+// The bytes of compressed text and colour profile chunks (zTXt, iTXt, iCCP)
+// that Open_Picture_Reader handed to a decoder since the program started,
+// counted in what the reader reads: libpng inflates each such chunk to up
+// to megabytes before any pixel.
+std::uint64_t PictureMetadataBytesHanded();
 
 // The size a PNG's header chunk declares, read from the bytes alone (the
 // first 24 of the file are enough); invalid for bytes that are no PNG.

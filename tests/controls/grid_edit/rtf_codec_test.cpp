@@ -1197,6 +1197,90 @@ TEST(RtfCodec, APngWhoseChunkRunsPastItsBytesIsLeftOutBeforeAnyDecoder)
     }
 }
 
+// A PNG holding compressed text chunks in a rich cell: libpng inflated
+// each to megabytes while the size was asked (a thousand, in 7 MB of RTF
+// data, took 117 s). As hex and as binary data, read whole and as a cell's
+// paint reads it, the picture shows with none of their bytes handed to a
+// decoder, and is written back with every byte it was read with.
+TEST(RtfCodec, APngsCompressedTextReachesNoDecoderAndThePictureShows)
+{
+    const QByteArray png = Png_Inflating_Chunks("zTXt", 16, qsizetype(1) << 20, qRgb(10, 120, 230));
+    rtf::TReadLimits paint;
+    paint.CutAtLimits = true;
+    paint.ReadBytes = 1 << 16;
+    paint.ShownSizePictures = true;
+    paint.ShownArea = QSize(24, 16);
+    for (const QByteArray &data : {" " + png.toHex(), "\\bin" + QByteArray::number(png.size()) + " " + png})
+        for (const bool painted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (data.startsWith(' ') ? "as hex" : "as binary data")
+                                            << (painted ? ", painted" : ", whole"));
+            const std::uint64_t handed = PictureMetadataBytesHanded();
+            rtf::TReadReport report;
+            QTextDocument doc;
+            ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 before{\\pict\\pngblip" + data + "}after}", doc,
+                                     painted ? paint : rtf::TReadLimits(), &report));
+            EXPECT_EQ(doc.toPlainText(), QStringLiteral("before\ufffcafter"));
+            EXPECT_EQ(report.PicturesDecoded, 1);
+            const std::vector<TShown> shown = Pictures(doc);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].Image.size(), QSize(4, 4));
+            EXPECT_EQ(shown[0].Image.pixel(3, 3) | 0xFF000000u, qRgb(10, 120, 230));
+            EXPECT_EQ(shown[0].Data, png);
+            const QByteArray written = rtf::WriteRtf(doc);
+            EXPECT_TRUE(written.contains("\\pngblip\\picw4\\pich4")) << written.left(200).constData();
+            QTextDocument back;
+            ASSERT_TRUE(rtf::ReadRtf(written, back));
+            ASSERT_EQ(Pictures(back).size(), 1u);
+            EXPECT_EQ(Pictures(back)[0].Data, png) << "written back whole";
+            EXPECT_EQ(PictureMetadataBytesHanded(), handed);
+        }
+}
+
+// A picture too large for a cell (a side past the largest, or more pixels
+// than the cell's paint decodes) is left out from its header's first bytes,
+// before its data comes: a paint's read counts its data as bytes read, and
+// stops at them, hex or raw, as a document of so many bytes of words does.
+// Its size stands in its header, 24 bytes into the data, whatever follows
+// (here a megabyte of a private chunk before its pixels).
+TEST(RtfCodec, APictureTooLargeForACellIsLeftOutFromItsHeaderBeforeItsDataComes)
+{
+    rtf::TReadLimits paint;
+    paint.CutAtLimits = true;
+    paint.ReadBytes = 1 << 16;
+    paint.PicturePixels = qint64(1) << 22;
+    const struct
+    {
+        int w, h;
+    } sizes[] = {{rtf::MaxPictureSide + 1, 1}, {1, rtf::MaxPictureSide + 1}, {2048, 2049}};
+    for (const auto &size : sizes) {
+        QImage image(size.w, size.h, QImage::Format_Mono);
+        image.fill(0);
+        const QByteArray png = Png_With_Chunks(image, Png_Chunk("prVt", QByteArray(1 << 20, 'p')));
+        ASSERT_EQ(Png_Header_Size(png.left(24)), QSize(size.w, size.h));
+        for (const QByteArray &data : {" " + png.toHex(), "\\bin" + QByteArray::number(png.size()) + " " + png}) {
+            SCOPED_TRACE(testing::Message() << size.w << " x " << size.h
+                                            << (data.startsWith(' ') ? ", as hex" : ", as binary data"));
+            const QByteArray rtf = "{\\rtf1 before{\\pict\\pngblip" + data + "}after}";
+            const std::uint64_t readers = PictureReadersOpened();
+            const std::uint64_t steps = rtf::ReadSteps();
+            rtf::TReadReport report;
+            QTextDocument doc;
+            ASSERT_TRUE(rtf::ReadRtf(rtf, doc, paint, &report));
+            EXPECT_LT(rtf::ReadSteps() - steps, std::uint64_t(2 * paint.ReadBytes)) << "of " << rtf.size() << " bytes";
+            EXPECT_TRUE(report.TextCut);
+            EXPECT_EQ(doc.toPlainText(), QStringLiteral("before"));
+            EXPECT_EQ(report.PicturesDecoded, 0);
+            EXPECT_EQ(PictureReadersOpened(), readers);
+            // Read whole, the text is kept; the picture only within the
+            // document's own limits (the sides, not a paint's pixels).
+            QTextDocument whole;
+            ASSERT_TRUE(rtf::ReadRtf(rtf, whole));
+            const bool sideTooLong = size.w > rtf::MaxPictureSide || size.h > rtf::MaxPictureSide;
+            EXPECT_EQ(whole.toPlainText(), sideTooLong ? QStringLiteral("beforeafter") : QStringLiteral("before\ufffcafter"));
+        }
+    }
+}
+
 // A reader that must stay cheap (a cell's paint) sets limits: a document
 // that would pass them shows as its plain text, cut; pictures may be kept
 // at the size they are shown at.

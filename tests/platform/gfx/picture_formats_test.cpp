@@ -11,6 +11,7 @@
 #include "support/hostile_pictures.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -455,7 +458,8 @@ TEST(PictureFormats, APngChunkRunningPastTheFileIsRefusedBeforeAnyDecoder)
             EXPECT_TRUE(e.Message().contains(Fixture(name))) << qPrintable(e.Message());
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("PNG image is not valid (the ")))
                 << qPrintable(e.Message());
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("declares 1073741823 bytes, 12 follow")))
+            EXPECT_TRUE(e.Message().contains(
+                QStringLiteral("declares 1073741823 bytes of data; 20 bytes follow its length")))
                 << qPrintable(e.Message());
         }
         EXPECT_TRUE(picture.Empty());
@@ -501,4 +505,277 @@ TEST(PictureFormats, APngChunkRunningPastTheFileIsRefusedBeforeAnyDecoder)
     grey.LoadFromFile(Fixture("libpng-gray-1-1.8-tRNS.png"));
     EXPECT_FALSE(grey.Empty());
     EXPECT_EQ(PictureReadersOpened(), readers + 3);
+}
+
+namespace {
+
+// A picture of w x h whose every pixel differs from its neighbours.
+QImage Gradient(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), (x * 7 + y * 13) & 0xFF));
+    return image;
+}
+
+QImage Plain(int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray EncodedPng(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return png;
+}
+
+// An icon of 4 x 4 pictures whose directory entries name the given spans
+// (start, length) of `body`, which follows the directory.
+QByteArray IconNaming(const QByteArray &body, const std::vector<std::pair<qint64, qint64>> &entries)
+{
+    QByteArray out("\0\0\1\0", 4);
+    Put16(out, int(entries.size()));
+    const qint64 directory = 6 + 16 * qint64(entries.size());
+    for (const auto &[start, length] : entries) {
+        out.append("\4\4\0\0\1\0\x20\0", 8);
+        Put32(out, length);
+        Put32(out, directory + start);
+    }
+    return out + body;
+}
+
+// The first `count` pictures of an icon, as the reader the program opens
+// gives them, in 32-bit pixels (fewer when it gives fewer).
+std::vector<QImage> Frames(const QByteArray &bytes, size_t count)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    QString fault;
+    const std::unique_ptr<QImageReader> reader = Open_Picture_Reader(buffer, "ICO", fault);
+    EXPECT_NE(reader, nullptr) << qPrintable(fault);
+    std::vector<QImage> frames;
+    for (int i = 0; reader && size_t(i) < count && reader->jumpToImage(i); ++i) {
+        const QImage frame = reader->read();
+        if (frame.isNull())
+            break;
+        frames.push_back(frame.convertToFormat(QImage::Format_RGB32));
+    }
+    return frames;
+}
+
+// The bytes the reader the program opens hands to Qt's decoder.
+QByteArray HandedBytes(const QByteArray &bytes, const char *format)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    QString fault;
+    const std::unique_ptr<QImageReader> reader = Open_Picture_Reader(buffer, format, fault);
+    const auto *device = reader ? qobject_cast<QBuffer *>(reader->device()) : nullptr;
+    EXPECT_NE(device, nullptr) << qPrintable(fault);
+    return device ? device->data() : QByteArray();
+}
+
+} // namespace
+
+// A PNG's compressed text (zTXt, iTXt) and colour profile (iCCP) chunks:
+// libpng inflates each to megabytes while the picture's size is asked (a
+// thousand zTXt chunks of 7 MiB each, 7 MB of file, took 48 s before a
+// pixel). They give no pixel, and no byte of them reaches a decoder, which
+// is handed the picture's other bytes as they were: the picture shows, as a
+// file, as an icon's only picture and as the first of two (the second then
+// stands elsewhere in the bytes read, and its entry says so), and a second
+// icon picture holding them too.
+TEST(PictureFormats, CompressedTextAndProfilesReachNoDecoderAndThePictureShows)
+{
+    QTemporaryDir dir;
+    const QImage blue = Plain(4, 4, qRgb(10, 120, 230));
+    const QImage red = Plain(4, 4, qRgb(230, 20, 10));
+    const QByteArray plainBlue = EncodedPng(blue);
+    const QByteArray plainRed = EncodedPng(red);
+    const qint64 b = plainBlue.size(), r = plainRed.size();
+    for (const char *type : {"zTXt", "iTXt", "iCCP"}) {
+        SCOPED_TRACE(type);
+        // 16 chunks each inflating to a MiB, in 16 KB.
+        const QByteArray png = Png_Inflating_Chunks(type, 16, qsizetype(1) << 20);
+        ASSERT_LT(png.size(), 24 * 1024);
+        ASSERT_EQ(png.count(type), 16);
+        ASSERT_EQ(Png_Inflating_Chunks(type, 0, 0), plainBlue);
+        const qint64 p = png.size();
+        const QByteArray redWithChunks = Png_With_Chunks(red, Png_Compressed_Chunk(type, Zlib_Zeros(1 << 20)));
+        const std::uint64_t handed = PictureMetadataBytesHanded();
+        EXPECT_EQ(HandedBytes(png, "PNG"), plainBlue);
+        EXPECT_EQ(Decode_Picture(png, "PNG", QStringLiteral("PNG"), ScreenPictureLimits).convertToFormat(
+                      QImage::Format_RGB32),
+                  blue);
+        const QString path = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(type)));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(png);
+        }
+        TPicture picture;
+        picture.LoadFromFile(path);
+        ASSERT_NE(picture.Graphic(), nullptr);
+        EXPECT_EQ(picture.Graphic()->ToImage().convertToFormat(QImage::Format_RGB32), blue);
+        const struct
+        {
+            const char *name;
+            QByteArray icon;
+            QByteArray handed; // what Qt's icon reader is given
+            std::vector<QImage> pictures;
+        } icons[] = {
+            {"an icon's only picture", IconNaming(png, {{0, p}}), IconNaming(plainBlue, {{0, b}}), {blue}},
+            {"the first of two", IconNaming(png + plainRed, {{0, p}, {p, r}}),
+             IconNaming(plainBlue + plainRed, {{0, b}, {b, r}}), {blue, red}},
+            {"both of two", IconNaming(png + redWithChunks, {{0, p}, {p, redWithChunks.size()}}),
+             IconNaming(plainBlue + plainRed, {{0, b}, {b, r}}), {blue, red}},
+            {"the second of two, named first", IconNaming(plainRed + png, {{r, p}, {0, r}}),
+             IconNaming(plainRed + plainBlue, {{r, b}, {0, r}}), {blue, red}},
+        };
+        for (const auto &icon : icons) {
+            SCOPED_TRACE(icon.name);
+            EXPECT_EQ(HandedBytes(icon.icon, "ICO").toHex(), icon.handed.toHex());
+            const std::vector<QImage> frames = Frames(icon.icon, icon.pictures.size());
+            ASSERT_EQ(frames.size(), icon.pictures.size());
+            for (size_t i = 0; i < frames.size(); ++i)
+                EXPECT_EQ(frames[i], icon.pictures[i]) << "picture " << i;
+        }
+        EXPECT_EQ(PictureMetadataBytesHanded(), handed) << "bytes of " << type << " chunks reached a decoder";
+    }
+}
+
+// A PNG as other programs write it, with a few text chunks (short ones
+// plain, a long one compressed) and a colour profile, shows the pixels
+// Qt's own reader gives of the whole file (which reads the text and the
+// profile: they are there).
+TEST(PictureFormats, APngWithTextAndAProfileShowsThePixelsItAlwaysHad)
+{
+    QImage image = Gradient(64, 32);
+    image.setText(QStringLiteral("Title"), QStringLiteral("meter"));
+    image.setText(QStringLiteral("Comment"), QString(500, QLatin1Char('m')));
+    const QByteArray profile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    ASSERT_FALSE(profile.isEmpty());
+    const QByteArray png = Png_With_Chunks(image, Png_Chunk("iCCP", QByteArray("Adobe\0\0", 7) + qCompress(profile).mid(4)));
+    ASSERT_TRUE(png.contains("tEXt") && png.contains("zTXt") && png.contains("iCCP"));
+    const QImage byQt = ReadByQt(png, "PNG");
+    ASSERT_EQ(byQt.text(QStringLiteral("Comment")).size(), 500);
+    ASSERT_EQ(byQt.colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+    for (const auto &[bytes, format] : {std::pair{png, "PNG"}, std::pair{Icon_Holding_Png(png, 64), "ICO"}}) {
+        SCOPED_TRACE(format);
+        const QImage shown = Decode_Picture(bytes, format, QString::fromLatin1(format), ScreenPictureLimits);
+        ASSERT_EQ(shown.size(), QSize(64, 32));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(shown.pixel(x, y), byQt.pixel(x, y)) << x << ", " << y;
+    }
+}
+
+// A chunk the file cuts short is refused naming the bytes that really
+// follow its length field: a picture cut in a chunk's type, its data or its
+// checksum, the end chunk too (a cut in its type read "declares 0 bytes, 0
+// follow"). A cut in a length field declares nothing and is left to the
+// decoder.
+TEST(PictureFormats, AChunkCutShortIsRefusedNamingTheBytesThatFollowIt)
+{
+    const QByteArray png = EncodedPng(Gradient(8, 8));
+    const qsizetype data = png.indexOf("IDAT") - 4, end = png.indexOf("IEND") - 4;
+    const qint64 length = qFromBigEndian<quint32>(png.constData() + data);
+    ASSERT_GT(length, 16);
+    const struct
+    {
+        qsizetype cut; // the bytes kept
+        const char *chunk; // as the message names it
+        qsizetype at;
+        qint64 declared, follow;
+    } cases[] = {
+        {data + 4, "the chunk", data, length, 0},
+        {data + 6, "the chunk", data, length, 2},
+        {data + 8, "the IDAT chunk", data, length, 4},
+        {data + 8 + 5, "the IDAT chunk", data, length, 9},
+        {data + 8 + qsizetype(length), "the IDAT chunk", data, length, length + 4},
+        {data + 11 + qsizetype(length), "the IDAT chunk", data, length, length + 7},
+        {end + 6, "the chunk", end, 0, 2},
+        {end + 11, "the IEND chunk", end, 0, 7},
+    };
+    for (const auto &c : cases) {
+        const QString expected = QStringLiteral("%1 at byte %2 declares %3 bytes of data; %4 bytes follow its length, "
+                                                "where its type, data and checksum take %5")
+                                     .arg(QLatin1String(c.chunk))
+                                     .arg(c.at)
+                                     .arg(c.declared)
+                                     .arg(c.follow)
+                                     .arg(c.declared + 8);
+        SCOPED_TRACE(qPrintable(expected));
+        const std::uint64_t readers = PictureReadersOpened();
+        try {
+            Decode_Picture(png.left(c.cut), "PNG", QStringLiteral("PNG"), ScreenPictureLimits);
+            ADD_FAILURE() << "shown";
+        } catch (const EInvalidGraphic &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("PNG image is not valid (%1)").arg(expected));
+        }
+        EXPECT_EQ(PictureReadersOpened(), readers);
+    }
+    // One declaring more than a chunk may hold.
+    QByteArray huge = png;
+    qToBigEndian(quint32(0x80000000u), huge.data() + data);
+    EXPECT_EQ(Picture_Structure_Fault(huge, "PNG"),
+              QStringLiteral("the IDAT chunk at byte %1 declares 2147483648 bytes of data, more than a chunk may hold")
+                  .arg(data));
+    // Cut in the length fields: nothing declared, nothing refused here.
+    for (const qsizetype cut : {data + 2, end + 3})
+        EXPECT_TRUE(Picture_Structure_Fault(png.left(cut), "PNG").isEmpty()) << cut;
+}
+
+// The walk over a PNG and an icon's pictures: it stops at the end chunk
+// (bytes after it, such as a tool's trailer, are no chunk and the picture
+// shows), walks each of an icon's pictures once (two entries naming the
+// same picture, as for two sizes, show it twice), and refuses pictures
+// that overlap otherwise, which would have it walk the file again for
+// each entry.
+TEST(PictureFormats, TheWalkStopsAtTheEndChunkAndWalksEachIconPictureOnce)
+{
+    const QImage gradient = Gradient(4, 4);
+    const QByteArray png = EncodedPng(gradient);
+    const QByteArray trailed = png + QByteArray(16, '\xFF');
+    EXPECT_EQ(Decode_Picture(trailed, "PNG", QStringLiteral("PNG"), ScreenPictureLimits).convertToFormat(QImage::Format_RGB32),
+              gradient);
+    const std::vector<QImage> trailedInIcon = Frames(IconNaming(trailed, {{0, trailed.size()}}), 1);
+    ASSERT_EQ(trailedInIcon.size(), 1u);
+    EXPECT_EQ(trailedInIcon[0], gradient);
+
+    const std::vector<QImage> twice = Frames(IconNaming(png, {{0, png.size()}, {0, png.size()}}), 2);
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_EQ(twice[0], gradient);
+    EXPECT_EQ(twice[1], gradient);
+
+    // A PNG inside another's private chunk, each named by an entry; and two
+    // entries starting at one picture, one of them taking bytes past it.
+    const QByteArray outer = Png_With_Chunks(Plain(4, 4, qRgb(1, 2, 3)), Png_Chunk("prVt", png));
+    const qint64 inner = outer.indexOf(png);
+    const struct
+    {
+        const char *name;
+        QByteArray icon;
+    } overlapping[] = {
+        {"nested", IconNaming(outer, {{0, outer.size()}, {inner, png.size()}})},
+        {"nested, named first", IconNaming(outer, {{inner, png.size()}, {0, outer.size()}})},
+        {"one start, two lengths", IconNaming(trailed, {{0, png.size()}, {0, trailed.size()}})},
+    };
+    for (const auto &o : overlapping) {
+        SCOPED_TRACE(o.name);
+        const std::uint64_t readers = PictureReadersOpened();
+        try {
+            Decode_Picture(o.icon, "ICO", QStringLiteral("Icon"), ScreenPictureLimits);
+            ADD_FAILURE() << "shown";
+        } catch (const EInvalidGraphic &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("its pictures overlap"))) << qPrintable(e.Message());
+        }
+        EXPECT_EQ(PictureReadersOpened(), readers);
+    }
 }

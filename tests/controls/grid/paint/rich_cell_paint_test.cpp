@@ -9,6 +9,7 @@
 #include "controls/grid/files/rtf_codec.h"
 #include "controls/grid/paint/rich_cell_cache.h"
 #include "platform/grid/grid_test_util.h"
+#include "support/hostile_pictures.h"
 
 #include <QBuffer>
 #include <QTextBlock>
@@ -263,6 +264,23 @@ int PixelsNear(const QImage &img, const TRect &cell, TColor colour)
         for (int y = cell.Top; y < cell.Bottom - 1; ++y)
             n += ColorDistance(Px(img, x, y), colour) < 40;
     return n;
+}
+
+// A cell whose picture holds compressed text chunks (each inflating to a
+// megabyte, as a hostile file holds a thousand of 7 MiB) paints its picture,
+// decoded once, with no byte of those chunks handed to a decoder.
+TEST_F(RichCellPaint, APictureHoldingCompressedTextPaintsWithoutInflatingIt)
+{
+    Size(1, 1, 220, 40);
+    const QByteArray png = Png_Inflating_Chunks("zTXt", 16, qsizetype(1) << 20, qRgb(0, 160, 0));
+    Grid->SetCells(0, 0, PictureCell(png.toHex(), 4, QStringLiteral("w")));
+    const int decodes = Grid->RichPictureDecodes();
+    const std::uint64_t handed = PictureMetadataBytesHanded();
+    const QImage img = Cells();
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 1);
+    EXPECT_EQ(PictureMetadataBytesHanded(), handed);
+    const TRect cell = Grid->CellRect(0, 0);
+    EXPECT_GE(PixelsNear(img, cell, QColorToTColor(QColor(0, 160, 0))), 12) << "the picture shows";
 }
 
 // The cache keeps a cell's document by the font it was read in: the same
