@@ -828,8 +828,6 @@ void TZipPackage::Save(const QString &FileName) const
         zip.zip_error_fini(&e);
         refuse(text);
     }
-    // Kept past zip_close, which writes the package into it.
-    zip.zip_source_keep(buffer);
     const std::unique_ptr<zip_source_t, void (*)(zip_source_t *)> held(
         buffer, [](zip_source_t *s) { ZipApi().zip_source_free(s); });
     zip_t *z = zip.zip_open_from_source(buffer, ZIP_TRUNCATE, &e);
@@ -839,6 +837,9 @@ void TZipPackage::Save(const QString &FileName) const
         refuse(text);
     }
     zip.zip_error_fini(&e);
+    // The archive owns the buffer now; a reference of our own keeps it past
+    // zip_close, which writes the package into it.
+    zip.zip_source_keep(buffer);
     auto fail = [&](const QString &why) {
         zip.zip_discard(z);
         refuse(why);
