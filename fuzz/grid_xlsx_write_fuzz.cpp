@@ -7,7 +7,9 @@
 //  - writing raises nothing but the program's own errors, and a refused
 //    workbook is left on disk byte for byte;
 //  - a written workbook opens, keeps the sheets it had, holds the sheet of
-//    that name, and that sheet reads back the table's texts.
+//    that name, and that sheet reads back the table's texts;
+//  - every other sheet reads back as it did (the same cells, or refused as
+//    before): the written sheet never lands in another sheet's part.
 
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_zip.h"
@@ -86,6 +88,21 @@ QByteArray Wrapped(int which, const QByteArray &bytes)
     return ReadAll(name);
 }
 
+// A sheet's cells as one text, or "refused" when it cannot be read.
+QString SheetRead(const gridxlsx::TWorkbook &book, int index)
+{
+    try {
+        const gridxlsx::TSheetCells cells = book.ReadSheet(index);
+        QString out = QStringLiteral("%1 %2 %3 %4:").arg(cells.Used.FirstRow).arg(cells.Used.FirstCol)
+                          .arg(cells.Used.LastRow).arg(cells.Used.LastCol);
+        for (const gridxlsx::TSheetCell &c : cells.Cells)
+            out += QStringLiteral("|%1,%2=").arg(c.Row).arg(c.Col) + cells.Text(c).toString();
+        return out;
+    } catch (const Exception &) {
+        return QStringLiteral("refused");
+    }
+}
+
 } // namespace
 
 extern "C" int LW_FUZZ_INIT(grid_xlsx_write)(int *, char ***)
@@ -123,9 +140,14 @@ extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
         Fail("writing raised a foreign exception");
     }
 
-    QStringList had;
+    QStringList had, hadRead;
+    int written = -1;
     try {
-        had = gridxlsx::TWorkbook(gridzip::TZipPackage::FromBytes(file)).SheetNames();
+        const gridxlsx::TWorkbook old(gridzip::TZipPackage::FromBytes(file));
+        had = old.SheetNames();
+        written = old.FindSheet(sheet);
+        for (int i = 0; i < had.size(); ++i)
+            hadRead << (i == written ? QString() : SheetRead(old, i));
     } catch (const Exception &) {
         // Written over a file that was no workbook: only a refusal may do that.
         Fail("a file that is no workbook was written into");
@@ -135,6 +157,9 @@ extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
         for (const QString &s : had)
             if (!book.SheetNames().contains(s))
                 Fail("a sheet of the workbook was lost", s);
+        for (int i = 0; i < had.size(); ++i)
+            if (i != written && (book.SheetNames().value(i) != had[i] || SheetRead(book, i) != hadRead[i]))
+                Fail("another sheet of the workbook changed", had[i]);
         const int index = book.FindSheet(sheet);
         if (index < 0)
             Fail("the written sheet is not in the workbook", sheet);

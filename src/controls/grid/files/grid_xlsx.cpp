@@ -881,6 +881,7 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
                                  .arg(Text(Attr(s, "name")), part));
         // A sheet whose part is missing is refused when it is read, naming
         // the part: the other sheets read.
+        FSheetTabs.push_back(int(sheetOfTab.size()));
         sheetOfTab.push_back(int(FSheetNames.size()));
         FSheetNames << Text(Attr(s, "name"));
         FSheetParts << part;
@@ -1400,6 +1401,145 @@ gridzip::TZipPackage NewWorkbook(const QString &sheetName, const QByteArray &she
     return p;
 }
 
+// A part name as a lookup compares it: ASCII letters folded to lower case.
+QString FoldedPartName(const QString &name)
+{
+    QString folded = name;
+    for (QChar &ch : folded)
+        if (ch >= u'A' && ch <= u'Z')
+            ch = QChar(ch.unicode() + (u'a' - u'A'));
+    return folded;
+}
+
+// The forms under which a lookup may find a part for a name: the name and
+// its percent escapes decoded, each without regard to case (see PartName).
+struct TPartKeys {
+    QString Plain, Decoded;
+    explicit TPartKeys(const QString &name)
+        : Plain(FoldedPartName(name)),
+          Decoded(name.contains(QLatin1Char('%')) ? FoldedPartName(QUrl::fromPercentEncoding(name.toUtf8())) : Plain)
+    {
+    }
+    bool Meets(const TPartKeys &o) const
+    {
+        return Plain == o.Plain || Plain == o.Decoded || Decoded == o.Plain || Decoded == o.Decoded;
+    }
+};
+
+// Every part the package's relationships name, and which relationship
+// names it (a relationship of the workbook by its node; those of other
+// parts without one). A sheet is written into a part only when no other
+// relationship names it: another sheet, the shared strings or a drawing
+// that named the same part would change with it.
+class TNamedParts
+{
+public:
+    TNamedParts(const gridzip::TZipPackage &p, const QString &wbPart, const QString &wbRelsPart,
+                const pugi::xml_node &wbRels)
+    {
+        AddAll(wbPart, wbRels, true);
+        for (const QString &name : p.Names()) {
+            if (name == wbRelsPart || !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+                continue;
+            // "folder/_rels/name.rels" holds the relationships of "folder/name".
+            const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+            const QString folder = name.left(slash + 1);
+            if (!folder.endsWith(QLatin1String("_rels/")))
+                continue;
+            const QString source = folder.left(folder.size() - 6) + name.mid(slash + 1).chopped(5);
+            pugi::xml_document doc;
+            const QByteArray &bytes = p.Part(name);
+            // A damaged part names nothing a reader could follow.
+            if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
+                AddAll(source, Child(doc, "Relationships"), false);
+        }
+    }
+    // Whether a relationship other than `own` names the part.
+    bool NamedByOther(const QString &part, const pugi::xml_node &own) const
+    {
+        const TPartKeys keys(part);
+        for (const TNamed &n : FNamed)
+            if ((!n.Rel || n.Rel != own) && n.Keys.Meets(keys))
+                return true;
+        return false;
+    }
+    bool Named(const QString &part) const { return NamedByOther(part, pugi::xml_node()); }
+
+private:
+    struct TNamed {
+        pugi::xml_node Rel; // of the workbook's relationships; null for the others
+        TPartKeys Keys;
+    };
+    void AddAll(const QString &source, const pugi::xml_node &rels, bool workbook)
+    {
+        for (pugi::xml_node r = rels.first_child(); r; r = r.next_sibling())
+            if (Is(r, "Relationship") && Text(Attr(r, "TargetMode")) != QLatin1String("External"))
+                FNamed.push_back({workbook ? r : pugi::xml_node(), TPartKeys(ResolveTarget(source, Text(Attr(r, "Target"))))});
+    }
+    std::vector<TNamed> FNamed;
+};
+
+// An element's namespace prefix with its colon ("x:"), empty for none: an
+// element added beside or into it takes the same, so that it lies in the
+// same namespace.
+QByteArray PrefixOf(const pugi::xml_node &node)
+{
+    const QByteArray name(node.name());
+    return name.left(name.lastIndexOf(':') + 1);
+}
+
+// The first relationship id of the form "rIdN" no relationship uses.
+QByteArray FreeRelationshipId(const pugi::xml_node &rels)
+{
+    std::set<QString> ids;
+    for (pugi::xml_node r = rels.first_child(); r; r = r.next_sibling())
+        ids.insert(Text(Attr(r, "Id")));
+    int k = 1;
+    while (ids.count(QStringLiteral("rId%1").arg(k)))
+        ++k;
+    return QStringLiteral("rId%1").arg(k).toUtf8();
+}
+
+// The workbook's <sheets>; made where the workbook's schema places it when
+// the workbook has none (a sheet listed anywhere else is not read by
+// spreadsheet programs), under the prefix the workbook's own element has.
+pugi::xml_node SheetsOf(pugi::xml_node workbook)
+{
+    if (pugi::xml_node sheets = Child(workbook, "sheets"))
+        return sheets;
+    // What may follow <sheets> in a workbook; everything else goes before it.
+    static const char *const after[] = {"functionGroups", "externalReferences", "definedNames", "calcPr",
+                                        "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                                        "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects",
+                                        "extLst"};
+    const QByteArray sheets = PrefixOf(workbook) + "sheets";
+    for (pugi::xml_node c = workbook.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            for (const char *a : after)
+                if (Is(c, a))
+                    return workbook.insert_child_before(sheets.constData(), c);
+    return workbook.append_child(sheets.constData());
+}
+
+// The content type of a part written as a worksheet, in place of any the
+// types part gives it already.
+void SetSheetType(pugi::xml_document &types, const QString &part)
+{
+    pugi::xml_node root = Child(types, "Types");
+    const TPartKeys keys(QLatin1Char('/') + part);
+    for (pugi::xml_node o = root.first_child(); o; o = o.next_sibling())
+        if (Is(o, "Override") && TPartKeys(Text(Attr(o, "PartName"))).Meets(keys)) {
+            if (pugi::xml_attribute type = Attr(o, "ContentType"))
+                type.set_value(kSheetContentType);
+            else
+                o.append_attribute("ContentType") = kSheetContentType;
+            return;
+        }
+    pugi::xml_node o = root.append_child((PrefixOf(root) + "Override").constData());
+    o.append_attribute("PartName") = ('/' + part.toUtf8()).constData();
+    o.append_attribute("ContentType") = kSheetContentType;
+}
+
 } // namespace
 
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows)
@@ -1423,41 +1563,79 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
     Parse(wb, p.Part(wbPart), wbPart);
     Parse(rels, p.Part(relsPart), relsPart);
     Parse(types, p.Part(typesPart), typesPart);
-    // A new sheet's part: beside the workbook, under the first free number.
+    pugi::xml_node rr = Child(rels, "Relationships");
+    // Without it no relationship can be added or changed, and a sheet
+    // listed without one would refuse the whole workbook.
+    if (!rr)
+        throw EXlsxError(QStringLiteral("The workbook part's relationships \"%1\" hold no relationships element")
+                             .arg(relsPart));
+    const TNamedParts named(p, wbPart, relsPart, rr);
+    // A new part for a sheet: beside the workbook, under the first number
+    // that neither the package nor a relationship uses (a relationship to a
+    // part the package lacks would find the new part). Where the workbook's
+    // folder leaves no room for the name, the sheet goes under the package's
+    // usual folder.
     const QString dir = wbPart.left(wbPart.lastIndexOf(QLatin1Char('/')) + 1);
-    const auto freeSheetTarget = [&p, &dir] {
-        int n = 1;
-        while (p.Has(dir + QStringLiteral("worksheets/sheet%1.xml").arg(n)))
-            ++n;
-        return QStringLiteral("worksheets/sheet%1.xml").arg(n);
+    struct TNewPart {
+        QString Target, Part;
     };
-    const auto addSheetType = [&types](const QString &part) {
-        pugi::xml_node o = Child(types, "Types").append_child("Override");
-        o.append_attribute("PartName") = ('/' + part.toUtf8()).constData();
-        o.append_attribute("ContentType") = kSheetContentType;
+    const auto freeSheetPart = [&p, &dir, &named]() -> TNewPart {
+        const bool beside = gridzip::IsWritableEntryName(dir + QStringLiteral("worksheets/sheet2147483647.xml"));
+        const QString base = beside ? dir : QStringLiteral("xl/");
+        for (int n = 1;; ++n) {
+            const QString target = QStringLiteral("worksheets/sheet%1.xml").arg(n);
+            const QString part = base + target;
+            if (!p.Has(part) && !named.Named(part))
+                return {beside ? target : QLatin1Char('/') + part, part};
+        }
     };
     if (found >= 0) {
         QString part = book.FSheetParts[found];
-        // A relationship may name a part no package can hold (the package
-        // reader refuses such an entry, so the sheet never had its part).
-        // Written under that name, the workbook would never open again; the
-        // sheet goes under a free name of its own instead, and whatever
-        // pointed at the old name points at it: nothing the workbook held is
-        // lost, and the table the user saved is there.
-        if (!gridzip::IsSafeEntryName(part)) {
-            const QString target = freeSheetTarget();
-            pugi::xml_node rr = Child(rels, "Relationships");
-            for (pugi::xml_node r = rr.first_child(); r; r = r.next_sibling())
-                if (TypeEndsWith(Text(Attr(r, "Type")), "/worksheet")
-                    && PartName(p, ResolveTarget(wbPart, Text(Attr(r, "Target")))) == part)
-                    Attr(r, "Target").set_value(target.toUtf8().constData());
-            part = dir + target;
-            addSheetType(part);
+        pugi::xml_node sheets = Child(Child(wb, "workbook"), "sheets"), listed;
+        int tab = 0;
+        for (pugi::xml_node s = sheets.first_child(); s && !listed; s = s.next_sibling())
+            if (Is(s, "sheet") && tab++ == book.FSheetTabs[size_t(found)])
+                listed = s;
+        pugi::xml_attribute sheetRel = Attr(listed, "id");
+        const QString id = Text(sheetRel);
+        pugi::xml_node own;
+        for (pugi::xml_node r = rr.first_child(); r && !own; r = r.next_sibling())
+            if (Is(r, "Relationship") && Text(Attr(r, "TargetMode")) != QLatin1String("External") &&
+                Text(Attr(r, "Id")) == id)
+                own = r;
+        bool sharedRel = false;
+        for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling())
+            if (s != listed && Is(s, "sheet") && Text(Attr(s, "id")) == id)
+                sharedRel = true;
+        // The sheet's part must be one the package can hold and no other
+        // relationship names. A relationship may name a part no package can
+        // hold (an unsafe path, or a name longer than an entry can take: the
+        // reader never found such a part, and the workbook written with it
+        // would not open, or would lose the sheet). It may name another
+        // sheet's part, also in another case, or share another sheet's
+        // relationship: written there, the other sheet would read this
+        // table. The sheet goes under a free name of its own instead, with
+        // a relationship of its own where it shared one; every other sheet
+        // reads as it did.
+        if (!gridzip::IsWritableEntryName(part) || sharedRel || named.NamedByOther(part, own)) {
+            const TNewPart fresh = freeSheetPart();
+            if (sharedRel) {
+                const QByteArray newId = FreeRelationshipId(rr);
+                pugi::xml_node rel = rr.append_child((PrefixOf(rr) + "Relationship").constData());
+                rel.append_attribute("Id") = newId.constData();
+                rel.append_attribute("Type") = kWorksheetType;
+                rel.append_attribute("Target") = fresh.Target.toUtf8().constData();
+                sheetRel.set_value(newId.constData());
+            } else {
+                Attr(own, "Target").set_value(fresh.Target.toUtf8().constData());
+            }
+            part = fresh.Part;
+            // Programs that go by content types refuse a part without its own.
+            SetSheetType(types, part);
         }
         p.SetPart(part, sheet);
         // The calculation chain may name formula cells the new sheet no longer
         // has; spreadsheet programs rebuild it when it is missing.
-        pugi::xml_node rr = Child(rels, "Relationships");
         for (pugi::xml_node r = rr.first_child(); r;) {
             const pugi::xml_node next = r.next_sibling();
             if (TypeEndsWith(Text(Attr(r, "Type")), "/calcChain")) {
@@ -1474,24 +1652,17 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
             r = next;
         }
     } else {
-        const QString target = freeSheetTarget();
-        std::set<QString> ids;
-        pugi::xml_node rr = Child(rels, "Relationships");
-        for (pugi::xml_node r = rr.first_child(); r; r = r.next_sibling())
-            ids.insert(Text(Attr(r, "Id")));
-        int k = 1;
-        while (ids.count(QStringLiteral("rId%1").arg(k)))
-            ++k;
-        const QByteArray id = QStringLiteral("rId%1").arg(k).toUtf8();
-        pugi::xml_node rel = rr.append_child("Relationship");
+        const TNewPart fresh = freeSheetPart();
+        const QByteArray id = FreeRelationshipId(rr);
+        pugi::xml_node rel = rr.append_child((PrefixOf(rr) + "Relationship").constData());
         rel.append_attribute("Id") = id.constData();
         rel.append_attribute("Type") = kWorksheetType;
-        rel.append_attribute("Target") = target.toUtf8().constData();
+        rel.append_attribute("Target") = fresh.Target.toUtf8().constData();
 
-        pugi::xml_node sheets = Child(Child(wb, "workbook"), "sheets");
+        pugi::xml_node sheets = SheetsOf(Child(wb, "workbook"));
         int maxId = 0;
         std::set<int> usedIds;
-        QByteArray prefix; // the prefix the workbook gives its own elements
+        QByteArray prefix = PrefixOf(sheets); // the prefix the workbook gives its own elements
         for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
             const int sheetId = Attr(s, "sheetId").as_int(0);
             usedIds.insert(sheetId);
@@ -1522,8 +1693,8 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         }
         s.append_attribute((relPrefix + ":id").constData()) = id.constData();
 
-        addSheetType(dir + target);
-        p.SetPart(dir + target, sheet);
+        SetSheetType(types, fresh.Part);
+        p.SetPart(fresh.Part, sheet);
     }
     p.SetPart(wbPart, gridzip::XmlBytes(wb));
     p.SetPart(relsPart, gridzip::XmlBytes(rels));

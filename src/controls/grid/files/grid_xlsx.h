@@ -98,6 +98,7 @@ private:
     QString FWorkbookPart;
     QStringList FSheetNames;
     QStringList FSheetParts;
+    std::vector<int> FSheetTabs; // each sheet's place among the <sheet> elements
     // A cell of a sheet being read that shows a shared string.
     struct TSharedRef {
         qint64 Index; // of the string

@@ -1,6 +1,7 @@
 // Zip packages through libzip (see grid_zip.h for the limits).
 
 #include "controls/grid/files/grid_zip.h"
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/lazy_library.h"
 #include "platform/rtl/library_sonames.h"
 
@@ -45,7 +46,12 @@ namespace {
     X(zip_set_file_compression)                                                                                        \
     X(zip_source_buffer)                                                                                               \
     X(zip_source_buffer_create)                                                                                        \
+    X(zip_source_close)                                                                                                \
+    X(zip_source_error)                                                                                                \
     X(zip_source_free)                                                                                                 \
+    X(zip_source_keep)                                                                                                 \
+    X(zip_source_open)                                                                                                 \
+    X(zip_source_read)                                                                                                 \
     X(zip_stat_index)
 
 struct TLibZip
@@ -530,6 +536,29 @@ bool IsSafeEntryName(const QString &Name) { return IsSafeName(Name.utf16(), Name
 
 bool IsSafeEntryName(QByteArrayView Name) { return IsSafeName(Name.data(), Name.size()); }
 
+qint64 EntryNameBytes(const QString &Name)
+{
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char16_t u = Name[i].unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < Name.size() && Name[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3; // a lone surrogate is written as the replacement character
+    }
+    return bytes;
+}
+
+bool IsWritableEntryName(const QString &Name)
+{
+    return IsSafeEntryName(Name) && EntryNameBytes(Name) <= MaxEntryNameBytes;
+}
+
 TZipPackage TZipPackage::Load(const QString &FileName, qint64 MaxEntry, qint64 MaxTotal)
 {
     ZipPtr z(OpenZip(FileName, ZIP_RDONLY, "Cannot open"));
@@ -726,20 +755,94 @@ void TZipPackage::CheckBudget(const QStringList &Names) const
 
 qint64 TZipPackage::Inflated() const { return FArchive ? FArchive->Total : 0; }
 
+namespace {
+
+// Why a package holding these names could not be written whole or would
+// not read back: the first name longer than an entry holds, or names beyond
+// the reader's bounds on a directory; empty when they all fit. (Unsafe names
+// are the writers' affair: they never write one, and tests make packages
+// holding them to try the reader.)
+QString UnwritableNames(const QStringList &names)
+{
+    if (names.size() > MaxPackageEntries)
+        return QStringLiteral("%1 parts are more than the %2 a package may hold")
+            .arg(names.size())
+            .arg(MaxPackageEntries);
+    qint64 total = 0;
+    for (const QString &name : names) {
+        const qint64 bytes = EntryNameBytes(name);
+        if (bytes > MaxEntryNameBytes)
+            return QStringLiteral("the part name \"%1...\" takes %2 bytes, more than the %3 a package entry's name "
+                                  "may take")
+                .arg(name.left(60))
+                .arg(bytes)
+                .arg(MaxEntryNameBytes);
+        total += bytes;
+    }
+    if (total > MaxPackageNameBytes)
+        return QStringLiteral("the part names take %1 bytes, more than the %2 a package's names may take")
+            .arg(total)
+            .arg(MaxPackageNameBytes);
+    return {};
+}
+
+// An empty package: its end record alone (libzip writes no package without
+// entries).
+QByteArray EmptyPackage() { return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'); }
+
+} // namespace
+
 void TZipPackage::Save(const QString &FileName) const
 {
+    const auto refuse = [&FileName](const QString &why) {
+        throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, why));
+    };
     // Every part is in memory before the file is touched: one that cannot be
     // inflated refuses the save, and the file may be the one read from. The
     // parts still in the package are weighed by their declared sizes first.
     CheckBudget(Names());
     for (const auto &e : FEntries)
         Part(e.first);
-    // libzip writes into a temporary file beside FileName and renames it over
-    // the old one only when complete: a failure leaves the old file as it was.
-    zip_t *z = OpenZip(FileName, ZIP_CREATE | ZIP_TRUNCATE, "Cannot write");
+    // A name longer than an entry can hold would be cut to its low 16 bits
+    // of length, and the part lost: a package the reader would refuse is
+    // refused here, before the file is touched.
+    if (const QString why = UnwritableNames(Names()); !why.isEmpty())
+        refuse(why);
+    const TLibZip &zip = ZipOrThrow(QStringLiteral("Cannot write \"%1\"").arg(FileName));
+    // The package is made in memory and goes to the disk through the atomic
+    // writer, as every other save: its bytes are flushed before the rename,
+    // so a full disk or an error the file system reports at the flush keeps
+    // the old file and says why. (libzip's own temporary file is renamed
+    // over the target without a flush.)
+    if (FEntries.empty()) {
+        TAtomicFileWriter file(FileName);
+        if (!file.Write(EmptyPackage()) || !file.Commit())
+            refuse(file.Reason());
+        return;
+    }
+    zip_error_t e;
+    zip.zip_error_init(&e);
+    zip_source_t *buffer = zip.zip_source_buffer_create(nullptr, 0, 0, &e);
+    if (!buffer) {
+        const QString text = ZipErrorText(&e);
+        zip.zip_error_fini(&e);
+        refuse(text);
+    }
+    const std::unique_ptr<zip_source_t, void (*)(zip_source_t *)> held(
+        buffer, [](zip_source_t *s) { ZipApi().zip_source_free(s); });
+    zip_t *z = zip.zip_open_from_source(buffer, ZIP_TRUNCATE, &e);
+    if (!z) {
+        const QString text = ZipErrorText(&e);
+        zip.zip_error_fini(&e);
+        refuse(text);
+    }
+    zip.zip_error_fini(&e);
+    // The archive owns the buffer now; a reference of our own keeps it past
+    // zip_close, which writes the package into it.
+    zip.zip_source_keep(buffer);
     auto fail = [&](const QString &why) {
-        ZipApi().zip_discard(z);
-        throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, why));
+        zip.zip_discard(z);
+        refuse(why);
     };
     // "[Content_Types].xml" goes first, as office programs expect.
     QStringList order = Names();
@@ -748,19 +851,40 @@ void TZipPackage::Save(const QString &FileName) const
         order.prepend(QStringLiteral("[Content_Types].xml"));
     for (const QString &name : order) {
         const QByteArray &b = Part(name);
-        zip_source_t *s = ZipApi().zip_source_buffer(z, b.constData(), zip_uint64_t(b.size()), 0);
+        zip_source_t *s = zip.zip_source_buffer(z, b.constData(), zip_uint64_t(b.size()), 0);
         if (!s)
-            fail(ZipErrorText(ZipApi().zip_get_error(z)));
-        const zip_int64_t idx = ZipApi().zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            fail(ZipErrorText(zip.zip_get_error(z)));
+        const zip_int64_t idx = zip.zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (idx < 0) {
-            ZipApi().zip_source_free(s);
-            fail(ZipErrorText(ZipApi().zip_get_error(z)));
+            zip.zip_source_free(s);
+            fail(ZipErrorText(zip.zip_get_error(z)));
         }
         // Fast deflate: the parts are repetitive XML, level 1 keeps most of the gain.
-        ZipApi().zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
+        zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
     }
-    if (ZipApi().zip_close(z) < 0)
-        fail(ZipErrorText(ZipApi().zip_get_error(z)));
+    if (zip.zip_close(z) < 0)
+        fail(ZipErrorText(zip.zip_get_error(z)));
+    // The package's bytes go from libzip's buffer to the file a piece at a
+    // time: no second copy of the whole package.
+    if (zip.zip_source_open(buffer) < 0)
+        refuse(ZipErrorText(zip.zip_source_error(buffer)));
+    TAtomicFileWriter file(FileName);
+    QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+    QString why;
+    for (;;) {
+        const zip_int64_t got = zip.zip_source_read(buffer, piece.data(), zip_uint64_t(piece.size()));
+        if (got < 0) {
+            why = ZipErrorText(zip.zip_source_error(buffer));
+            break;
+        }
+        if (got == 0 || !file.Write(piece.constData(), qint64(got)))
+            break;
+    }
+    zip.zip_source_close(buffer);
+    if (!why.isEmpty())
+        refuse(why);
+    if (!file.Commit())
+        refuse(file.Reason());
 }
 
 void AppendXmlText(QByteArray &Out, const QString &Text)

@@ -149,8 +149,11 @@ public:
     // The bytes inflated from the package file so far (parts read by Open).
     qint64 Inflated() const;
 
-    // Writes the package whole: a temporary file beside FileName, renamed over
-    // it only when complete. EZipError on failure.
+    // Writes the package whole through the atomic writer (platform/rtl/
+    // atomic_file.h): made in memory, written beside FileName, flushed, and
+    // renamed over it only when all of it is on the disk. EZipError on
+    // failure, naming the cause (the system's words for a full disk or a
+    // failed flush); the old file is then kept as it was.
     void Save(const QString &FileName) const;
 
 private:
@@ -176,6 +179,17 @@ private:
 // bytes are a name as UTF-8; both walk the name once, without copies.
 bool IsSafeEntryName(const QString &Name);
 bool IsSafeEntryName(QByteArrayView Name);
+
+// The longest name an entry can hold: the zip format stores its length in
+// 16 bits (a longer name would be written cut, and its part lost).
+inline constexpr qint64 MaxEntryNameBytes = 65535;
+// The bytes a name takes as UTF-8 (counted, not converted).
+qint64 EntryNameBytes(const QString &Name);
+// True for a name a package can be written with and read back by: safe (as
+// above) and at most MaxEntryNameBytes bytes of UTF-8. Save refuses a package
+// holding a longer name, or more entries or name bytes than a package may
+// hold (MaxPackageEntries, MaxPackageNameBytes), before the file is touched.
+bool IsWritableEntryName(const QString &Name);
 
 // Text escaped for the content or an attribute of an XML part; characters
 // XML cannot hold are dropped (line feeds and tabs stay).

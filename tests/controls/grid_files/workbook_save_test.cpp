@@ -1,0 +1,417 @@
+// A sheet saved into a workbook another program wrote: whatever its
+// relationships name (another sheet's part, a part no package can hold) and
+// whatever the workbook lacks (its list of sheets), every other sheet reads
+// back as it was, the saved one holds what was saved, and its part has the
+// worksheet's content type; read back by the grid and by openpyxl.
+
+#include "grid_files_fixture.h"
+
+#include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/grid_zip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <functional>
+#include <map>
+
+namespace workbooksavetest {
+namespace {
+
+using gridfilestest::GridFiles;
+
+const QByteArray kSaveMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const QByteArray kSaveRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const QByteArray kSaveSheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+QString FoundFixture(const char *name)
+{
+    // The build names this source relative to the build folder (the parent
+    // of the test program's folder), whatever folder the test runs in.
+    QFileInfo source(QStringLiteral(__FILE__));
+    if (source.isRelative())
+        source = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + QStringLiteral(__FILE__));
+    return source.absolutePath() + QStringLiteral("/fixtures/") + QLatin1String(name);
+}
+
+// What other programs find in a workbook, in one run of Python: openpyxl's
+// sheet names and each sheet's rows (None as "", numbers as Python prints
+// them); then, as a program that goes by content types finds it, each listed
+// sheet's content type (an Override for its part, else the Default for its
+// extension; a part with two Overrides is an error); then the workbook's
+// child elements in order.
+const char *const kOtherPrograms = R"(
+import json, posixpath, sys, zipfile, openpyxl, xml.etree.ElementTree as ET
+from urllib.parse import unquote
+wb = openpyxl.load_workbook(sys.argv[1])
+sheets = {}
+for ws in wb.worksheets:
+    sheets[ws.title] = [['' if v is None else (v if isinstance(v, str) else repr(v)) for v in row]
+                        for row in ws.iter_rows(values_only=True)]
+z = zipfile.ZipFile(sys.argv[1])
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
+P = '{http://schemas.openxmlformats.org/package/2006/relationships}'
+T = '{http://schemas.openxmlformats.org/package/2006/content-types}'
+types = ET.fromstring(z.read('[Content_Types].xml'))
+overrides = {}
+for o in types.findall(T + 'Override'):
+    name = unquote(o.get('PartName')).lower()
+    if name in overrides:
+        raise SystemExit('two content types for ' + name)
+    overrides[name] = o.get('ContentType')
+defaults = {d.get('Extension').lower(): d.get('ContentType') for d in types.findall(T + 'Default')}
+rels = {r.get('Id'): r.get('Target') for r in ET.fromstring(z.read('xl/_rels/workbook.xml.rels')).findall(P + 'Relationship')}
+book = ET.fromstring(z.read('xl/workbook.xml'))
+listed = []
+for s in book.find(M + 'sheets').findall(M + 'sheet'):
+    target = rels[s.get(R + 'id')]
+    part = '/' + (target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join('xl', target)))
+    listed.append([s.get('name'), overrides.get(part.lower(), defaults.get(part.rsplit('.', 1)[-1].lower(), ''))])
+print(json.dumps({'names': wb.sheetnames, 'sheets': sheets, 'types': listed,
+                  'children': [c.tag.split('}')[-1] for c in book]}))
+)";
+
+// Each sheet's rows by the sheet's name.
+using TSheetReads = std::map<QString, QList<QStringList>>;
+
+struct TOtherPrograms {
+    QStringList Names;        // openpyxl's, in order
+    TSheetReads Sheets;       // openpyxl's rows
+    QList<QStringList> Types; // each listed sheet's name and content type
+    QStringList Children;     // the workbook's elements
+};
+
+class WorkbookSave : public GridFiles
+{
+protected:
+    // A workbook of three sheets as another program writes it: "Sheet1"
+    // (3 x 3, one text from the shared strings), "Other" (2 x 2) and "Data",
+    // whose relationship each case chooses. Every part has its content type.
+    static std::map<QString, QByteArray> ThreeSheets(const QByteArray &dataTarget, const QByteArray &dataId = "rId3")
+    {
+        std::map<QString, QByteArray> p;
+        p[QStringLiteral("[Content_Types].xml")] =
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+            "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + kSaveSheetType + "\"/>"
+            "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + kSaveSheetType + "\"/>"
+            "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>";
+        p[QStringLiteral("_rels/.rels")] =
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"" + kSaveRelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+            "</Relationships>";
+        p[QStringLiteral("xl/workbook.xml")] =
+            "<workbook xmlns=\"" + kSaveMainNs + "\" xmlns:r=\"" + kSaveRelNs + "\"><sheets>"
+            "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/>"
+            "<sheet name=\"Data\" sheetId=\"3\" r:id=\"" + dataId + "\"/></sheets></workbook>";
+        p[QStringLiteral("xl/_rels/workbook.xml.rels")] =
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"" + kSaveRelNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"" + kSaveRelNs + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+            "<Relationship Id=\"rId3\" Type=\"" + kSaveRelNs + "/worksheet\" Target=\"" + dataTarget + "\"/>"
+            "<Relationship Id=\"rId4\" Type=\"" + kSaveRelNs + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+            "</Relationships>";
+        p[QStringLiteral("xl/sharedStrings.xml")] =
+            "<sst xmlns=\"" + kSaveMainNs + "\" count=\"1\" uniqueCount=\"1\"><si><t>shared</t></si></sst>";
+        p[QStringLiteral("xl/worksheets/sheet1.xml")] = SheetPart(
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>2</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>c1</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a2</t></is></c><c r=\"B2\"><v>4.5</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>c2</t></is></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>a3</t></is></c><c r=\"B3\" t=\"inlineStr\"><is><t>b3</t></is></c><c r=\"C3\"><v>9</v></c></row>");
+        p[QStringLiteral("xl/worksheets/sheet2.xml")] = SheetPart(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>o1</t></is></c><c r=\"B1\"><v>1</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>o2</t></is></c><c r=\"B2\"><v>2</v></c></row>");
+        return p;
+    }
+    static QByteArray SheetPart(const char *rows)
+    {
+        return "<worksheet xmlns=\"" + kSaveMainNs + "\"><sheetData>" + rows + "</sheetData></worksheet>";
+    }
+    static void SavePackage(const QString &path, const std::map<QString, QByteArray> &parts)
+    {
+        gridzip::TZipPackage p;
+        for (const auto &[name, bytes] : parts)
+            p.SetPart(name, bytes);
+        p.Save(path);
+    }
+
+    // Every sheet as the grid reads it, by name; a sheet that cannot be read
+    // as the single row "refused".
+    TSheetReads ProgramReads(const QString &path)
+    {
+        TSheetReads sheets;
+        for (const QString &name : Grid->GetXLSSheets(path)) {
+            TLoomStringGrid *g = NewEmptyGrid();
+            try {
+                g->LoadFromXLSSheet(path, name);
+                sheets[name] = CellsOf(*g);
+            } catch (const Exception &) {
+                sheets[name] = {{QStringLiteral("refused")}};
+            }
+        }
+        return sheets;
+    }
+
+    static TOtherPrograms OtherPrograms(const QString &path)
+    {
+        QProcess p;
+        p.start(Python(), {QStringLiteral("-c"), QString::fromLatin1(kOtherPrograms), path});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        TOtherPrograms r;
+        for (const QJsonValue &n : o.value(QLatin1String("names")).toArray())
+            r.Names << n.toString();
+        const QJsonObject sheets = o.value(QLatin1String("sheets")).toObject();
+        for (auto it = sheets.begin(); it != sheets.end(); ++it)
+            r.Sheets[it.key()] = JsonRows(QJsonDocument(it.value().toArray()).toJson());
+        r.Types = JsonRows(QJsonDocument(o.value(QLatin1String("types")).toArray()).toJson());
+        for (const QJsonValue &c : o.value(QLatin1String("children")).toArray())
+            r.Children << c.toString();
+        return r;
+    }
+
+    static const QList<QStringList> &Sheet1Rows()
+    {
+        static const QList<QStringList> rows = {{QStringLiteral("shared"), QStringLiteral("2"), QStringLiteral("c1")},
+                                                {QStringLiteral("a2"), QStringLiteral("4.5"), QStringLiteral("c2")},
+                                                {QStringLiteral("a3"), QStringLiteral("b3"), QStringLiteral("9")}};
+        return rows;
+    }
+    static const QList<QStringList> &OtherRows()
+    {
+        static const QList<QStringList> rows = {{QStringLiteral("o1"), QStringLiteral("1")},
+                                                {QStringLiteral("o2"), QStringLiteral("2")}};
+        return rows;
+    }
+};
+
+// The cases in which the saved sheet "Data" must not be written where its
+// relationship points: the part another sheet reads (as named, in another
+// case, from the root, with percent escapes), the relationship another sheet
+// uses, the shared strings another sheet shows, and names no package entry
+// can hold (longer than its 16-bit length: cut, the sheet was lost with the
+// save reported done). Then the neighbours that are written in place: a
+// part of its own, and a name exactly as long as an entry can hold.
+TEST_F(WorkbookSave, ASavedSheetGetsAPartOfItsOwnAndNoOtherSheetChanges)
+{
+    const QByteArray longest = "worksheets/" + QByteArray(65535 - 14 - 4 - 1, 'x') + "y.xml"; // 65,535 bytes in all
+    QByteArray twoByteLetters; // 65,536 bytes of UTF-8 in all, in 32,777 characters
+    for (int i = 0; i < (65536 - 14 - 4) / 2; ++i)
+        twoByteLetters += "\xc3\xa9";
+    struct TCase {
+        const char *Name;
+        QByteArray Target, Id = "rId3";
+        bool Moves = true;       // the sheet gets a part of its own
+        bool HadItsPart = false; // the package held the part Data names
+    };
+    const TCase cases[] = {
+        {"a name one byte longer than an entry holds", "worksheets/" + twoByteLetters + ".xml"},
+        {"a name of 70,000 bytes", "worksheets/" + QByteArray(70000, 'n') + ".xml"},
+        {"Sheet1's part", "worksheets/sheet1.xml"},
+        {"Sheet1's part in another case", "WorkSheets/SHEET1.XML"},
+        {"Sheet1's part from the root", "/xl/worksheets/sheet1.xml"},
+        {"Sheet1's part with a percent escape", "worksheets/sheet%31.xml"},
+        {"Sheet1's relationship", "worksheets/sheet9.xml", "rId1"},
+        {"the shared strings Sheet1 shows", "sharedStrings.xml"},
+        {"a part of its own", "worksheets/data.xml", "rId3", false, true},
+        {"a part of its own, named as long as an entry holds", longest, "rId3", false, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::map<QString, QByteArray> parts = ThreeSheets(c.Target, c.Id);
+        const QString dataPart = QStringLiteral("xl/") + QString::fromUtf8(c.Target);
+        if (c.HadItsPart) {
+            parts[dataPart] = SheetPart("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>old</t></is></c></row>");
+            QByteArray &types = parts[QStringLiteral("[Content_Types].xml")];
+            types.insert(types.indexOf("</Types>"),
+                         "<Override PartName=\"/" + dataPart.toUtf8() + "\" ContentType=\"" + kSaveSheetType + "\"/>");
+        }
+        const QString path = Path(QStringLiteral("three.xlsx"));
+        SavePackage(path, parts);
+        const TSheetReads before = ProgramReads(path);
+        ASSERT_EQ(before.at(QStringLiteral("Sheet1")), Sheet1Rows());
+        ASSERT_EQ(before.at(QStringLiteral("Other")), OtherRows());
+
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save);
+            const QList<QStringList> saved = {{QStringLiteral("saved %1").arg(save), QStringLiteral("x")}};
+            Fill(*Grid, saved);
+            Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+
+            EXPECT_EQ(Grid->GetXLSSheets(path),
+                      (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Other"), QStringLiteral("Data")}));
+            TSheetReads want = before;
+            want[QStringLiteral("Data")] = saved;
+            EXPECT_EQ(ProgramReads(path), want);
+            // Written under a free name of its own, or where it was; a second
+            // save goes where the first one went.
+            const gridzip::TZipPackage package = gridzip::TZipPackage::Load(path);
+            EXPECT_EQ(package.Has(QStringLiteral("xl/worksheets/sheet3.xml")), c.Moves);
+            EXPECT_EQ(package.Names().size(), 7 + ((c.Moves || c.HadItsPart) ? 1 : 0));
+            if (!c.Moves) {
+                EXPECT_EQ(package.Actual(dataPart), dataPart);
+            }
+
+            // Other programs read the first save (the second one writes
+            // where the first went: the package's names show it).
+            if (save > 0)
+                continue;
+            const TOtherPrograms other = OtherPrograms(path);
+            EXPECT_EQ(other.Names, (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Other"), QStringLiteral("Data")}));
+            EXPECT_EQ(other.Sheets, want);
+            // Each listed sheet's part has the worksheet's content type (a
+            // part under a new name gets its own entry, once).
+            const QString sheetType = QString::fromLatin1(kSaveSheetType);
+            EXPECT_EQ(other.Types, (QList<QStringList>{{QStringLiteral("Sheet1"), sheetType},
+                                                       {QStringLiteral("Other"), sheetType},
+                                                       {QStringLiteral("Data"), sheetType}}));
+        }
+    }
+}
+
+// A relationship that names a part the package lacks finds a part added
+// later under that name: an added sheet takes a name no relationship uses,
+// or the sheet that named it would read the added table.
+TEST_F(WorkbookSave, AnAddedSheetTakesANameNoRelationshipUses)
+{
+    std::map<QString, QByteArray> parts = ThreeSheets("worksheets/Sheet3.xml");
+    const QString path = Path(QStringLiteral("missing.xlsx"));
+    SavePackage(path, parts);
+    const TSheetReads before = ProgramReads(path);
+    ASSERT_EQ(before.at(QStringLiteral("Data")), (QList<QStringList>{{QStringLiteral("refused")}}));
+
+    const QList<QStringList> added = {{QStringLiteral("added")}};
+    Fill(*Grid, added);
+    Grid->SaveToXLSSheet(path, QStringLiteral("New"));
+    TSheetReads want = before;
+    want[QStringLiteral("New")] = added;
+    EXPECT_EQ(ProgramReads(path), want);
+    const gridzip::TZipPackage package = gridzip::TZipPackage::Load(path);
+    EXPECT_FALSE(package.Has(QStringLiteral("xl/worksheets/sheet3.xml")));
+    EXPECT_TRUE(package.Has(QStringLiteral("xl/worksheets/sheet4.xml")));
+}
+
+// A workbook without its list of sheets (the list is required, but readers
+// open such a file as a workbook of none): a sheet added to it was written
+// with its relationship and never listed, the save reported done. The list
+// is made where the workbook's schema places it (after the views, before the
+// names and the calculation settings), in the workbook's own namespace
+// prefix, and the sheet is in it.
+TEST_F(WorkbookSave, ASheetAddedToAWorkbookWithoutItsListOfSheetsIsListed)
+{
+    const QList<QStringList> saved = {{QStringLiteral("n"), QStringLiteral("1")}};
+    {
+        SCOPED_TRACE("another program's workbook without <sheets>");
+        const QString path = Path(QStringLiteral("no_sheets.xlsx"));
+        ASSERT_TRUE(QFile::copy(FoundFixture("xlsx_no_sheets.xlsx"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_EQ(Grid->GetXLSSheets(path), QStringList());
+        Fill(*Grid, saved);
+        Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+        EXPECT_EQ(Grid->GetXLSSheets(path), QStringList{QStringLiteral("Data")});
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->LoadFromXLSSheet(path, QStringLiteral("Data"));
+        EXPECT_EQ(CellsOf(*g), saved);
+        const TOtherPrograms other = OtherPrograms(path);
+        EXPECT_EQ(other.Names, QStringList{QStringLiteral("Data")});
+        EXPECT_EQ(other.Sheets, (TSheetReads{{QStringLiteral("Data"), saved}}));
+    }
+
+    struct TCase {
+        const char *Name;
+        QByteArray Workbook;
+        QStringList Children; // the workbook's elements after the save
+    };
+    const QByteArray open = "<workbook xmlns=\"" + kSaveMainNs + "\" xmlns:r=\"" + kSaveRelNs + "\">";
+    const TCase cases[] = {
+        {"nothing but the workbook", open + "</workbook>", {QStringLiteral("sheets")}},
+        {"views, names and calculation settings",
+         open + "<workbookPr/><bookViews><workbookView/></bookViews><definedNames><definedName name=\"n\">Data!$A$1"
+                "</definedName></definedNames><calcPr calcId=\"1\"/></workbook>",
+         {QStringLiteral("workbookPr"), QStringLiteral("bookViews"), QStringLiteral("sheets"),
+          QStringLiteral("definedNames"), QStringLiteral("calcPr")}},
+        {"a prefixed workbook with an extension list",
+         "<x:workbook xmlns:x=\"" + kSaveMainNs + "\" xmlns:r=\"" + kSaveRelNs +
+             "\"><x:fileVersion appName=\"xl\"/><x:extLst/></x:workbook>",
+         {QStringLiteral("fileVersion"), QStringLiteral("sheets"), QStringLiteral("extLst")}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::map<QString, QByteArray> parts = ThreeSheets("worksheets/sheet3.xml");
+        parts[QStringLiteral("xl/workbook.xml")] = c.Workbook;
+        const QString path = Path(QStringLiteral("listless.xlsx"));
+        SavePackage(path, parts);
+        ASSERT_EQ(Grid->GetXLSSheets(path), QStringList());
+        Fill(*Grid, saved);
+        Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+        EXPECT_EQ(Grid->GetXLSSheets(path), QStringList{QStringLiteral("Data")});
+        EXPECT_EQ(ProgramReads(path), (TSheetReads{{QStringLiteral("Data"), saved}}));
+        const TOtherPrograms other = OtherPrograms(path);
+        EXPECT_EQ(other.Names, QStringList{QStringLiteral("Data")});
+        EXPECT_EQ(other.Sheets, (TSheetReads{{QStringLiteral("Data"), saved}}));
+        EXPECT_EQ(other.Types, (QList<QStringList>{{QStringLiteral("Data"), QString::fromLatin1(kSaveSheetType)}}));
+        EXPECT_EQ(other.Children, c.Children);
+    }
+}
+
+// A package that cannot be written whole or that the reader would refuse
+// is not written: a name longer than an entry holds (it was written cut, and
+// its part lost), more entries or name bytes than a package may hold. The
+// file stays as it was and the message says why.
+TEST_F(WorkbookSave, APackageTheReaderWouldRefuseIsNotWritten)
+{
+    struct TCase {
+        const char *Name;
+        std::function<void(gridzip::TZipPackage &)> Fill;
+        const char *Says;
+    };
+    const TCase cases[] = {
+        {"a name of 65,536 bytes",
+         [](gridzip::TZipPackage &p) { p.SetPart(QStringLiteral("a/") + QString(65534, QLatin1Char('n')), "x"); },
+         "more than the 65535 a package entry's name may take"},
+        {"a name of 65,536 bytes in fewer characters",
+         [](gridzip::TZipPackage &p) { p.SetPart(QString(32768, QChar(0xe9)), "x"); },
+         "more than the 65535 a package entry's name may take"},
+        {"more entries than a package holds",
+         [](gridzip::TZipPackage &p) {
+             for (int i = 0; i <= gridzip::MaxPackageEntries; ++i)
+                 p.SetPart(QStringLiteral("p%1").arg(i), QByteArray());
+         },
+         "more than the 65536 a package may hold"},
+        {"more name bytes than a package's names may take",
+         [](gridzip::TZipPackage &p) {
+             for (int i = 0; i < 300; ++i)
+                 p.SetPart(QStringLiteral("%1/").arg(i) + QString(60000, QLatin1Char('n')), QByteArray());
+         },
+         "a package's names may take"},
+    };
+    const QString path = Path(QStringLiteral("kept.xlsx"));
+    SavePackage(path, ThreeSheets("worksheets/sheet3.xml"));
+    const QByteArray old = ReadBytes(path);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        gridzip::TZipPackage p;
+        p.SetPart(QStringLiteral("kept.xml"), "<x/>");
+        c.Fill(p);
+        try {
+            p.Save(path);
+            ADD_FAILURE() << "saved";
+        } catch (const gridzip::EZipError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Says))) << e.Message().left(300).toStdString();
+        }
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.xlsx")});
+    }
+}
+
+} // namespace
+} // namespace workbooksavetest
