@@ -225,6 +225,32 @@ QByteArray Relaid(const QByteArray &package, const QByteArray &localExtra, const
     return files + End_Records(count, quint64(directory.size()), dirAt, quint64(files.size()));
 }
 
+// The package (written without a comment) with each directory entry giving
+// its local header's offset in a Zip64 extra field, as Zip64 writers do past
+// 4 GB (and some always).
+QByteArray With_Zip64_Offsets(const QByteArray &package)
+{
+    const qsizetype end = package.size() - 22;
+    const quint64 count = LittleEndian(package, end + 10, 2);
+    const qsizetype at = qsizetype(LittleEndian(package, end + 16, 4));
+    QByteArray directory;
+    for (qsizetype h = at; h < end;) {
+        const qsizetype name = qsizetype(LittleEndian(package, h + 28, 2));
+        const qsizetype extra = qsizetype(LittleEndian(package, h + 30, 2));
+        QByteArray entry = package.mid(h, 46 + name + extra);
+        Put_At(entry, 30, quint64(extra + 12), 2);
+        Put_At(entry, 32, 0, 2);
+        Put_At(entry, 42, 0xFFFFFFFF, 4);
+        Put(entry, 1, 2);
+        Put(entry, 8, 2);
+        Put(entry, LittleEndian(package, h + 42, 4), 8);
+        directory += entry;
+        h += 46 + name + extra + qsizetype(LittleEndian(package, h + 32, 2));
+    }
+    QByteArray out = package.left(at) + directory;
+    return out + End_Records(count, quint64(directory.size()), quint64(at), quint64(out.size()));
+}
+
 // The package (written without a comment) with `copies` more directory
 // entries, copies of the one named `name` (sharing its local header) under
 // the same name in other cases.
@@ -569,9 +595,10 @@ TEST_F(PackageDirectory, EndRecordsThatLibzipWouldCompareWithTheLocalHeadersAreW
 
 // The end records packages of other writers hold beside their own still
 // read: a copy of the end record, or the end of a smaller directory, in the
-// comment; Zip64 end records and a copy of them; records whose comments run
-// past the file (libzip passes over those); and local headers with the
-// extra fields writers give them (Zip64 sizes, times, owners). A package of
+// comment; Zip64 end records and a copy of them; local headers found through
+// Zip64 extra fields; records whose comments run past the file (libzip
+// passes over those); and local headers with the extra fields writers give
+// them (Zip64 sizes, times, owners). A package of
 // one end record costs no local header read; one of several costs one read
 // for each local header its records name.
 TEST_F(PackageDirectory, EndRecordsOfOtherWritersStillRead)
@@ -604,6 +631,8 @@ TEST_F(PackageDirectory, EndRecordsOfOtherWritersStillRead)
         {"ten copies whose comments run past the file", With_End_Records(book, std::vector<int>(10, parts), 0xFFFF),
          1, 0},
         {"Zip64 end records and a copy of them", With_Comment(zip64, zip64.right(20 + 22)), 2, parts},
+        {"local header offsets in Zip64 extra fields, and a copy of the end record",
+         With_End_Records(With_Zip64_Offsets(book), {parts}), 2, parts},
         {"two records, local headers with the extra fields of common writers",
          With_End_Records(Relaid(book, commonLocal, common), {parts}), 2, parts},
     };
