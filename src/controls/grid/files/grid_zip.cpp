@@ -209,7 +209,8 @@ struct TLocalWeight {
 std::optional<std::uint64_t> Zip64LocalOffset(const QByteArray &extra, int sizesBefore)
 {
     for (qsizetype at = 0; at + 4 <= extra.size();) {
-        const qsizetype id = qsizetype(LittleEndianAt(extra, at, 2)), size = qsizetype(LittleEndianAt(extra, at + 2, 2));
+        const qsizetype id = qsizetype(LittleEndianAt(extra, at, 2));
+        const qsizetype size = qsizetype(LittleEndianAt(extra, at + 2, 2));
         if (size > extra.size() - at - 4)
             break;
         if (id == 1)
