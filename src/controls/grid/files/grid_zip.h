@@ -191,7 +191,9 @@ private:
     mutable TEntries FEntries;
     // The names that fold to one form (lower case, ASCII only): the least, the
     // one a lookup in another case takes, and the others, the least of which
-    // takes its place when it is removed.
+    // takes its place when it is removed. Least in code units, as FEntries
+    // sorts ("A.xml" before "a.xml"); names that fold alike differ only in
+    // ASCII letters, so their UTF-8 bytes sort the same way.
     struct TFoldedForm {
         QString Least;
         std::set<QString> Others;
