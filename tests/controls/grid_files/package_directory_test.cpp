@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,15 +140,168 @@ QByteArray As_Zip64(const QByteArray &package)
     return out;
 }
 
+void Put_At(QByteArray &bytes, qsizetype at, quint64 v, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// The package (written without a comment) with `comment` as its comment.
+QByteArray With_Comment(const QByteArray &package, const QByteArray &comment)
+{
+    QByteArray out = package;
+    Put_At(out, out.size() - 2, quint64(comment.size()), 2);
+    return out + comment;
+}
+
+// The package (written without a comment) with end records in its comment,
+// each naming the first `entries[i]` entries of its directory (all of them:
+// a copy of its own end record, some: a directory of its own to libzip) and
+// declaring a comment of `comment` bytes.
+QByteArray With_End_Records(const QByteArray &package, const std::vector<int> &entries, quint64 comment = 0)
+{
+    const quint64 at = LittleEndian(package, package.size() - 22 + 16, 4);
+    QByteArray records;
+    for (const int count : entries) {
+        qsizetype h = qsizetype(at);
+        for (int i = 0; i < count; ++i)
+            h += 46 + qsizetype(LittleEndian(package, h + 28, 2) + LittleEndian(package, h + 30, 2) +
+                               LittleEndian(package, h + 32, 2));
+        QByteArray record = End_Records(quint64(count), quint64(h) - at, at, 0);
+        Put_At(record, 20, comment, 2);
+        records += record;
+    }
+    return With_Comment(package, records);
+}
+
+// An extra field of `elements` empty elements, each of its own kind or all
+// of one.
+QByteArray Extra_Field(int elements, bool distinct)
+{
+    QByteArray out;
+    for (int i = 0; i < elements; ++i) {
+        Put(out, distinct ? quint64(0x1000 + i) : 0xCAFE, 2);
+        Put(out, 0, 2);
+    }
+    return out;
+}
+
+// The package (written without a comment or data descriptors) laid anew:
+// every local header with `localExtra` as its extra field, every directory
+// entry with `centralExtra` (only the first entry's, with `firstOnly`), and
+// every name, in both, padded with "x" to `nameLength` bytes when shorter.
+QByteArray Relaid(const QByteArray &package, const QByteArray &localExtra, const QByteArray &centralExtra = {},
+                  bool firstOnly = false, int nameLength = 0)
+{
+    const qsizetype end = package.size() - 22;
+    const quint64 count = LittleEndian(package, end + 10, 2);
+    qsizetype h = qsizetype(LittleEndian(package, end + 16, 4));
+    QByteArray files, directory;
+    for (quint64 i = 0; i < count; ++i) {
+        const qsizetype nameBytes = qsizetype(LittleEndian(package, h + 28, 2));
+        const qsizetype local = qsizetype(LittleEndian(package, h + 42, 4));
+        const qsizetype data = local + 30 + qsizetype(LittleEndian(package, local + 26, 2) +
+                                                      LittleEndian(package, local + 28, 2));
+        EXPECT_EQ(LittleEndian(package, local + 6, 2) & 8, 0u); // no data descriptor
+        QByteArray name = package.mid(h + 46, nameBytes);
+        if (name.size() < nameLength)
+            name += QByteArray(nameLength - name.size(), 'x');
+        const QByteArray local_extra = firstOnly && i > 0 ? QByteArray() : localExtra;
+        const QByteArray central_extra = firstOnly && i > 0 ? QByteArray() : centralExtra;
+        QByteArray header = package.mid(h, 46);
+        Put_At(header, 28, quint64(name.size()), 2);
+        Put_At(header, 30, quint64(central_extra.size()), 2);
+        Put_At(header, 32, 0, 2);
+        Put_At(header, 42, quint64(files.size()), 4);
+        directory += header + name + central_extra;
+        QByteArray localHeader = package.mid(local, 30);
+        Put_At(localHeader, 26, quint64(name.size()), 2);
+        Put_At(localHeader, 28, quint64(local_extra.size()), 2);
+        files += localHeader + name + local_extra + package.mid(data, qsizetype(LittleEndian(package, h + 20, 4)));
+        h += 46 + nameBytes + qsizetype(LittleEndian(package, h + 30, 2) + LittleEndian(package, h + 32, 2));
+    }
+    const quint64 dirAt = quint64(files.size());
+    files += directory;
+    return files + End_Records(count, quint64(directory.size()), dirAt, quint64(files.size()));
+}
+
+// The package (written without a comment) with each directory entry giving
+// its local header's offset in a Zip64 extra field, as Zip64 writers do past
+// 4 GB (and some always).
+QByteArray With_Zip64_Offsets(const QByteArray &package)
+{
+    const qsizetype end = package.size() - 22;
+    const quint64 count = LittleEndian(package, end + 10, 2);
+    const qsizetype at = qsizetype(LittleEndian(package, end + 16, 4));
+    QByteArray directory;
+    for (qsizetype h = at; h < end;) {
+        const qsizetype name = qsizetype(LittleEndian(package, h + 28, 2));
+        const qsizetype extra = qsizetype(LittleEndian(package, h + 30, 2));
+        QByteArray entry = package.mid(h, 46 + name + extra);
+        Put_At(entry, 30, quint64(extra + 12), 2);
+        Put_At(entry, 32, 0, 2);
+        Put_At(entry, 42, 0xFFFFFFFF, 4);
+        Put(entry, 1, 2);
+        Put(entry, 8, 2);
+        Put(entry, LittleEndian(package, h + 42, 4), 8);
+        directory += entry;
+        h += 46 + name + extra + qsizetype(LittleEndian(package, h + 32, 2));
+    }
+    QByteArray out = package.left(at) + directory;
+    return out + End_Records(count, quint64(directory.size()), quint64(at), quint64(out.size()));
+}
+
+// The package (written without a comment) with `copies` more directory
+// entries, copies of the one named `name` (sharing its local header) under
+// the same name in other cases.
+QByteArray With_Twins(const QByteArray &package, const QByteArray &name, int copies)
+{
+    const qsizetype end = package.size() - 22;
+    const quint64 count = LittleEndian(package, end + 10, 2);
+    const quint64 size = LittleEndian(package, end + 12, 4);
+    const quint64 at = LittleEndian(package, end + 16, 4);
+    QByteArray entry;
+    for (qsizetype h = qsizetype(at); entry.isEmpty() && h < qsizetype(at + size);) {
+        const qsizetype nameBytes = qsizetype(LittleEndian(package, h + 28, 2));
+        const qsizetype length = 46 + nameBytes + qsizetype(LittleEndian(package, h + 30, 2) +
+                                                            LittleEndian(package, h + 32, 2));
+        if (package.mid(h + 46, nameBytes) == name)
+            entry = package.mid(h, length);
+        h += length;
+    }
+    EXPECT_FALSE(entry.isEmpty()) << name.toStdString();
+    std::vector<qsizetype> letters;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (name[i] >= 'a' && name[i] <= 'z')
+            letters.push_back(46 + i);
+    EXPECT_LT(copies, 1 << std::min<size_t>(letters.size(), 30));
+    QByteArray out = package.left(qsizetype(at + size));
+    for (int copy = 1; copy <= copies; ++copy) {
+        QByteArray twin = entry;
+        for (size_t bit = 0; bit < letters.size(); ++bit)
+            if ((copy >> bit) & 1)
+                twin[letters[bit]] = char(twin[letters[bit]] - 'a' + 'A');
+        out += twin;
+    }
+    return out + End_Records(count + quint64(copies), quint64(out.size()) - at, at, quint64(out.size()));
+}
+
 class PackageDirectory : public GridFiles
 {
 protected:
-    // A workbook the grid writes: one sheet of two cells.
-    QByteArray Workbook()
+    // A workbook the grid writes: one sheet of two cells; with `parts`, as
+    // many parts as that (small ones added beside its own).
+    QByteArray Workbook(int parts = 0)
     {
         const QString path = Path(QStringLiteral("book.xlsx"));
         Fill(*Grid, {{QStringLiteral("a"), QStringLiteral("b")}});
         Grid->SaveToXLS(path);
+        if (parts > 0) {
+            gridzip::TZipPackage p = gridzip::TZipPackage::Load(path);
+            for (int i = 0; p.Names().size() < parts; ++i)
+                p.SetPart(QStringLiteral("docProps/part%1.xml").arg(i), "<part/>");
+            p.Save(path);
+        }
         return ReadBytes(path);
     }
 
@@ -182,6 +336,8 @@ protected:
             const gridzip::TPackageWork after = gridzip::PackageWork();
             EXPECT_EQ(after.DirectoriesRead, before.DirectoriesRead);
             EXPECT_LE(after.HeadersWalked - before.HeadersWalked, gridzip::MaxPackageEntries + 1);
+            EXPECT_LE(after.EndRecordsRead - before.EndRecordsRead, gridzip::MaxEndRecords + 1);
+            EXPECT_LE(after.LocalHeadersWeighed - before.LocalHeadersWeighed, gridzip::MaxPackageEntries + 1);
             EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
         }
     }
@@ -383,6 +539,231 @@ TEST_F(PackageDirectory, APackageFileLargerThanAWorkbookMayBeIsRefused)
     }
     ASSERT_EQ(QFileInfo(path).size(), gridzip::MaxPackageSize + 1);
     ExpectRefused(path, nullptr, QStringLiteral("is larger than a package may be (536870912 bytes)"));
+}
+
+// libzip reads the directory of every end record in a package's last 64 KB
+// whose comment fits the file, and once two read it compares each directory
+// with the local headers of its entries, parsing every local extra field
+// again for each record: a package of 2,900 copies of its end record and
+// local headers of 64 KB extra fields held it for minutes. Such a package is
+// refused before libzip is asked, by the count of its end records, the
+// directories they name, or what the comparisons would read.
+TEST_F(PackageDirectory, EndRecordsThatLibzipWouldCompareWithTheLocalHeadersAreWeighedFirst)
+{
+    const QByteArray book = Workbook();
+    const int parts = int(LittleEndian(book, book.size() - 22 + 10, 2));
+    const QByteArray book22 = Workbook(22); // the parts of the workbook first found so
+    const QByteArray wideLocal = Extra_Field(16383, false);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString cause;
+    } cases[] = {
+        {"its end record repeated through the last 64 KB", With_End_Records(book, std::vector<int>(2978, parts)),
+         QStringLiteral("it holds more than the 4 end records naming a directory that a package may hold")},
+        {"forty copies, local headers of 64 KB extra fields",
+         With_End_Records(Relaid(book22, wideLocal), std::vector<int>(40, 22)),
+         QStringLiteral("it holds more than the 4 end records naming a directory that a package may hold")},
+        {"five records", With_End_Records(book, {parts, parts, parts, parts}),
+         QStringLiteral("it holds more than the 4 end records naming a directory that a package may hold")},
+        {"records naming three directories", With_End_Records(book, {1, 2}),
+         QStringLiteral("its end records name 3 different directories, more than the 2 a package may name")},
+        {"two records, 22 local headers of 64 KB extra fields", With_End_Records(Relaid(book22, wideLocal), {22}),
+         QStringLiteral("with its 2 end records the extra fields of its local headers take %1 bytes to compare with "
+                        "its directory, more than the 4194304")
+             .arg(3 * 22 * 65532)},
+        {"two records, a local header and its entry of 8,192 extra field elements",
+         With_End_Records(Relaid(book, Extra_Field(8192, true), Extra_Field(8192, true), true), {parts}),
+         QStringLiteral("with its 2 end records the extra fields of its local headers take %1 matches with its "
+                        "directory's, more than the 67108864")
+             .arg(3LL * 8192 * 16384)},
+        {"two records, 86 local headers of 64 KB names",
+         With_End_Records(Relaid(Workbook(86), {}, {}, false, 65535), {86}),
+         QStringLiteral("with its 2 end records the names of its local headers take %1 bytes to compare with its "
+                        "directory, more than the 16777216")
+             .arg(3LL * 86 * 65535)},
+    };
+    const QString path = Path(QStringLiteral("records.xlsx"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        ExpectRefused(path, &c.bytes, c.cause);
+        EXPECT_EQ(ReadBytes(path), c.bytes); // adding a sheet wrote nothing
+    }
+}
+
+// The end records packages of other writers hold beside their own still
+// read: a copy of the end record, or the end of a smaller directory, in the
+// comment; Zip64 end records and a copy of them; local headers found through
+// Zip64 extra fields; records whose comments run past the file (libzip
+// passes over those); and local headers with the extra fields writers give
+// them (Zip64 sizes, times, owners). A package of
+// one end record costs no local header read; one of several costs one read
+// for each local header its records name.
+TEST_F(PackageDirectory, EndRecordsOfOtherWritersStillRead)
+{
+    const QByteArray book = Workbook();
+    const int parts = int(LittleEndian(book, book.size() - 22 + 10, 2));
+    const QByteArray zip64 = As_Zip64(book);
+    QByteArray common, commonLocal;
+    Put(common, 0x5455, 2); // extended times
+    Put(common, 5, 2);
+    Put(common, 1, 1);
+    Put(common, 0x5F000000, 4);
+    Put(common, 0x7875, 2); // owner
+    Put(common, 11, 2);
+    common += QByteArray::fromHex("0104e803000004e8030000");
+    Put(commonLocal, 0x0001, 2); // Zip64 sizes, written although they fit
+    Put(commonLocal, 16, 2);
+    commonLocal += QByteArray(16, '\0');
+    commonLocal += common;
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        qint64 records, localHeaders;
+    } cases[] = {
+        {"one end record", book, 1, 0},
+        {"a copy of its end record in its comment", With_End_Records(book, {parts}), 2, parts},
+        {"four records naming it", With_End_Records(book, {parts, parts, parts}), 4, parts},
+        {"the end record of its first two entries in its comment", With_End_Records(book, {2}), 2, parts + 2},
+        {"ten copies whose comments run past the file", With_End_Records(book, std::vector<int>(10, parts), 0xFFFF),
+         1, 0},
+        {"Zip64 end records and a copy of them", With_Comment(zip64, zip64.right(20 + 22)), 2, parts},
+        {"local header offsets in Zip64 extra fields, and a copy of the end record",
+         With_End_Records(With_Zip64_Offsets(book), {parts}), 2, parts},
+        {"two records, local headers with the extra fields of common writers",
+         With_End_Records(Relaid(book, commonLocal, common), {parts}), 2, parts},
+    };
+    const QString path = Path(QStringLiteral("records.xlsx"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        gridzip::TPackageWork before = gridzip::PackageWork();
+        Fill(*Grid, {{QStringLiteral("keep")}});
+        Grid->LoadFromXLS(path);
+        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}}));
+        gridzip::TPackageWork after = gridzip::PackageWork();
+        EXPECT_EQ(after.EndRecordsRead - before.EndRecordsRead, c.records);
+        EXPECT_EQ(after.LocalHeadersWeighed - before.LocalHeadersWeighed, c.localHeaders);
+        EXPECT_EQ(after.DirectoriesRead - before.DirectoriesRead, 1);
+        before = after;
+        EXPECT_EQ(gridzip::TZipPackage::FromBytes(c.bytes).Names().size(), parts);
+        after = gridzip::PackageWork();
+        EXPECT_EQ(after.EndRecordsRead - before.EndRecordsRead, c.records);
+        EXPECT_EQ(after.LocalHeadersWeighed - before.LocalHeadersWeighed, c.localHeaders);
+    }
+}
+
+// Of names that differ only in ASCII case, a lookup in another case takes the
+// least (as the names sort, code unit by code unit: upper case first), the
+// one it took before a twin was added or removed; a removed name's twin is
+// found in its place; letters outside ASCII are compared as they are. So in
+// a package read from a file, and in one whose parts a writer changes.
+TEST_F(PackageDirectory, ALookupInAnotherCaseTakesTheLeastTwinAndFindsTheRestAfterARemoval)
+{
+    gridzip::TZipPackage written;
+    for (const char *name : {"a.xml", "A.xml", "b/C.xml", "B/c.xml", "\xc3\x84.xml", "x/Y.xml"})
+        written.SetPart(QString::fromUtf8(name), name);
+    const QString path = Path(QStringLiteral("twins.zip"));
+    written.Save(path);
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "opened from a file" : "made in memory");
+        gridzip::TZipPackage p = fromFile ? gridzip::TZipPackage::Open(path) : written;
+        const struct
+        {
+            const char *what;
+            std::function<void()> change;
+            const char *lookup, *found;
+        } steps[] = {
+            {"upper case", {}, "A.XML", "A.xml"},
+            {"another case", {}, "a.XmL", "A.xml"},
+            {"the very name", {}, "a.xml", "a.xml"},
+            {"twins in folders", {}, "b/c.XML", "B/c.xml"},
+            {"a letter outside ASCII", {}, "\xc3\xa4.XML", ""},
+            {"a letter outside ASCII, as it is", {}, "\xc3\x84.XML", "\xc3\x84.xml"},
+            {"a lesser twin added", [&p] { p.SetPart(QStringLiteral("A.XmL"), "A.XmL"); }, "A.XML", "A.XmL"},
+            {"a greater twin added", [&p] { p.SetPart(QStringLiteral("a.xMl"), "a.xMl"); }, "A.XML", "A.XmL"},
+            {"the least removed", [&p] { p.RemovePart(QStringLiteral("A.XmL")); }, "A.XML", "A.xml"},
+            {"the least removed by another case", [&p] { p.RemovePart(QStringLiteral("A.XML")); }, "A.XML",
+             "a.xMl"},
+            {"a twin that is not the least removed", [&p] { p.RemovePart(QStringLiteral("a.xml")); }, "A.XML",
+             "a.xMl"},
+            {"the last twin removed", [&p] { p.RemovePart(QStringLiteral("a.xMl")); }, "A.XML", ""},
+            {"a name with no twin removed", [&p] { p.RemovePart(QStringLiteral("X/y.XML")); }, "x/y.xml", ""},
+            {"twins in folders after all that", {}, "B/C.XML", "B/c.xml"},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.what);
+            if (step.change)
+                step.change();
+            const QString found = QString::fromUtf8(step.found);
+            EXPECT_EQ(p.Actual(QString::fromUtf8(step.lookup)), found);
+            EXPECT_EQ(p.Has(QString::fromUtf8(step.lookup)), !found.isEmpty());
+            if (!found.isEmpty()) {
+                EXPECT_EQ(p.Part(QString::fromUtf8(step.lookup)), found.toUtf8());
+            }
+        }
+        EXPECT_EQ(p.Names(), (QStringList{QStringLiteral("B/c.xml"), QStringLiteral("b/C.xml"),
+                                          QString::fromUtf8("\xc3\x84.xml")}));
+    }
+}
+
+// A workbook beside 65,000 entries whose names differ from its relationships'
+// only in case, named by 1,000 relationships in upper case, reads comparing
+// one name for each lookup and each entry read, not every twin for each
+// relationship (65 million comparisons); a package of twins opened answers
+// each lookup with one comparison.
+TEST_F(PackageDirectory, NamesThatFoldAlikeCostOneComparisonALookup)
+{
+    const QString path = Path(QStringLiteral("twins.xlsx"));
+    const int relationships = 1000, twins = 65000;
+    {
+        Workbook();
+        gridzip::TZipPackage p = gridzip::TZipPackage::Load(Path(QStringLiteral("book.xlsx")));
+        const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+        QByteArray more;
+        for (int i = 0; i < relationships; ++i)
+            more += "<Relationship Id=\"rTwin" + QByteArray::number(i) +
+                    "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                    "Target=\"/XL/WORKSHEETS/SHEETDATA.XML\"/>";
+        QByteArray relsBytes = p.Part(rels);
+        ASSERT_TRUE(relsBytes.contains("</Relationships>"));
+        relsBytes.replace("</Relationships>", more + "</Relationships>");
+        p.SetPart(rels, relsBytes);
+        p.SetPart(QStringLiteral("xl/worksheets/sheetdata.xml"), "<worksheet/>");
+        p.Save(path);
+    }
+    const QByteArray bytes = With_Twins(ReadBytes(path), "xl/worksheets/sheetdata.xml", twins);
+    WriteBytes(path, bytes);
+
+    gridzip::TPackageWork before = gridzip::PackageWork();
+    Grid->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}}));
+    EXPECT_EQ(Grid->GetXLSSheets(path), QStringList{QStringLiteral("Sheet1")});
+    // Each twin is compared once with its form's least name as the package
+    // is opened (twice: load and the sheet list), each relationship once.
+    EXPECT_LE(gridzip::PackageWork().NamesFolded - before.NamesFolded, 2 * (twins + relationships + 64));
+
+    const gridzip::TZipPackage p = gridzip::TZipPackage::Open(path);
+    const QStringList names = p.Names(); // as they sort: the least twin first
+    const auto least = std::find_if(names.begin(), names.end(), [](const QString &name) {
+        return name.compare(QLatin1String("xl/worksheets/sheetdata.xml"), Qt::CaseInsensitive) == 0;
+    });
+    ASSERT_NE(least, names.end());
+    EXPECT_EQ(std::count_if(least, names.end(),
+                            [](const QString &name) {
+                                return name.compare(QLatin1String("xl/worksheets/sheetdata.xml"),
+                                                    Qt::CaseInsensitive) == 0;
+                            }),
+              twins + 1);
+    before = gridzip::PackageWork();
+    const char *lookups[] = {"XL/WORKSHEETS/SHEETDATA.XML", "xl/worksheets/SheetData.xml",
+                             "XL/Worksheets/sheetdata.xmL", "xl/worksheets/sheetdatA.xmk"};
+    for (const char *name : lookups)
+        EXPECT_EQ(p.Actual(QLatin1String(name)), name[26] == 'k' ? QString() : *least) << name;
+    EXPECT_LE(gridzip::PackageWork().NamesFolded - before.NamesFolded, qint64(std::size(lookups)));
 }
 
 } // namespace

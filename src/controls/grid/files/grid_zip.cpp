@@ -17,7 +17,11 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace gridzip {
 
@@ -119,7 +123,7 @@ std::uint64_t LittleEndianAt(const QByteArray &bytes, qsizetype at, int count)
 }
 
 // The work counted for TPackageWork.
-std::atomic<qint64> HeadersWalked{0}, DirectoriesRead{0}, NamesFolded{0};
+std::atomic<qint64> HeadersWalked{0}, DirectoriesRead{0}, NamesFolded{0}, EndRecordsRead{0}, LocalHeadersWeighed{0};
 
 // What the directories libzip may read hold, counted as their fixed headers
 // are walked, against what a package may hold: every directory libzip reads
@@ -135,8 +139,11 @@ struct TDirectoryHeld {
 // the package). libzip reads until its count of the bytes left reaches
 // zero: an entry that runs past the directory's end wraps that count, and
 // libzip reads on, so the walk does too. The bytes are read a window at a
-// time: nothing is held per entry.
-void WalkDirectory(qint64 dirAt, qint64 dirSize, const std::function<QByteArray(qint64, qint64)> &read,
+// time, no more of it than the directory holds: nothing is held per entry.
+// True when the walk ends where the directory does, having met as many
+// headers as declared (modulo 65,536, as libzip counts): libzip reads such a
+// directory, and refuses one that ends otherwise.
+bool WalkDirectory(qint64 dirAt, qint64 dirSize, const std::function<QByteArray(qint64, qint64)> &read,
                    TDirectoryHeld &held, std::uint64_t declared, const QString &what)
 {
     constexpr qint64 Header = 46, Window = 1 << 20;
@@ -144,10 +151,10 @@ void WalkDirectory(qint64 dirAt, qint64 dirSize, const std::function<QByteArray(
     QByteArray window;
     qint64 windowAt = 0;
     const qint64 end = dirAt + dirSize;
-    qint64 walked = 0;
-    for (qint64 at = dirAt; at != end;) {
+    qint64 walked = 0, at = dirAt;
+    while (at != end) {
         if (at < windowAt || at + Header > windowAt + window.size()) {
-            window = read(at, Window);
+            window = read(at, at < end ? std::clamp(end - at, Header, Window) : Window);
             windowAt = at;
         }
         if (at + Header > windowAt + window.size())
@@ -182,6 +189,136 @@ void WalkDirectory(qint64 dirAt, qint64 dirSize, const std::function<QByteArray(
         at += Header + nameBytes + extraBytes;
     }
     HeadersWalked += walked;
+    return at == end && std::uint64_t(walked) >= declared && (std::uint64_t(walked) - declared) % 65536 == 0;
+}
+
+// What libzip's comparison of one directory with the local headers of its
+// entries reads: each local header's name and extra field, and the pairs of
+// extra field elements it matches while it merges the local header's
+// elements into the entry's (each new element against those it holds, an
+// element in every 4 bytes at most). A local header that is not one ends the
+// comparison, as it ends libzip's.
+struct TLocalWeight {
+    qint64 NameBytes = 0, ExtraBytes = 0, Matches = 0;
+    TLocalWeight &operator+=(const TLocalWeight &o)
+    {
+        NameBytes += o.NameBytes;
+        ExtraBytes += o.ExtraBytes;
+        Matches += o.Matches;
+        return *this;
+    }
+};
+
+// The offset of an entry's local header in its Zip64 extra field, which
+// holds first the sizes that did not fit the entry's own fields; none when
+// the field is missing or too short (libzip then refuses the directory).
+std::optional<std::uint64_t> Zip64LocalOffset(const QByteArray &extra, int sizesBefore)
+{
+    for (qsizetype at = 0; at + 4 <= extra.size();) {
+        const qsizetype id = qsizetype(LittleEndianAt(extra, at, 2));
+        const qsizetype size = qsizetype(LittleEndianAt(extra, at + 2, 2));
+        if (size > extra.size() - at - 4)
+            break;
+        if (id == 1)
+            return size >= 8 * (sizesBefore + 1) ? std::optional(LittleEndianAt(extra, at + 4 + 8 * sizesBefore, 8))
+                                                 : std::nullopt;
+        at += 4 + size;
+    }
+    return std::nullopt;
+}
+
+// Weighs the local headers of the directory of `dirSize` bytes at `dirAt`,
+// one that walked whole.
+TLocalWeight WeighLocalHeaders(qint64 dirAt, qint64 dirSize, const std::function<QByteArray(qint64, qint64)> &read)
+{
+    constexpr qint64 Header = 46, Local = 30, Window = 1 << 20;
+    const QByteArray signature("PK\x03\x04", 4);
+    TLocalWeight weight;
+    QByteArray window;
+    qint64 windowAt = 0;
+    const qint64 end = dirAt + dirSize;
+    for (qint64 at = dirAt; at < end;) {
+        if (at < windowAt || at + Header > windowAt + window.size()) {
+            window = read(at, std::clamp(end - at, Header, Window));
+            windowAt = at;
+        }
+        if (at + Header > windowAt + window.size())
+            break;
+        const qsizetype h = qsizetype(at - windowAt);
+        const qint64 nameBytes = qint64(LittleEndianAt(window, h + 28, 2));
+        const qint64 extraBytes = qint64(LittleEndianAt(window, h + 30, 2));
+        std::optional<std::uint64_t> offset = LittleEndianAt(window, h + 42, 4);
+        if (*offset == 0xFFFFFFFF)
+            offset = Zip64LocalOffset(read(at + Header + nameBytes, extraBytes),
+                                      int(LittleEndianAt(window, h + 24, 4) == 0xFFFFFFFF) +
+                                          int(LittleEndianAt(window, h + 20, 4) == 0xFFFFFFFF));
+        if (!offset || *offset > std::uint64_t(std::numeric_limits<qint64>::max()))
+            break;
+        const QByteArray local = read(qint64(*offset), Local);
+        if (local.size() < Local || !local.startsWith(signature))
+            break;
+        ++LocalHeadersWeighed;
+        const qint64 localExtra = qint64(LittleEndianAt(local, 28, 2));
+        weight.NameBytes += qint64(LittleEndianAt(local, 26, 2));
+        weight.ExtraBytes += localExtra;
+        weight.Matches += localExtra / 4 * ((extraBytes + localExtra) / 4);
+        at += Header + nameBytes + extraBytes + qint64(LittleEndianAt(window, h + 32, 2));
+    }
+    return weight;
+}
+
+// Refuses a package whose end records that libzip reads (`records`, each by
+// the directories it names that walked whole) are more than a package has, or
+// would have libzip read more of its local headers than a package may give.
+// With one record libzip reads no local header before a part is asked for;
+// with more it compares each record's directory with the local headers, and
+// compares the first one again for every later record while that first
+// comparison has failed: the records' weights, and the heaviest once more for
+// each record after the first, bound what it reads.
+void CheckEndRecords(const std::vector<std::vector<std::pair<qint64, qint64>>> &records,
+                     const std::function<QByteArray(qint64, qint64)> &read, const QString &what)
+{
+    if (records.size() < 2)
+        return;
+    std::map<std::pair<qint64, qint64>, TLocalWeight> weighed;
+    TLocalWeight total, heaviest;
+    for (const auto &directories : records) {
+        TLocalWeight record;
+        for (const auto &directory : directories) {
+            auto it = weighed.find(directory);
+            if (it == weighed.end())
+                it = weighed.emplace(directory, WeighLocalHeaders(directory.first, directory.second, read)).first;
+            record += it->second;
+        }
+        total += record;
+        heaviest.NameBytes = std::max(heaviest.NameBytes, record.NameBytes);
+        heaviest.ExtraBytes = std::max(heaviest.ExtraBytes, record.ExtraBytes);
+        heaviest.Matches = std::max(heaviest.Matches, record.Matches);
+    }
+    for (std::size_t i = 1; i < records.size(); ++i)
+        total += heaviest;
+    const qint64 count = qint64(records.size());
+    QString why;
+    if (total.NameBytes > MaxPackageNameBytes)
+        why = QStringLiteral("with its %1 end records the names of its local headers take %2 bytes to compare "
+                             "with its directory, more than the %3 a package's names may take")
+                  .arg(count)
+                  .arg(total.NameBytes)
+                  .arg(MaxPackageNameBytes);
+    else if (total.ExtraBytes > MaxPackageExtraBytes)
+        why = QStringLiteral("with its %1 end records the extra fields of its local headers take %2 bytes to "
+                             "compare with its directory, more than the %3 a package's extra fields may take")
+                  .arg(count)
+                  .arg(total.ExtraBytes)
+                  .arg(MaxPackageExtraBytes);
+    else if (total.Matches > MaxExtraFieldMatches)
+        why = QStringLiteral("with its %1 end records the extra fields of its local headers take %2 matches with "
+                             "its directory's, more than the %3 a package may take")
+                  .arg(count)
+                  .arg(total.Matches)
+                  .arg(MaxExtraFieldMatches);
+    if (!why.isEmpty())
+        throw EZipError(QStringLiteral("Package %1: %2").arg(what, why));
 }
 
 // Refuses a package larger than MaxPackageSize, or whose directory declares
@@ -193,8 +330,11 @@ void WalkDirectory(qint64 dirAt, qint64 dirSize, const std::function<QByteArray(
 // (a comment may hold more), the Zip64 end record that a locator right
 // before it names giving the directory instead; so every directory a
 // candidate names is weighed, and all of them together must stay within the
-// bounds. `read` gives the bytes at an offset (fewer at the end). `subject`
-// names the package at the start of a sentence, `what` after "Package".
+// bounds. A candidate whose comment runs past the file libzip passes over
+// before it reads a directory; the others whose directory walks whole are
+// the end records it reads, which CheckEndRecords weighs. `read` gives the
+// bytes at an offset (fewer at the end). `subject` names the package at the
+// start of a sentence, `what` after "Package".
 void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qint64)> &read,
                           const QString &subject, const QString &what)
 {
@@ -206,6 +346,8 @@ void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qi
     const QByteArray tail = read(tailAt, size - tailAt);
     const QByteArray signature("PK\x05\x06", 4), locator("PK\x06\x07", 4), zip64("PK\x06\x06", 4);
     TDirectoryHeld held;
+    std::vector<std::vector<std::pair<qint64, qint64>>> records;
+    std::vector<std::pair<qint64, qint64>> named;
     for (qsizetype at = tail.indexOf(signature); at >= 0 && at + EndRecord <= tail.size();
          at = tail.indexOf(signature, at + 1)) {
         struct TDirectory {
@@ -238,6 +380,9 @@ void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qi
         // one that starts past the file. Which of the two it reads when both
         // are there is libzip's affair: both are weighed.
         const std::uint64_t recordAt = std::uint64_t(tailAt + at);
+        if (LittleEndianAt(tail, at + 20, 2) > std::uint64_t(tail.size() - at - EndRecord))
+            continue;
+        std::vector<std::pair<qint64, qint64>> whole;
         bool classicWalked = false;
         for (int i = 0; i < count; ++i) {
             const TDirectory &d = directories[i];
@@ -252,9 +397,29 @@ void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qi
                                     .arg(what)
                                     .arg(d.Size)
                                     .arg(MaxDirectorySize));
-            WalkDirectory(qint64(d.At), qint64(d.Size), read, held, d.Entries, what);
+            if (WalkDirectory(qint64(d.At), qint64(d.Size), read, held, d.Entries, what))
+                whole.emplace_back(qint64(d.At), qint64(d.Size));
         }
+        if (whole.empty())
+            continue;
+        ++EndRecordsRead;
+        for (const auto &directory : whole)
+            if (std::find(named.begin(), named.end(), directory) == named.end())
+                named.push_back(directory);
+        records.push_back(std::move(whole));
+        if (qint64(records.size()) > MaxEndRecords)
+            throw EZipError(QStringLiteral("Package %1: it holds more than the %2 end records naming a directory "
+                                           "that a package may hold")
+                                .arg(what)
+                                .arg(MaxEndRecords));
+        if (qint64(named.size()) > MaxEndRecordDirectories)
+            throw EZipError(QStringLiteral("Package %1: its end records name %2 different directories, more than "
+                                           "the %3 a package may name")
+                                .arg(what)
+                                .arg(named.size())
+                                .arg(MaxEndRecordDirectories));
     }
+    CheckEndRecords(records, read, what);
 }
 
 // The bounds above for a package file; a file that cannot be read is left
@@ -574,7 +739,7 @@ TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 M
     p.FArchive = std::make_shared<TZipArchive>(z.release(), what, MaxEntry, MaxTotal);
     for (const auto &[name, index] : names) {
         p.FEntries.emplace_hint(p.FEntries.end(), name, TEntry{QByteArray(), qint64(index)});
-        p.FFolded.emplace(FoldedHash(name), name);
+        p.AddFolded(name);
     }
     return p;
 }
@@ -604,18 +769,48 @@ TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qin
     return ReadAll(z.get(), QStringLiteral("in memory"), MaxEntry, MaxTotal);
 }
 
-TPackageWork PackageWork() { return {HeadersWalked.load(), DirectoriesRead.load(), NamesFolded.load()}; }
+TPackageWork PackageWork()
+{
+    return {HeadersWalked.load(), DirectoriesRead.load(), NamesFolded.load(), EndRecordsRead.load(),
+            LocalHeadersWeighed.load()};
+}
 
 TZipPackage::TEntries::iterator TZipPackage::Find(const QString &Name) const
 {
     const auto it = FEntries.find(Name);
     if (it != FEntries.end())
         return it;
-    const QString *least = nullptr;
     for (auto [at, end] = FFolded.equal_range(FoldedHash(Name)); at != end; ++at)
-        if ((!least || at->second < *least) && EqualFolded(at->second, Name))
-            least = &at->second;
-    return least ? FEntries.find(*least) : FEntries.end();
+        if (EqualFolded(at->second.Least, Name))
+            return FEntries.find(at->second.Least);
+    return FEntries.end();
+}
+
+void TZipPackage::AddFolded(const QString &Name)
+{
+    const std::size_t hash = FoldedHash(Name);
+    for (auto [at, end] = FFolded.equal_range(hash); at != end; ++at)
+        if (EqualFolded(at->second.Least, Name)) {
+            TFoldedForm &form = at->second;
+            form.Others.insert(Name < form.Least ? std::exchange(form.Least, Name) : Name);
+            return;
+        }
+    FFolded.emplace(hash, TFoldedForm{Name, {}});
+}
+
+void TZipPackage::RemoveFolded(const QString &Name)
+{
+    for (auto [at, end] = FFolded.equal_range(FoldedHash(Name)); at != end; ++at)
+        if (EqualFolded(at->second.Least, Name)) {
+            TFoldedForm &form = at->second;
+            if (form.Least != Name)
+                form.Others.erase(Name);
+            else if (form.Others.empty())
+                FFolded.erase(at);
+            else
+                form.Least = std::move(form.Others.extract(form.Others.begin()).value());
+            return;
+        }
 }
 
 QString TZipPackage::Actual(const QString &Name) const
@@ -627,7 +822,7 @@ QString TZipPackage::Actual(const QString &Name) const
 void TZipPackage::SetPart(const QString &Name, const QByteArray &Bytes)
 {
     if (FEntries.insert_or_assign(Name, TEntry{Bytes, -1}).second)
-        FFolded.emplace(FoldedHash(Name), Name);
+        AddFolded(Name);
 }
 
 void TZipPackage::RemovePart(const QString &Name)
@@ -635,11 +830,7 @@ void TZipPackage::RemovePart(const QString &Name)
     const auto it = Find(Name);
     if (it == FEntries.end())
         return;
-    for (auto [at, end] = FFolded.equal_range(FoldedHash(it->first)); at != end; ++at)
-        if (at->second == it->first) {
-            FFolded.erase(at);
-            break;
-        }
+    RemoveFolded(it->first);
     FEntries.erase(it);
 }
 

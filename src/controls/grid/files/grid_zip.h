@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 namespace pugi {
@@ -60,6 +61,24 @@ inline constexpr qint64 MaxPackageExtraBytes = 4LL * 1024 * 1024;
 // The largest directory: the fixed 46 bytes of each entry with the most its
 // names, extra fields and comments may add.
 inline constexpr qint64 MaxDirectorySize = MaxPackageEntries * 46 + MaxPackageNameBytes + MaxPackageExtraBytes;
+// The most end records in a package's last 64 KB that name a directory
+// libzip can read, and the most directories they may name. A package has
+// one; a comment may hold a second that names the same directory or another
+// (the end of a zip stored last, a copy of the package's own end). libzip
+// reads the directory of each, and once there are two it compares every
+// directory with the local headers of its entries, reading each local
+// header's name and extra field again for every record: four records leave
+// room for those strays while the comparisons stay few, and records naming
+// three directories are not a package any writer makes.
+inline constexpr int MaxEndRecords = 4;
+inline constexpr int MaxEndRecordDirectories = 2;
+// What those comparisons may read together when a package has more than one
+// such record: the names and extra fields of the local headers, bounded as
+// the directory's own, and the pairs of extra field elements libzip matches
+// while it merges each local header's elements with its entry's (each new
+// element against every one it holds: a 64 KB extra field against another is
+// some 500 million pairs).
+inline constexpr qint64 MaxExtraFieldMatches = 64LL * 1024 * 1024;
 
 // The work reading packages has done in this process, for tests and the fuzz
 // target that weigh what a hostile directory buys.
@@ -67,6 +86,8 @@ struct TPackageWork {
     qint64 HeadersWalked = 0;   // entries' fixed headers walked before libzip was asked
     qint64 DirectoriesRead = 0; // packages libzip was asked to open (it reads their directories)
     qint64 NamesFolded = 0;     // names an entry's lookup compared without regard to case
+    qint64 EndRecordsRead = 0;  // end records found to name a directory libzip can read
+    qint64 LocalHeadersWeighed = 0; // local headers read to weigh libzip's comparison with them
 };
 TPackageWork PackageWork();
 
@@ -115,9 +136,10 @@ class TZipPackage
 {
 public:
     // Reads every entry; EZipError on a damaged package, an unsafe name, an
-    // entry beyond the limits, a package beyond MaxPackageSize, or a
+    // entry beyond the limits, a package beyond MaxPackageSize, a
     // directory that declares or holds more than MaxPackageEntries entries
-    // or more bytes than its bounds (as Open and FromBytes).
+    // or more bytes than its bounds, or end records beyond theirs (as Open
+    // and FromBytes).
     static TZipPackage Load(const QString &FileName, qint64 MaxEntry = MaxEntrySize, qint64 MaxTotal = MaxTotalSize);
     // The same from bytes in memory (used by the fuzz target).
     static TZipPackage FromBytes(const QByteArray &Bytes, qint64 MaxEntry = MaxEntrySize,
@@ -166,11 +188,24 @@ private:
     // ASCII case (the least such name, as the names sort); end() when there
     // is none.
     TEntries::iterator Find(const QString &Name) const;
+    // Keep FFolded in step with FEntries: a name added, a name removed.
+    void AddFolded(const QString &Name);
+    void RemoveFolded(const QString &Name);
     mutable TEntries FEntries;
-    // Every name by a hash of it folded to lower case (ASCII only), computed
-    // as it goes without a folded copy: a name in another case is found by
-    // comparing the few names of its hash, not by folding every name.
-    std::unordered_multimap<std::size_t, QString> FFolded;
+    // The names that fold to one form (lower case, ASCII only): the least, the
+    // one a lookup in another case takes, and the others, the least of which
+    // takes its place when it is removed. Least in code units, as FEntries
+    // sorts ("A.xml" before "a.xml"); names that fold alike differ only in
+    // ASCII letters, so their UTF-8 bytes sort the same way.
+    struct TFoldedForm {
+        QString Least;
+        std::set<QString> Others;
+    };
+    // The forms by a hash of the folded name, computed as it goes without a
+    // folded copy: a name in another case is found by comparing the one form
+    // of its hash (a few when hashes collide), however many names fold alike,
+    // not by folding every name.
+    std::unordered_multimap<std::size_t, TFoldedForm> FFolded;
     std::shared_ptr<TZipArchive> FArchive;
 };
 
