@@ -163,21 +163,23 @@ TEST(RtfCodec, ReadsGroupsNestedDeepAndRefusesHugeTextsShownCut)
     ASSERT_TRUE(rtf::ReadRtf(deepSkip, doc));
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("tu"));
 
-    // The cost grows with the nesting as the bytes do (a reader that copied
-    // its stack of groups, or walked it, at each group would not).
-    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
-        [](int n) -> std::function<void()> {
+    // The work grows with the nesting as the bytes do: the reader's steps and
+    // the bytes it allocates (a reader that copied its stack of groups, or
+    // its formats, at each group would allocate the depth times over).
+    const lw_test::TCountedGrowth growth = lw_test::MeasureCountedGrowth(
+        rtf::ReadSteps,
+        [](int n) {
             QByteArray bytes = "{\\rtf1 ";
             for (int i = 0; i < n; ++i)
                 bytes += i % 2 ? "{\\b0 " : "{\\b ";
             bytes += QByteArray(n, '}') + "}";
-            return [bytes] {
-                QTextDocument d;
-                EXPECT_TRUE(rtf::ReadRtf(bytes, d));
-            };
+            QTextDocument d;
+            EXPECT_TRUE(rtf::ReadRtf(bytes, d));
         },
         4000);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
+    EXPECT_LT(growth.Work.Ratio(), lw_test::LinearWorkLimit) << growth.Work.Small << " -> " << growth.Work.Large;
+    EXPECT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
 
     const QByteArray huge = "{\\rtf1 " + QByteArray(rtf::MaxBytes, 'a') + "}";
     EXPECT_FALSE(rtf::ReadRtf(huge, doc));
