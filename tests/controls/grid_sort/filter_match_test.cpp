@@ -186,9 +186,10 @@ TEST_F(FilterMatchTest, HostileConditionsEndInWorkBoundedByTheirSize)
         // it, shows in the bytes allocated.
         const lw_test::TCountedGrowth counted = lw_test::MeasureCountedGrowth(work, hostile, 500);
         EXPECT_GT(counted.Work.Small, 500u);
-        EXPECT_LT(counted.Work.Ratio(), lw_test::LinearWorkLimit)
+        // A quadratic reading fails here, before the full size below takes it minutes.
+        ASSERT_LT(counted.Work.Ratio(), lw_test::LinearWorkLimit)
             << counted.Work.Small << " against " << counted.Work.Large;
-        EXPECT_LT(counted.Allocated.Ratio(), lw_test::LinearWorkLimit)
+        ASSERT_LT(counted.Allocated.Ratio(), lw_test::LinearWorkLimit)
             << counted.Allocated.Small << " bytes allocated against " << counted.Allocated.Large;
         hostile(10000);
     }
