@@ -407,9 +407,11 @@ TEST_F(DropDownEdit, AScreenTooSmallForThePopUpKeepsItClosed)
 TEST_F(DropDownEdit, AMegabyteOfPastedText)
 {
     // The paste's checks are linear in the text: sixteen times the digits,
-    // about sixteen times the work.
+    // about sixteen times the bytes allocated (a check that copied the text
+    // read so far for every character would allocate the text times over).
     Edit->SetEditType(etNumeric);
-    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
+    const lw_test::TCountedGrowth growth = lw_test::MeasureCountedGrowth(
+        {},
         [this](int n) {
             QGuiApplication::clipboard()->setText(QString(n, u'7'));
             Edit->SetText(QStringLiteral("1"));
@@ -417,7 +419,8 @@ TEST_F(DropDownEdit, AMegabyteOfPastedText)
             ASSERT_EQ(Edit->RawText().size(), n + 1);
         },
         1 << 11);
-    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
+    ASSERT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
 
     QGuiApplication::clipboard()->setText(QString(1 << 20, u'7'));
     Edit->SetText(QStringLiteral("1"));

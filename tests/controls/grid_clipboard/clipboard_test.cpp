@@ -210,17 +210,21 @@ TEST(ClipboardText, UnclosedQuotesAreReadInOnePass)
             text += QStringLiteral("\"q%1\t").arg(i % 10);
         return text;
     };
-    // One pass: sixteen times the fields, about sixteen times the work.
-    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
-        [&unclosed](int fields) -> std::function<void()> {
-            return [text = unclosed(fields), fields] {
-                int c = 0, r = 0;
-                MeasureTabText(text, c, r);
-                EXPECT_EQ(c, fields + 1);
-            };
+    // One pass: sixteen times the fields, about sixteen times the characters
+    // looked at and the bytes allocated.
+    const lw_test::TCountedGrowth growth = lw_test::MeasureCountedGrowth(
+        &TextBlockCharsRead,
+        [&unclosed](int fields) {
+            int c = 0, r = 0;
+            MeasureTabText(unclosed(fields), c, r);
+            EXPECT_EQ(c, fields + 1);
         },
         1000);
-    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
+    EXPECT_GT(growth.Work.Small, 4000u);
+    ASSERT_LT(growth.Work.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Work.Small << " characters against " << growth.Work.Large;
+    ASSERT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
 
     int cols = 0, rows = 0;
     MeasureTabText(unclosed(200000), cols, rows);

@@ -139,6 +139,25 @@ TEST(RtfCodec, ReadsTheCharacterFormats)
 // bound is refused, and shown cut.
 TEST(RtfCodec, ReadsGroupsNestedDeepAndRefusesHugeTextsShownCut)
 {
+    // First, at sizes a reader gone quadratic still gets through: the work
+    // grows with the nesting as the bytes do, the reader's steps and
+    // the bytes it allocates (a reader that copied its stack of groups, or
+    // its formats, at each group would allocate the depth times over).
+    const lw_test::TCountedGrowth growth = lw_test::MeasureCountedGrowth(
+        rtf::ReadSteps,
+        [](int n) {
+            QByteArray bytes = "{\\rtf1 ";
+            for (int i = 0; i < n; ++i)
+                bytes += i % 2 ? "{\\b0 " : "{\\b ";
+            bytes += QByteArray(n, '}') + "}";
+            QTextDocument d;
+            EXPECT_TRUE(rtf::ReadRtf(bytes, d));
+        },
+        250);
+    ASSERT_LT(growth.Work.Ratio(), lw_test::LinearWorkLimit) << growth.Work.Small << " -> " << growth.Work.Large;
+    ASSERT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
+
     QTextDocument doc;
     constexpr int deep = 100000;
     const QByteArray plainNest = "{\\rtf1 " + QByteArray(deep, '{') + "x" + QByteArray(deep, '}') + "}";
@@ -162,22 +181,6 @@ TEST(RtfCodec, ReadsGroupsNestedDeepAndRefusesHugeTextsShownCut)
     const QByteArray deepSkip = "{\\rtf1 " + QByteArray(deep, '{') + "{\\*\\htmltag <b>}t" + QByteArray(deep, '}') + "u}";
     ASSERT_TRUE(rtf::ReadRtf(deepSkip, doc));
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("tu"));
-
-    // The cost grows with the nesting as the bytes do (a reader that copied
-    // its stack of groups, or walked it, at each group would not).
-    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
-        [](int n) -> std::function<void()> {
-            QByteArray bytes = "{\\rtf1 ";
-            for (int i = 0; i < n; ++i)
-                bytes += i % 2 ? "{\\b0 " : "{\\b ";
-            bytes += QByteArray(n, '}') + "}";
-            return [bytes] {
-                QTextDocument d;
-                EXPECT_TRUE(rtf::ReadRtf(bytes, d));
-            };
-        },
-        4000);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
 
     const QByteArray huge = "{\\rtf1 " + QByteArray(rtf::MaxBytes, 'a') + "}";
     EXPECT_FALSE(rtf::ReadRtf(huge, doc));

@@ -28,12 +28,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <limits>
+#include <vector>
 
 namespace gridfilestest {
 namespace {
@@ -174,16 +179,26 @@ print(json.dumps(result))
         return PythonRows(script, {db, where});
     }
 
-    // mdb-reader's records of a table, as the grid should show them, chosen,
-    // ordered, cut and narrowed as a query would: `where` is a JavaScript
-    // condition on the record `r`, `order` a list of [field, "asc"|"desc"]
-    // (texts compared without case), `top` the first records kept (0: all),
-    // `fields` the fields kept (all when empty). Dates are read as the
-    // database's engine reads them: a value before 1899-12-30 counts its
-    // time of day forward from its (negative) day, which mdb-reader does not.
+    // A table's records as mdb-reader reads them, chosen, ordered, cut and
+    // narrowed as a query would: `where` is a JavaScript condition on the
+    // record `r`, `order` a list of [field, "asc"|"desc"] (texts compared
+    // without case), `top` the first records kept (0: all), `fields` the
+    // fields kept (all when empty).
+    struct TPeerQuery
+    {
+        QString db, table, where;
+        QJsonArray order;
+        int top = 0;
+        QStringList fields;
+    };
+
+    // mdb-reader's records for each query, as the grid should show them.
+    // Dates are read as the database's engine reads them: a value before
+    // 1899-12-30 counts its time of day forward from its (negative) day,
+    // which mdb-reader does not. All queries are answered by one run of node
+    // (its start and the reading of each database cost more than a query).
     // Empty when mdb-reader cannot be had (the test is then skipped).
-    static QList<QStringList> IndependentRecords(const QString &db, const QString &table, const QString &where,
-                                                 const QJsonArray &order, int top, const QStringList &fields)
+    static QList<QList<QStringList>> IndependentRecordsOf(const std::vector<TPeerQuery> &queries)
     {
         const QString prefix = BuildFolder() + QStringLiteral("/node");
         static bool tried = false, had = false;
@@ -204,15 +219,7 @@ print(json.dumps(result))
         static const QByteArray script = R"JS(
 import MDBReader from "mdb-reader";
 import { readFileSync } from "fs";
-const [db, table, where, order, top, fields] = process.argv.slice(2);
-const t = new MDBReader(readFileSync(db)).getTable(table);
-const names = JSON.parse(fields).length ? JSON.parse(fields) : t.getColumnNames();
-const keep = new Function("r", "return " + where);
-let rows = t.getData().filter(keep);
-const key = v => typeof v === "string" ? v.toLocaleLowerCase() : v instanceof Date ? v.getTime() : v;
-for (const [f, dir] of JSON.parse(order).reverse())
-  rows.sort((a, b) => { const x = key(a[f]), y = key(b[f]); const c = x < y ? -1 : x > y ? 1 : 0; return dir === "desc" ? -c : c; });
-if (+top) rows = rows.slice(0, +top);
+const queries = JSON.parse(readFileSync(process.argv[2], "utf8"));
 const two = n => String(n).padStart(2, "0");
 function dateText(d) {
   let v = d.getTime() / 86400000 + 25569;
@@ -225,19 +232,53 @@ function dateText(d) {
 }
 const shown = v => v === null || v === undefined ? "" : v === true ? "True" : v === false ? "False"
   : v instanceof Date ? dateText(v) : v instanceof Uint8Array ? Buffer.from(v).toString("hex").toUpperCase() : typeof v === "number" ? String(v).replace(".", ",") : String(v);
-console.log(JSON.stringify([names, ...rows.map(r => names.map(n => shown(r[n])))]));
+const key = v => typeof v === "string" ? v.toLocaleLowerCase() : v instanceof Date ? v.getTime() : v;
+const readers = new Map();
+const answers = queries.map(({ db, table, where, order, top, fields }) => {
+  if (!readers.has(db)) readers.set(db, new MDBReader(readFileSync(db)));
+  const t = readers.get(db).getTable(table);
+  const names = fields.length ? fields : t.getColumnNames();
+  const keep = new Function("r", "return " + where);
+  let rows = t.getData().filter(keep);
+  for (const [f, dir] of [...order].reverse())
+    rows.sort((a, b) => { const x = key(a[f]), y = key(b[f]); const c = x < y ? -1 : x > y ? 1 : 0; return dir === "desc" ? -c : c; });
+  if (top) rows = rows.slice(0, top);
+  return [names, ...rows.map(r => names.map(n => shown(r[n])))];
+});
+console.log(JSON.stringify(answers));
 )JS";
         QFile f(prefix + QStringLiteral("/grid_mdb_peer.mjs"));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(script);
         f.close();
+        QJsonArray list;
+        for (const TPeerQuery &q : queries)
+            list.append(QJsonObject{{"db", q.db},
+                                    {"table", q.table},
+                                    {"where", q.where},
+                                    {"order", q.order},
+                                    {"top", q.top},
+                                    {"fields", QJsonArray::fromStringList(q.fields)}});
+        QTemporaryFile queryFile;
+        EXPECT_TRUE(queryFile.open());
+        queryFile.write(QJsonDocument(list).toJson());
+        queryFile.close();
         QProcess p;
-        p.start(QStringLiteral("node"), {f.fileName(), db, table, where, QString::fromUtf8(QJsonDocument(order).toJson()),
-                                         QString::number(top),
-                                         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(fields)).toJson())});
+        p.start(QStringLiteral("node"), {f.fileName(), queryFile.fileName()});
         EXPECT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return JsonRows(p.readAllStandardOutput());
+        QList<QList<QStringList>> answers;
+        for (const QJsonValue &answer : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
+            answers << JsonRows(QJsonDocument(answer.toArray()).toJson());
+        EXPECT_EQ(answers.size(), qsizetype(queries.size()));
+        return answers;
+    }
+
+    // The same for one query.
+    static QList<QStringList> IndependentRecords(const QString &db, const QString &table, const QString &where,
+                                                 const QJsonArray &order, int top, const QStringList &fields)
+    {
+        return IndependentRecordsOf({TPeerQuery{db, table, where, order, top, fields}}).value(0);
     }
 
     // The cells of rows `top` on, columns `left` on.
@@ -385,7 +426,14 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
                                                   {"\nfirst line\nlast line\n", "4", "\nfirst line\nlast line\n"},
                                                   {"\r\n\U0001F60A memo \u00e9\r\n", "5", "\r\n\U0001F60A memo \u00e9\r\n"},
                                                   {"", "6", ""}}));
-    for (const Case &c : cases) {
+    std::vector<TPeerQuery> queries;
+    for (const Case &c : cases)
+        queries.push_back({Fixture(c.db), QString::fromUtf8(c.peerTable), QString::fromUtf8(c.where), c.order, c.top, c.fields});
+    const QList<QList<QStringList>> answers = IndependentRecordsOf(queries);
+    if (answers.isEmpty())
+        GTEST_SKIP() << "mdb-reader (npm) cannot be had here: node and npm with the npm registry are needed";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
         SCOPED_TRACE(c.sql);
         const QString db = Fixture(c.db);
         Grid->SetFixedCols(0);
@@ -394,9 +442,7 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
             Grid->LoadFromMDBTable(db, QString::fromUtf8(c.sql));
         else
             Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
-        QList<QStringList> want = IndependentRecords(db, QString::fromUtf8(c.peerTable), QString::fromUtf8(c.where), c.order, c.top, c.fields);
-        if (want.isEmpty())
-            GTEST_SKIP() << "mdb-reader (npm) cannot be had here: node and npm with the npm registry are needed";
+        QList<QStringList> want = answers.value(qsizetype(i));
         if (QByteArray(c.sql).contains(" AS A"))
             for (QStringList &row : want)
                 row = row.first() == QLatin1String("UserName") ? QStringList{"A", "UserId", "B"} : QStringList{row[0], row[1], row[0]};
@@ -453,7 +499,14 @@ TEST_F(GridMdb, ADatabaseAccessWroteReadsAsTheIndependentReaderHasIt)
         {false, "SELECT [Fruit], [Vit A] FROM Fruit WHERE [Vit A] >= 100 ORDER BY [Vit A]", "r['Vit A'] >= 100",
          QJsonArray{QJsonArray{"Vit A", "asc"}}, 0, {"Fruit", "Vit A"}},
     };
-    for (const Case &c : cases) {
+    std::vector<TPeerQuery> queries;
+    for (const Case &c : cases)
+        queries.push_back({db, QString::fromUtf8(c.peerTable), QString::fromUtf8(c.where), c.order, c.top, c.fields});
+    const QList<QList<QStringList>> answers = IndependentRecordsOf(queries);
+    if (answers.isEmpty())
+        GTEST_SKIP() << "mdb-reader (npm) cannot be had here: node and npm with the npm registry are needed";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
         SCOPED_TRACE(c.sql);
         Grid->SetFixedCols(0);
         Grid->SetFixedRows(1);
@@ -461,10 +514,7 @@ TEST_F(GridMdb, ADatabaseAccessWroteReadsAsTheIndependentReaderHasIt)
             Grid->LoadFromMDBTable(db, QString::fromUtf8(c.sql));
         else
             Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
-        const QList<QStringList> want =
-            IndependentRecords(db, QString::fromUtf8(c.peerTable), QString::fromUtf8(c.where), c.order, c.top, c.fields);
-        if (want.isEmpty())
-            GTEST_SKIP() << "mdb-reader (npm) cannot be had here: node and npm with the npm registry are needed";
+        const QList<QStringList> want = answers.value(qsizetype(i));
         ASSERT_GE(want.size(), 2);
         EXPECT_EQ(CellsOf(*Grid), want);
     }

@@ -93,7 +93,7 @@ TEST(FindCellMatcher, ConditionMatcherDecidesRegularSearches)
 TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
 {
     // The work grows as the text and the pattern do, not faster: sixteen
-    // times either, about sixteen times the steps and the time (a
+    // times either, about sixteen times the steps and the bytes allocated (a
     // back-tracking matcher grows with a power of the text per star, and a
     // run of stars walked again at each retry with the run times the text).
     const QString text(2'000, u'a');
@@ -120,11 +120,12 @@ TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
     for (const auto &[name, work] : {std::pair<const char *, std::function<void(int)>>{"longer text", longerText},
                                      {"longer pattern", longerPattern}}) {
         SCOPED_TRACE(name);
-        const lw_test::TWorkGrowth steps = lw_test::MeasureWorkGrowth(&FindWildcardSteps, work, 2'000);
-        EXPECT_GT(steps.Small, 2'000u);
-        ASSERT_LT(steps.Ratio(), lw_test::LinearWorkLimit) << steps.Small << " steps against " << steps.Large;
-        const lw_test::TCostGrowth time = lw_test::MeasureCostGrowth(work, 2'000);
-        ASSERT_LT(time.Ratio(), lw_test::LinearGrowthLimit) << time.Text();
+        const lw_test::TCountedGrowth growth = lw_test::MeasureCountedGrowth(&FindWildcardSteps, work, 2'000);
+        EXPECT_GT(growth.Work.Small, 2'000u);
+        ASSERT_LT(growth.Work.Ratio(), lw_test::LinearWorkLimit)
+            << growth.Work.Small << " steps against " << growth.Work.Large;
+        ASSERT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
+            << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
     }
 
     QString stars(1'000'000, u'*');
@@ -586,7 +587,7 @@ TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
     Normal(QStringLiteral("aaaa"));
     // The cost of a search that cannot match grows with its text and the
     // cells' no faster than they do: sixteen times both, about sixteen times
-    // the wildcard steps and the time.
+    // the wildcard steps and the bytes allocated.
     const auto search = [this](int n) {
         Grid->SetCells(4, 5, QString(n, u'b'));
         const QString text(n, u'a');
@@ -598,11 +599,12 @@ TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
         EXPECT_TRUE(At(Grid->Find(None(), QString(n, u'*') + u'c', {fnMatchRegular}), -1, -1));
         EXPECT_TRUE(At(Grid->Find(None(), QString(n, u'*') + QStringLiteral("b?"), {fnMatchRegular}), 4, 5));
     };
-    const lw_test::TWorkGrowth steps = lw_test::MeasureWorkGrowth(&FilterWildcardSteps, search, 2'000);
-    EXPECT_GT(steps.Small, 2'000u);
-    ASSERT_LT(steps.Ratio(), lw_test::LinearWorkLimit) << steps.Small << " steps against " << steps.Large;
-    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(search, 2'000);
-    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
+    const lw_test::TCountedGrowth growth = lw_test::MeasureCountedGrowth(&FilterWildcardSteps, search, 2'000);
+    EXPECT_GT(growth.Work.Small, 2'000u);
+    ASSERT_LT(growth.Work.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Work.Small << " steps against " << growth.Work.Large;
+    ASSERT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
     Grid->SetCells(4, 5, QStringLiteral("aaaa"));
 
     const QString huge(1'000'000, u'a');

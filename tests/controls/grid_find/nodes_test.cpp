@@ -806,9 +806,12 @@ TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
     EXPECT_EQ(g->Cells(1, 3 * 1000 + 2), QStringLiteral("x%1").arg(3 * 1000 + 2));
 
     // Contracting and expanding every node costs in proportion to the rows:
-    // sixteen times the nodes, about sixteen times the work.
+    // sixteen times the nodes, about sixteen times the bytes allocated (node
+    // after node, each contraction or expansion would take the hidden rows'
+    // places anew, which allocates the rows times over).
     std::vector<std::shared_ptr<TForm>> owners;
-    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+    const lw_test::TCountedGrowth growth = lw_test::MeasurePreparedCountedGrowth(
+        {},
         [&owners](int nodes) -> std::function<void()> {
             TLoomStringGrid *grid = nullptr;
             owners.push_back(GridWithNodes(nodes, grid));
@@ -819,7 +822,8 @@ TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
             };
         },
         250);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
+    EXPECT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
 }
 
 } // namespace

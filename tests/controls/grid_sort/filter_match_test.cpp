@@ -147,8 +147,8 @@ TEST_F(FilterMatchTest, ContainsTermsMatchAsWildcards)
 // size no faster than the size: backtracking stars, huge conditions, deep or
 // unbalanced brackets and quotes. The work is what the filter counts itself
 // (wildcard steps and the characters of the condition looked through) and
-// the bytes allocated, so the check holds on a busy machine; the processor
-// time stands beside them, judged against a linear peer.
+// the bytes allocated, so the check holds on a busy machine (the processor
+// time is a benchmark's figure).
 TEST_F(FilterMatchTest, HostileConditionsEndInWorkBoundedByTheirSize)
 {
     // The answers at full size; `n` scales every case (n = 10000 is the largest).
@@ -181,28 +181,18 @@ TEST_F(FilterMatchTest, HostileConditionsEndInWorkBoundedByTheirSize)
     const auto work = [] { return FilterWildcardSteps() + FilterConditionCharsRead(); };
     for (const auto &[name, hostile] : cases) {
         SCOPED_TRACE(name);
-        // Sixteen times the size, about sixteen times the work.
-        const lw_test::TWorkGrowth counted = lw_test::MeasureWorkGrowth(work, hostile, 500);
-        EXPECT_GT(counted.Small, 500u);
-        EXPECT_LT(counted.Ratio(), lw_test::LinearWorkLimit) << counted.Small << " against " << counted.Large;
-        // What the filter does not count, copies of the condition made
-        // while reading it, shows in the bytes allocated.
-        if (lw_test::CountsAllocations()) {
-            const lw_test::TWorkGrowth allocated = lw_test::MeasureWorkGrowth(&lw_test::AllocatedBytes, hostile, 500);
-            EXPECT_LT(allocated.Ratio(), lw_test::LinearWorkLimit)
-                << allocated.Small << " bytes allocated against " << allocated.Large;
-        }
+        // Sixteen times the size, about sixteen times the work; what the
+        // filter does not count, copies of the condition made while reading
+        // it, shows in the bytes allocated.
+        const lw_test::TCountedGrowth counted = lw_test::MeasureCountedGrowth(work, hostile, 500);
+        EXPECT_GT(counted.Work.Small, 500u);
+        // A quadratic reading fails here, before the full size below takes it minutes.
+        ASSERT_LT(counted.Work.Ratio(), lw_test::LinearWorkLimit)
+            << counted.Work.Small << " against " << counted.Work.Large;
+        ASSERT_LT(counted.Allocated.Ratio(), lw_test::LinearWorkLimit)
+            << counted.Allocated.Small << " bytes allocated against " << counted.Allocated.Large;
         hostile(10000);
     }
-    // The processor time of all of them together, with a small size that
-    // takes long enough to measure, against a linear peer measured beside
-    // it (so that a busy machine does not decide).
-    const auto all = [&cases](int n) {
-        for (const auto &c : cases)
-            c.second(n);
-    };
-    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(all, 500);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
 
     EXPECT_FALSE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("c"), true));
     EXPECT_TRUE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("a"), true));

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace htmltest;
 
 namespace {
@@ -113,7 +117,8 @@ TEST(HtmlHostile, RendersAsTextWithSaneResults)
 
 // Measuring, drawing and hit-testing cost in proportion to the text, however
 // hostile: sixteen times the text, about sixteen times the characters looked
-// through for tags and blanks, and the time.
+// through for tags and blanks, and the bytes allocated (a run, a line or the
+// plain text copied again for every piece laid out).
 TEST(HtmlHostile, RenderingWorkGrowsAsTheTextDoes)
 {
     auto bmp = Page(320, 200);
@@ -122,16 +127,9 @@ TEST(HtmlHostile, RenderingWorkGrowsAsTheTextDoes)
     for (size_t i = 0; i < cases; ++i) {
         for (const bool wrap : {true, false}) {
             SCOPED_TRACE(std::string(GrowingCases(1)[i].name) + (wrap ? ", wrapped" : ", one line"));
-            const lw_test::TWorkGrowth searched = lw_test::MeasureWorkGrowth(
+            // The text is made outside the counts: its bytes are not the work.
+            const lw_test::TCountedGrowth growth = lw_test::MeasurePreparedCountedGrowth(
                 &HTMLTextSearched,
-                [&](int n) {
-                    THTMLDrawResult measured, drawn;
-                    MeasureDrawAndHit(c, GrowingCases(n)[i].text, wrap, measured, drawn);
-                },
-                64);
-            EXPECT_LT(searched.Ratio(), lw_test::LinearWorkLimit)
-                << searched.Small << " characters against " << searched.Large;
-            const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
                 [&](int n) -> std::function<void()> {
                     return [&c, text = GrowingCases(n)[i].text, wrap] {
                         THTMLDrawResult measured, drawn;
@@ -139,7 +137,10 @@ TEST(HtmlHostile, RenderingWorkGrowsAsTheTextDoes)
                     };
                 },
                 64);
-            EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
+            EXPECT_LT(growth.Work.Ratio(), lw_test::LinearWorkLimit)
+                << growth.Work.Small << " characters against " << growth.Work.Large;
+            EXPECT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
+                << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
         }
     }
 }

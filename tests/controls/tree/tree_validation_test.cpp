@@ -135,17 +135,24 @@ TEST(TreeValidation, DeepAndWideTrees)
     EXPECT_EQ(deep.RootNode()->TotalCount, 3001u);
 
     // The walk is linear in the nodes: sixteen times the nodes, about
-    // sixteen times the work (the benchmark keeps the speed figure itself).
-    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
-        [](int n) -> std::function<void()> {
-            return [n] {
-                TNodeStringTree t(nullptr);
-                t.SetRootNodeCount(uint32_t(n));
-                t.ValidateChildren(nullptr, true);
-            };
+    // sixteen times the links it follows and the bytes it allocates (the
+    // benchmark keeps the speed figure itself).
+    uint64_t followed = 0;
+    const lw_test::TCountedGrowth growth = lw_test::MeasureCountedGrowth(
+        [&followed] { return followed; },
+        [&followed](int n) {
+            TNodeStringTree t(nullptr);
+            t.SetRootNodeCount(uint32_t(n));
+            const uint64_t before = t.Store().LinksFollowed();
+            t.ValidateChildren(nullptr, true);
+            followed += t.Store().LinksFollowed() - before;
         },
         2500);
-    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Text();
+    EXPECT_GT(growth.Work.Small, 2500u);
+    ASSERT_LT(growth.Work.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Work.Small << " links followed against " << growth.Work.Large;
+    ASSERT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
+        << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
 
     TNodeStringTree wide(nullptr);
     wide.SetRootNodeCount(1000000);

@@ -4,6 +4,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/memory_advice.h"
 
+#include <atomic>
+
 namespace gridclip {
 
 namespace {
@@ -209,6 +211,14 @@ QString BuildHtmlTable(int left, int top, int right, int bottom, const std::func
     return out.Take();
 }
 
+namespace {
+
+std::atomic<std::uint64_t> BlockCharsRead{0};
+
+} // namespace
+
+std::uint64_t TextBlockCharsRead() { return BlockCharsRead.load(std::memory_order_relaxed); }
+
 bool TTextBlockReader::Next(QStringView &field, bool &lineEnd)
 {
     if (FDone)
@@ -222,6 +232,7 @@ bool TTextBlockReader::Next(QStringView &field, bool &lineEnd)
         qsizetype j = i + 1;
         while (j < n && !(d[j] == u'"' && isSep(j + 1)))
             ++j;
+        BlockCharsRead.fetch_add(std::uint64_t(j - i), std::memory_order_relaxed);
         const QStringView inner = FText.sliced(i + 1, std::min(j, n) - i - 1);
         if (j < n && inner.contains(u'\n')) {
             FRewritten = inner.toString();
@@ -247,6 +258,7 @@ bool TTextBlockReader::Next(QStringView &field, bool &lineEnd)
     }
     FRewrittenLast = false;
     qsizetype k = gridscan::FindFirstOf(d, i, n, u'\t', u'\r', u'\n');
+    BlockCharsRead.fetch_add(std::uint64_t(k - i + 1), std::memory_order_relaxed);
     field = FText.sliced(i, k - i);
     if (k >= n) {
         lineEnd = true;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -95,6 +96,11 @@ TBlockShape MeasureBlock(QStringView text);
 
 // Columns (fields of the widest line) and lines of a text block.
 void MeasureTabText(const QString &text, int &cols, int &rows);
+
+// Characters the text block readers of this process have looked at: a block
+// read in one pass looks at each about once, however its quotes fall (the
+// tests judge the reading's work by it).
+std::uint64_t TextBlockCharsRead();
 
 // Reads the formatted cells payload; nullopt for a malformed stream or one
 // whose header claims a size past the limits above.

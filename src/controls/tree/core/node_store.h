@@ -14,6 +14,7 @@
 
 #include "controls/tree/tree_types.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,9 +62,16 @@ public:
 
     PTreeNode At(uint32_t link) const
     {
+        // Relaxed load and store, no locked add: the cache worker may read
+        // the tree at the same time, and the count needs no step it takes.
+        FLinksFollowed.store(FLinksFollowed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return (link == 0 || link == TreeLink) ? nullptr
                                                : reinterpret_cast<PTreeNode>(FBase + size_t(link) * 8);
     }
+    // Links followed so far: every walk over the nodes goes through At, so
+    // this is the work of the tree's walks in a count that does not depend
+    // on the machine (the tests judge by it how the work grows).
+    uint64_t LinksFollowed() const { return FLinksFollowed.load(std::memory_order_relaxed); }
     uint32_t LinkOf(const TTreeNode *node) const
     {
         return node ? uint32_t(size_t(reinterpret_cast<const char *>(node) - FBase) >> 3) : 0;
@@ -118,6 +126,7 @@ private:
     size_t FDirtyEnd = 0; // below it a slot never handed out may still hold old bytes
     size_t FSlotSize = sizeof(TTreeNode);
     size_t FLiveCount = 0;
+    mutable std::atomic<uint64_t> FLinksFollowed{0};
     uint32_t FFreeHead = 0; // link of the first free slot
     // One bit per 8-byte unit: a live slot starts here. It lives in a range
     // of its own, made accessible together with the slots.
