@@ -412,7 +412,6 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         break;
     }
     }
-    FNoEditChange = false;
 }
 
 void TLoomStringGrid::HideEditControl(int ACol, int ARow)
