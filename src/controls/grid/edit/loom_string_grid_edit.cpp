@@ -747,11 +747,11 @@ bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
     if (EditControl != edCustom && EditControl != edRichEdit)
         return ValidateCell(Value);
     // An editor that gives the cell's text as it is (a custom one) has it
-    // validated as it is, by the wide handler alone when the cell counts as
-    // wide: when it was wide as the edit began or is now (an editor may have
+    // validated as it is, by the wide handler when the cell counts as wide:
+    // when it was wide as the edit began or is now (an editor may have
     // written its text into the cell meanwhile).
     const bool wide = gridtext::IsWideText(FOldCellText) || gridtext::IsWideText(CurrentCell());
-    if (!wide)
+    if (!wide || !OnCellValidateWide)
         return ValidateCell(Value);
     std::swap(OnCellValidate, OnCellValidateWide);
     struct TBack
