@@ -6,7 +6,8 @@
 // would end a table before typed rows is named on OK and the dialog stays;
 // a click on a slave gives the keyboard to its offsets; lists that hold the
 // keyboard show a focus mark; a page that hides the focused button gives the
-// keyboard to its own first control.
+// keyboard to its own first control; a text typed into a table that starts
+// like the table's wide form is kept as typed through an edit.
 
 #include "support/real_display.h"
 #include "support/window_manager_run.h"
@@ -19,6 +20,7 @@
 #include "image/update/boot_tcp_form.h"
 #include "mbus/editor/conf_mbus_form.h"
 #include "mbus/editor/device_template.h"
+#include "platform/grid/inplace_edit.h"
 #include "platform/ui/application.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/stdctrls.h"
@@ -26,6 +28,7 @@
 #include "shell/program.h"
 #include "tables/frames/def_offset_form.h"
 #include "tables/points/bacnet_object_forms.h"
+#include "tables/points/knx_access_form.h"
 #include "tables/points/snmp_trap_form.h"
 
 #include <QApplication>
@@ -413,5 +416,84 @@ TEST_F(DisplayEditionRoads, DmxWithoutItsDirectionOpensOnTheWriteTable)
     EXPECT_EQ(keyboard, form->ACG_BACnet_in_Write());
     EXPECT_FALSE(readTab);
     EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_BACnet_in_Write());
+    EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// Edition 16, KNX Set Access: a Mnemonic typed as "|\abc" (a user's text
+// that merely starts like the table's wide form, "|\" then two characters
+// per character) is written as typed. The dialog opened again shows it as
+// typed in the cell's editor (F2), and Enter and OK without a change leave
+// it whole in the file.
+TEST_F(DisplayEditionRoads, KnxMnemonicThatStartsLikeTheWideFormIsKeptThroughAnEdit)
+{
+    if (Judged_Above)
+        return;
+    TDisplayWorld world(converter::KNX);
+    Create_Application_Forms();
+    ASSERT_TRUE(Open_Plant_Project("<Par_Gen></Par_Gen>"));
+    TFWeftwrightFirmWare *main = FWeftwrightFirmWare;
+    main->Show();
+    TFKNXAccess *form = nullptr;
+    TLoomColumnGrid *grid = nullptr;
+    const QString typed = QStringLiteral("|\\abc");
+    const QString saved = QStringLiteral("Mnemonic=\"|\\abc\"");
+    QString shown, first, last;
+    auto mnemonicCurrent = [&] { return grid->Col() == grid->ColCount() - 1 && grid->Row() == 1; };
+    TRoad road;
+    road.When(QStringLiteral("the main window"), [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+        .Do([main] { Click(main->Btn_KNX_Access); })
+        .When(QStringLiteral("the dialog with the keyboard in its table"),
+              [&] {
+                  form = FKNXAccess;
+                  grid = form ? form->ACG_KNX_in_Write() : nullptr;
+                  return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard() == grid;
+              })
+        .Do([&] {
+            // A valid row but for its Mnemonic (the last column), which is typed.
+            const char *row[] = {"Y", "1.1.1", "1/2/3", "Write", "Low", "None", "", "N", "N",
+                                 "N", "Y", "N", "",      "1437",  "7",   "2",    "0"};
+            for (int c = 0; c < 17; ++c)
+                grid->SetAllCells(c + 1, 1, QLatin1String(row[c]));
+            Key(QStringLiteral("End"));
+        })
+        .When(QStringLiteral("the Mnemonic cell current"), mnemonicCurrent)
+        .Do([&] {
+            Type_Text(typed);
+            Key(QStringLiteral("Return"));
+        })
+        .When(QStringLiteral("the Mnemonic typed"),
+              [&] { return !grid->EditorMode() && grid->AllCells(grid->ColCount() - 1, 1) == typed; })
+        .Do([&] { Click(form->Btn_OK); })
+        .When(QStringLiteral("closed by OK"), [&] { return !form->Handle()->isVisible(); })
+        .Do([&] {
+            first = Road_File_Text(KNX_SetAccess_File);
+            Click(main->Btn_KNX_Access);
+        })
+        .When(QStringLiteral("the dialog again with the keyboard in its table"),
+              [&] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard() == grid; })
+        .Do([] { Key(QStringLiteral("End")); })
+        .When(QStringLiteral("the Mnemonic cell current again"), mnemonicCurrent)
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("its editor open"), [&] { return grid->InplaceEditor() && grid->InplaceEditor()->Visible(); })
+        .Do([&] {
+            shown = grid->InplaceEditor()->Text();
+            Key(QStringLiteral("Return"));
+        })
+        .When(QStringLiteral("the editor closed"), [&] { return !grid->InplaceEditor()->Visible(); })
+        .Do([&] { Click(form->Btn_OK); })
+        .When(QStringLiteral("closed by OK again"), [&] { return !form->Handle()->isVisible(); })
+        .Do([&] { last = Road_File_Text(KNX_SetAccess_File); });
+    QTimer safety;
+    Close_Left_Open(safety, {FKNXAccess}, 90000);
+    road.Start();
+    ASSERT_TRUE(road.Run_To_End(120000))
+        << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "
+        << (Road_Keyboard() ? Road_Keyboard()->Name() : QString()).toStdString() << "; boxes: "
+        << world.Box_Texts().join(QStringLiteral(" | ")).toStdString() << "; the Mnemonic "
+        << (grid ? grid->AllCells(grid->ColCount() - 1, 1) : QString()).toStdString();
+    EXPECT_TRUE(first.contains(saved)) << first.toStdString();
+    EXPECT_EQ(shown.toStdString(), typed.toStdString()) << "the editor shows the text as typed";
+    EXPECT_TRUE(last.contains(saved)) << last.toStdString();
+    EXPECT_EQ(last, first) << "an edit without a change leaves the file as it was";
     EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
 }

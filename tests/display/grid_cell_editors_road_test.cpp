@@ -1,8 +1,9 @@
 // Special cell editors used with the real mouse and keys through the X
 // server: a date chosen in the calendar a date cell drops down, with the
 // mouse or with the keys (and what the grid hears meanwhile), a spin cell
-// stepped with its up button, and lines typed in a memo cell's pop-up; Enter
-// stores each value in the cell.
+// stepped with its up button, lines typed in a memo cell's pop-up, and a
+// character typed into an editor that a click on the current cell opened;
+// Enter stores each value in the cell.
 
 #include "support/real_display.h"
 #include "display/grid_dialog.h"
@@ -17,6 +18,9 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QCalendarWidget>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -409,6 +413,60 @@ TEST_F(DisplayCellEditors, EnterInAnOpenMemoStartsALineAndTheCellKeepsEveryLine)
                                          << MemoLines(memo).toStdString();
     EXPECT_EQ(d.Grid->Cells(1, 1), QStringLiteral("ab\r\ncd"));
     delete d.Form;
+}
+
+// A click on the current cell opens the editor of these kinds while the
+// button is still down on the grid (the cell was made current by a click
+// from its neighbour, and the second click came after the double-click
+// time). The character typed next replaces the cell's text, as on every
+// other road to these kinds, with EditSelectAll on or off: a caret is placed
+// only with caret positioning.
+TEST_F(DisplayCellEditors, ACharacterTypedAfterAClickOnTheCurrentCellReplacesItsText)
+{
+    TDisplayWorld world;
+    const int doubleClickMs = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    for (TEditorType kind : {edEditBtn, edNumericEditBtn, edUnitEditBtn, edSpinEdit}) {
+        for (bool selectAll : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " EditSelectAll " << selectAll);
+            display::TGridDialog d = display::Make_Grid_Dialog(kind, edNormal);
+            d.Grid->Navigation()->SetEditSelectAll(selectAll);
+            d.Grid->SetCells(1, 2, QStringLiteral("12"));
+            TLoomStringGrid *grid = d.Grid;
+            auto editor = [grid, kind] { return CellEditorsOf(*grid).Control(kind); };
+            auto open = [editor] { return editor() && editor()->Visible() && editor()->Focused(); };
+            auto value = [grid, kind] { return CellEditorsOf(*grid).Value(kind); };
+            auto sinceClick = std::make_shared<QElapsedTimer>();
+            QString typed;
+            TRoad road;
+            road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+                .Do([=] { Click_At(ScreenCentre(grid, 2, 2)); })
+                .When(QStringLiteral("cell (2,2) current"), [=] { return grid->Col() == 2 && grid->Row() == 2; })
+                .Do([=] {
+                    Click_At(ScreenCentre(grid, 1, 2));
+                    sinceClick->start();
+                })
+                .When(QStringLiteral("cell (1,2) current, its editor closed, the double-click time past"),
+                      [=] {
+                          return grid->Col() == 1 && grid->Row() == 2 && !open()
+                                 && sinceClick->elapsed() > doubleClickMs + 200;
+                      })
+                .Do([=] { Click_At(ScreenCentre(grid, 1, 2)); })
+                .When(QStringLiteral("the editor opened by the click"), open)
+                .Do([] { Type_Text(QStringLiteral("7")); })
+                .When(QStringLiteral("the 7 typed"), [=] { return value().contains(u'7'); })
+                .Do([&, value] {
+                    typed = value();
+                    Key(QStringLiteral("Return"));
+                })
+                .When(QStringLiteral("the value stored"), [=] { return !open() && grid->Cells(1, 2) != QLatin1String("12"); })
+                .Do([=] { d.Form->SetModalResult(mrOk); });
+            EXPECT_EQ(RunRoad(d.Form, road), mrOk)
+                << "stopped at: " << road.Waiting_For().toStdString() << " cell " << grid->Cells(1, 2).toStdString();
+            EXPECT_EQ(typed.toStdString(), "7") << "the editor's text after the 7";
+            EXPECT_EQ(grid->Cells(1, 2).toStdString(), "7");
+            delete d.Form;
+        }
+    }
 }
 
 } // namespace

@@ -897,6 +897,14 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
             edit->SetSelLength(0);
         } else if (!Start.isNull()) {
             edit->SelectAll();
+        } else if ((dynamic_cast<TLsgEditBtn *>(c) || dynamic_cast<TLsgSpinEdit *>(c)) && edit->AutoSelect()) {
+            // A click on the current cell opens these while the button is
+            // still down on the grid: the control, seeing the mouse down,
+            // would keep its text unselected with the caret at its start, so
+            // that a character typed next went in front of the text. The
+            // press was the grid's, not the editor's: the text is taken whole
+            // as on every other road (only caret positioning places a caret).
+            edit->SelectAll();
         }
         if (!Start.isNull())
             edit->Perform(WM_CHAR, Start.unicode(), 0);

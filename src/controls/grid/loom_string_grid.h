@@ -1081,7 +1081,7 @@ public:
     virtual QString GetVersionString();
     virtual bool ValidateCell(const QString &NewValue);
     // Validates the characters of a cell in the wide form: OnCellValidateWide
-    // (OnCellValidate without it) hears them; the cell takes them encoded.
+    // hears them (OnCellValidate never does); the cell takes them encoded.
     virtual bool ValidateCellWide(const QString &NewValue);
     virtual void RemoveRowsEx(int RowIndex, int RCount);
     virtual void RemoveRows(int RowIndex, int RCount);
@@ -2051,8 +2051,8 @@ private:
     friend class TLoomInplaceEdit;
     void BeginCellEditAt(int ACol, int ARow);
     // A special editor's value as it leaves the cell: a cell in the wide
-    // form ("|\" text) is validated by ValidateCellWide, any other by
-    // ValidateCell.
+    // form (a whole "|\" encoding) is validated by ValidateCellWide, any
+    // other by ValidateCell.
     bool ValidateSpecialEditorValue(const QString &Value);
     // The text editor's value as it leaves the cell: the characters of a
     // cell in the wide form are validated by ValidateCellWide.

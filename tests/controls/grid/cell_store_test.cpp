@@ -6,6 +6,8 @@
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/grid_text.h"
 
+#include <QStringList>
+
 using namespace cgridtest;
 
 namespace {
@@ -101,6 +103,29 @@ TEST_F(CellStore, WideHookReturnsTheEncodedFormEvenForAscii)
     const QString s = Grid->Cells(1, 1);
     EXPECT_TRUE(s.startsWith(QStringLiteral("|\\")));
     EXPECT_EQ(gridtext::DecodeWideText(s), QStringLiteral("ab"));
+}
+
+// The wide display hook hears a cell's characters: those a whole encoding
+// stands for, and any other text as it stands, also one that merely starts
+// with "|\" (no pair of it read as a character, no character dropped).
+TEST_F(CellStore, WideHookHearsTheCharactersOfAnEncodingAndAnyOtherTextAsItIs)
+{
+    const QString texts[] = {gridtext::EncodeWideText(QStringLiteral("\u03A9\u0436")), QStringLiteral("|\\abc"),
+                             QStringLiteral("|\\x\u263A"), QStringLiteral("|\\")};
+    const QString heard[] = {QStringLiteral("\u03A9\u0436"), QStringLiteral("|\\abc"), QStringLiteral("|\\x\u263A"),
+                             QString()};
+    for (int r = 0; r < 4; ++r)
+        Grid->SetCells(1, r + 1, texts[r]);
+    QStringList told;
+    Grid->OnGetDisplWideText = [&told](TObject *, int, int, QString &v) { told << v; };
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(texts[r].toStdString());
+        told.clear();
+        const QString shown = Grid->Cells(1, r + 1);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].toStdString(), heard[r].toStdString());
+        EXPECT_EQ(gridtext::DecodeWideText(shown).toStdString(), heard[r].toStdString());
+    }
 }
 
 TEST_F(CellStore, RowColorNoneDropsPlainPropertiesButKeepsGraphics)

@@ -701,6 +701,21 @@ TEST_F(GridClipboard, WideFieldsPasteThroughTheWideEventsAndStayEncoded)
     EXPECT_EQ(log, QStringList({QStringLiteral("wide before 4,4 ") + pi, QStringLiteral("wide after 4,4 ") + pi + u'!'}));
     EXPECT_EQ(Grid->Cells(3, 4), QStringLiteral("p"));
     EXPECT_EQ(Grid->Cells(4, 4), encoded(pi + u'!'));
+
+    // A field that only starts like the wide form (an odd length, or a
+    // character above 255 after the "|\") is a plain text: it reaches the
+    // plain events and is stored whole, no pair read as a character.
+    log.clear();
+    Grid->OnClipboardBeforePasteCell = [&](TObject *, int c, int r, QString &v, bool &) {
+        log << QStringLiteral("before %1,%2 %3").arg(c).arg(r).arg(v);
+    };
+    const QString odd = QStringLiteral("|\\abc"), high = QStringLiteral("|\\x\u263A");
+    Select(0, 5, 0, 5);
+    PutText(odd + u'\t' + high);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(log, QStringList({QStringLiteral("before 0,5 ") + odd, QStringLiteral("before 1,5 ") + high}));
+    EXPECT_EQ(Grid->Cells(0, 5), odd);
+    EXPECT_EQ(Grid->Cells(1, 5), high);
 }
 
 TEST(FillSeries, DatesTimesNumbersAndWhereTheyEnd)

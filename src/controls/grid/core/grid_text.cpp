@@ -129,13 +129,24 @@ QString EncodeWideText(const QString &wide)
     return r;
 }
 
+bool IsWideText(QStringView text)
+{
+    if (!text.startsWith(u"|\\") || text.size() % 2 != 0)
+        return false;
+    for (qsizetype i = 2; i < text.size(); ++i)
+        if (text[i].unicode() > 0xFF)
+            return false;
+    return true;
+}
+
 QString DecodeWideText(const QString &text)
 {
-    if (!text.startsWith(QStringLiteral("|\\")))
+    if (!IsWideText(text))
         return text;
     QString r;
+    r.reserve((text.size() - 2) / 2);
     for (qsizetype i = 2; i + 1 < text.size(); i += 2)
-        r += QChar(char16_t(((text[i].unicode() & 0xFF) << 8) | (text[i + 1].unicode() & 0xFF)));
+        r += QChar(char16_t((text[i].unicode() << 8) | text[i + 1].unicode()));
     return r;
 }
 

@@ -7,6 +7,7 @@
 // they read the regional settings at each call.
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -28,7 +29,13 @@ QString UnescapeNewLines(const QString &text);
 
 // "|\" followed by two characters per character (high byte, low byte).
 QString EncodeWideText(const QString &wide);
-// The inverse; any text not starting with "|\" comes back unchanged.
+// A text is in the wide form only when the whole of it is an encoding:
+// "|\", then pairs of characters below 256. A text a user typed may merely
+// start with "|\" (a path, a pattern): read as the wide form it would lose
+// characters ("|\abc" would come back "|\ab"), so it is a text of its own.
+bool IsWideText(QStringView text);
+// The inverse of EncodeWideText; any text that is not in the wide form
+// comes back unchanged.
 QString DecodeWideText(const QString &text);
 
 // Wraps the link that starts at `prefix` (searched upper-cased) in an anchor

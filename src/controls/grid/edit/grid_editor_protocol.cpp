@@ -90,9 +90,14 @@ void TGridEditorProtocol::EditorExit(TLoomStringGrid &Grid)
         return;
     TCellEditorSet *eds = Grid.CellEditors();
     const QString value = eds ? eds->Value(Grid.EditControl) : QString();
+    const bool asked = Grid.FEditing && !Grid.FValidating;
     if (!Grid.ValidateSpecialEditorValue(value)) {
         // A refused value is not stored on the way out.
         Grid.FCancelSpecial = true;
+    } else if (eds && asked && Grid.NewCellText() != value) {
+        // What is stored is what the validation accepted (a handler may
+        // have corrected the value).
+        eds->Reload(Grid.EditControl, Grid.NewCellText());
     }
     Grid.HideInplaceEdit();
 }

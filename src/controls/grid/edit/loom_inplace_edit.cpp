@@ -61,8 +61,9 @@ void TLoomInplaceEdit::UpdateContents()
     FGrid->FNoEditChange = true;
     TInplaceEdit::UpdateContents();
     // A cell in the wide form is edited as its characters; the grid keeps
-    // its form as the text goes back.
-    FGrid->FEditWide = gridtext::GetCellTextKind(Text(), false) == 5;
+    // its form as the text goes back. A text that only starts like one is
+    // edited as it stands.
+    FGrid->FEditWide = gridtext::IsWideText(Text());
     if (FGrid->FEditWide) {
         SetText(FGrid->EditorTextOf(Text()));
         SetOriginalText(Text());

@@ -276,9 +276,9 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
     const QChar start = FStartEditChar;
     FStartEditChar = QChar();
     // A custom editor and the rich editor take the cell's own text; the
-    // others show the characters of a cell in the wide form.
-    FEditWide = EditControl != edCustom && EditControl != edRichEdit
-                && gridtext::GetCellTextKind(GetEditText(ACol, ARow), false) == 5;
+    // others show the characters of a cell in the wide form (a text that
+    // only starts like one is shown as it stands).
+    FEditWide = EditControl != edCustom && EditControl != edRichEdit && gridtext::IsWideText(GetEditText(ACol, ARow));
     switch (EditControl) {
     case edComboEdit:
     case edComboList: {
@@ -341,6 +341,9 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             cb->SetDroppedDown(true);
         if (forced && count > 0)
             ComboSelectionChanged(0, cb->Items()->Get(0), cb->Items()->GetObject(0));
+        // Filled: from here on each change is the user's, and the grid hears
+        // it (OnEditChange), the first character too, as from the text editor.
+        FNoEditChange = false;
         // The character that started the edit is typed into the list at
         // once, like the text editor's: posted, it could come after (or
         // without) the keys typed right behind it, and a number typed into
@@ -702,7 +705,9 @@ bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
 {
     // What the cell holds stays encoded: the validation compares, stores and
     // registers for undo the encoded text, and only the handler sees the
-    // characters (what it gives back is encoded again).
+    // characters (what it gives back is encoded again). A wide cell is the
+    // wide handler's alone: without one it is taken unasked, as the plain
+    // handler is never told of a wide cell's text.
     TCellValidateEvent plain = std::move(OnCellValidate);
     struct TBack
     {
@@ -710,13 +715,14 @@ bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
         TCellValidateEvent &plain;
         ~TBack() { g->OnCellValidate = std::move(plain); }
     } back{this, plain};
-    const TCellValidateEvent &handler = OnCellValidateWide ? OnCellValidateWide : plain;
-    OnCellValidate = [&handler](TObject *Sender, int ACol, int ARow, QString &Value, bool &Valid) {
-        QString wide = gridtext::DecodeWideText(Value);
-        if (handler)
+    if (OnCellValidateWide) {
+        const TCellValidateEvent &handler = OnCellValidateWide;
+        OnCellValidate = [&handler](TObject *Sender, int ACol, int ARow, QString &Value, bool &Valid) {
+            QString wide = gridtext::DecodeWideText(Value);
             handler(Sender, ACol, ARow, wide, Valid);
-        Value = gridtext::EncodeWideText(wide);
-    };
+            Value = gridtext::EncodeWideText(wide);
+        };
+    }
     const bool validating = FEditing && !FValidating;
     const bool valid = ValidateCell(gridtext::EncodeWideText(NewValue));
     // The text the editor goes on with is the characters again.
@@ -732,14 +738,19 @@ bool TLoomStringGrid::ValidateEditorValue(const QString &Value)
 
 bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
 {
+    // The kinds that show a wide cell's characters know from the cell as
+    // the edit began whether it is wide: a text typed into a plain cell is
+    // plain, whatever it looks like (the combo writes it into the cell
+    // before it is asked about).
     if (FEditWide)
         return ValidateEditorValue(Value);
+    if (EditControl != edCustom && EditControl != edRichEdit)
+        return ValidateCell(Value);
     // An editor that gives the cell's text as it is (a custom one) has it
     // validated as it is, by the wide handler when the cell counts as wide:
     // when it was wide as the edit began or is now (an editor may have
     // written its text into the cell meanwhile).
-    const bool wide = gridtext::GetCellTextKind(FOldCellText, false) == 5
-                      || gridtext::GetCellTextKind(CurrentCell(), false) == 5;
+    const bool wide = gridtext::IsWideText(FOldCellText) || gridtext::IsWideText(CurrentCell());
     if (!wide || !OnCellValidateWide)
         return ValidateCell(Value);
     std::swap(OnCellValidate, OnCellValidateWide);
@@ -782,6 +793,8 @@ bool TLoomStringGrid::ValidateLeavingEditor()
         t = inCombo ? FCellEditors->ComboValue() : kindEditor ? FCellEditors->Value(EditControl) : CurrentCell();
     else if (InplaceEditor())
         t = InplaceEditor()->Text();
+    // Whether this asks at all (an edit already validated is not asked again).
+    const bool asked = FEditing && !FValidating;
     if (!(FSpecialEditor ? ValidateSpecialEditorValue(t) : ValidateEditorValue(t))) {
         FNoEditChange = true;
         if (inCombo)
@@ -793,8 +806,19 @@ bool TLoomStringGrid::ValidateLeavingEditor()
         FNoEditChange = false;
         return false;
     }
-    if (!FSpecialEditor && InplaceEditor())
+    // An accepted value is what the validation left (a handler may have
+    // corrected it): the editor stores what it holds as it closes, so it
+    // takes that text first.
+    if (!FSpecialEditor && InplaceEditor()) {
         InplaceEditor()->SetText(FNewCellText);
+    } else if (asked && FNewCellText != t && (inCombo || kindEditor)) {
+        FNoEditChange = true;
+        if (inCombo)
+            combo->SetText(FNewCellText);
+        else
+            FCellEditors->Reload(EditControl, FNewCellText);
+        FNoEditChange = false;
+    }
     return true;
 }
 

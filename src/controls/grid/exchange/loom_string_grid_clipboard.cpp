@@ -283,7 +283,9 @@ void TLoomStringGrid::MarkModified(const TPoint &, const TGridRect &Target, TCli
 bool TLoomStringGrid::PasteFieldWithEvents(int ACol, int ARealCol, int ARow, QString Value)
 {
     bool allow = true;
-    if (gridtext::GetCellTextKind(Value, false) == 5) {
+    // Only a whole encoding is a wide field: one that merely starts with
+    // "|\" is pasted as the text it is, every character kept.
+    if (gridtext::IsWideText(Value)) {
         QString wide = gridtext::DecodeWideText(Value);
         if (OnClipboardBeforePasteWideCell)
             OnClipboardBeforePasteWideCell(this, ACol, ARow, wide, allow);

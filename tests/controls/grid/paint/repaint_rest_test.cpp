@@ -1,6 +1,7 @@
 // A shown grid paints its cells when a look of it changes, and then rests:
 // no paint asks for another, in any look of the painting demo grid (every
-// cell kind it paints, with focus and selection).
+// cell kind it paints, with focus and selection). Repaint paints them at
+// once, before it returns.
 
 #include "paint_fixture.h"
 
@@ -65,6 +66,29 @@ TEST_F(PaintTest, ALookChangedOnAShownGridPaintsItsCellsOnceAndRests)
         }
         Grid->ScrollArea()->viewport()->removeEventFilter(&counter);
     }
+}
+
+// The table dialogs repaint their grid and read what it shows right after:
+// Repaint paints the cells before it returns, with no round of the event
+// loop, also when nothing of the grid asked for a paint before (the grid's
+// own widget repainted alone leaves the cells as they were).
+TEST_F(PaintTest, RepaintPaintsTheCellsBeforeItReturns)
+{
+    Form->Show();
+    TPaintCounter counter;
+    Grid->ScrollArea()->viewport()->installEventFilter(&counter);
+    PaintsOfRounds(counter, 5);
+    ASSERT_GT(counter.Paints, 0) << "the shown grid painted its cells";
+    for (bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "a change waiting to be painted" : "nothing waiting");
+        if (pending)
+            Grid->SetCells(1, 1, QStringLiteral("new text"));
+        const int before = counter.Paints;
+        Grid->Repaint();
+        EXPECT_GE(counter.Paints, before + 1) << "the cells were painted before Repaint returned";
+        EXPECT_EQ(PaintsOfRounds(counter, 10), 0) << "and nothing is left to paint";
+    }
+    Grid->ScrollArea()->viewport()->removeEventFilter(&counter);
 }
 
 } // namespace

@@ -1,0 +1,319 @@
+// Cells in the wide form ("|\" followed by two characters below 256 per
+// character) as every editor kind that shows a cell's text edits them,
+// driven by keys and clicks: a text is in the wide form only when the whole
+// of it is an encoding, so a text a user typed that merely starts with "|\"
+// is shown and kept as it stands; a cell opened and left untouched stays
+// byte for byte what it was, asks no validation and leaves the grid
+// unmodified; typed into, a wide cell keeps its characters in its form, and
+// only the wide validation hears them. A validation handler that reads the
+// cell sees it in its form whatever key leaves the editor, and the
+// correction it makes is kept in that form. The combo tells the grid of
+// each key typed into it (OnEditChange).
+
+#include "controls/grid_edit/cell_editor_fixture.h"
+
+#include "controls/cell_editors/grid_editors.h"
+#include "controls/grid/core/grid_text.h"
+#include "platform/ui/stdctrls.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <string>
+
+using namespace gridtest;
+
+namespace widecelltest {
+
+class WideCellText : public celleditortest::CellEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        CellEditorFixture::SetUp();
+        // The list cells hold every text these tests open them on.
+        for (const QString &item : {Typed_Wide_Look(), Chars(), Not_Even(), QStringLiteral("one")})
+            Grid->AddComboString(item);
+    }
+    // Texts that start like the wide form without being an encoding: one of
+    // an odd length (the pair "ab" would read as one character, the "c"
+    // dropped) and one with a character above 255.
+    static QString Typed_Wide_Look() { return QStringLiteral("|\\abc"); }
+    static QString Not_Even() { return QStringLiteral("|\\x\u263A"); }
+    // The characters of the wide cells and their encoding.
+    static QString Chars() { return QStringLiteral("\u03A9\u0436"); }
+    static QString Wide() { return gridtext::EncodeWideText(Chars()); }
+
+    void Log_Wide_Validation()
+    {
+        Grid->OnCellValidateWide = [this](TObject *, int c, int r, QString &v, bool &valid) {
+            Log.push_back(QStringLiteral("wide %1,%2,%3").arg(c).arg(r).arg(v));
+            valid = !Refuse;
+        };
+    }
+    // The text editor's kinds (any filter or case of typed characters).
+    bool Text_Kind() const { return Kind == edNormal || Kind == edUpperCase; }
+    bool Open() const
+    {
+        if (Text_Kind())
+            return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible();
+        if (Kind == edComboEdit || Kind == edComboList) {
+            TComboBox *combo = CellEditorsOf(*Grid).ComboIfMade();
+            return combo && combo->Visible();
+        }
+        return Shown();
+    }
+    // The text the open editor shows (the value it would give the cell).
+    QString Editor_Text() const
+    {
+        if (Text_Kind())
+            return Grid->InplaceEditor()->Text();
+        if (Kind == edComboEdit || Kind == edComboList)
+            return CellEditorsOf(*Grid).ComboValue();
+        return CellEditorsOf(*Grid).Value(Kind);
+    }
+    // Cell (1, 2) holding `text`, reached from its neighbour, opened by F2.
+    void Open_With_F2(TEditorType kind, const QString &text)
+    {
+        Kind = kind;
+        Grid->SetCells(1, 2, text);
+        ClickCell(*Grid, 2, 2);
+        ClickCell(*Grid, 1, 2);
+        Grid->SetGridModified(false);
+        Key(Qt::Key_F2);
+    }
+    // The validations asked since the log was cleared, joined by "|".
+    std::string Asked() const
+    {
+        QStringList asked;
+        for (const QString &l : Log)
+            if (l.startsWith(QStringLiteral("validate")) || l.startsWith(QStringLiteral("wide")))
+                asked << l;
+        return asked.join(u'|').toStdString();
+    }
+};
+
+const char *Name(TEditorType k)
+{
+    switch (k) {
+    case edNormal: return "text";
+    case edUpperCase: return "upper case";
+    case edComboEdit: return "combo";
+    case edComboList: return "list";
+    case edEditBtn: return "edit with button";
+    case edMaskEditBtn: return "mask edit with button";
+    case edUnitEditBtn: return "unit";
+    case edMemoDropDown: return "memo";
+    case edDetailDropDown: return "detail list";
+    case edGridDropDown: return "grid drop-down";
+    case edColorPickerDropDown: return "colour";
+    default: return "other";
+    }
+}
+
+// Every kind that shows a cell's text, opened with F2 and left with Enter
+// (or Tab, or a click on another cell) without a change: the editor showed
+// the text as it stands, or the characters of a wide cell, and the cell is
+// byte for byte what it was, unasked and unmodified.
+TEST_F(WideCellText, ATextLeftUntouchedInItsEditorStaysAsItWas)
+{
+    Log_Wide_Validation();
+    Grid->SetOptions(Grid->Options() + goTabs);
+    enum class TLeave { Enter, Tab, Click };
+    const struct
+    {
+        QString Cell;
+        QString Shows;
+    } texts[] = {{Typed_Wide_Look(), Typed_Wide_Look()}, {Not_Even(), Not_Even()}, {Wide(), Chars()}};
+    for (TEditorType kind : {edNormal, edUpperCase, edComboEdit, edComboList, edEditBtn, edMaskEditBtn, edUnitEditBtn,
+                             edMemoDropDown, edDetailDropDown, edGridDropDown, edColorPickerDropDown}) {
+        for (const auto &t : texts) {
+            for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Click}) {
+                SCOPED_TRACE(testing::Message() << Name(kind) << " on " << t.Cell.toStdString() << " left by "
+                                                << int(leave));
+                Open_With_F2(kind, t.Cell);
+                ASSERT_TRUE(Open());
+                EXPECT_EQ(Editor_Text().toStdString(), t.Shows.toStdString());
+                Log.clear();
+                switch (leave) {
+                case TLeave::Enter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
+                case TLeave::Tab: Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); break;
+                case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+                }
+                QApplication::processEvents();
+                EXPECT_FALSE(Open() && Grid->Col() == 1 && Grid->Row() == 2) << "the edit of the cell ended";
+                EXPECT_EQ(Grid->Cells(1, 2), t.Cell) << Grid->Cells(1, 2).toStdString();
+                EXPECT_EQ(Asked(), "") << "nothing changed, nothing asked";
+                EXPECT_FALSE(Grid->GridModified());
+                Grid->SetFocus();
+                QApplication::processEvents();
+            }
+        }
+    }
+}
+
+// Typed into, a text that only looks wide is stored as typed and asked about
+// as it stands; a wide cell keeps its characters with what was typed, in its
+// form, and only the wide validation hears them: without one, nobody is asked
+// (the plain validation never hears a wide cell's text).
+TEST_F(WideCellText, TypedIntoAWideCellKeepsItsCharacters)
+{
+    for (bool wideHandler : {true, false}) {
+        if (wideHandler)
+            Log_Wide_Validation();
+        else
+            Grid->OnCellValidateWide = nullptr;
+        for (TEditorType kind : {edNormal, edComboEdit, edEditBtn, edUnitEditBtn, edMemoDropDown}) {
+            SCOPED_TRACE(testing::Message() << Name(kind) << " wide handler " << wideHandler);
+            Open_With_F2(kind, Typed_Wide_Look());
+            ASSERT_TRUE(Open());
+            Key(Qt::Key_End);
+            Log.clear();
+            TypeText(QStringLiteral("x"));
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::processEvents();
+            EXPECT_FALSE(Open());
+            EXPECT_EQ(Grid->Cells(1, 2).toStdString(), (Typed_Wide_Look() + u'x').toStdString());
+            EXPECT_EQ(Asked(), (QStringLiteral("validate 1,2,") + Typed_Wide_Look() + u'x').toStdString());
+            Grid->SetFocus();
+
+            Open_With_F2(kind, Wide());
+            ASSERT_TRUE(Open());
+            Key(Qt::Key_End);
+            Log.clear();
+            TypeText(QStringLiteral("x"));
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::processEvents();
+            EXPECT_FALSE(Open());
+            EXPECT_EQ(Grid->Cells(1, 2), gridtext::EncodeWideText(Chars() + u'x'))
+                << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
+            EXPECT_EQ(Asked(), wideHandler ? (QStringLiteral("wide 1,2,") + Chars() + u'x').toStdString() : std::string());
+            EXPECT_TRUE(Grid->GridModified());
+            Grid->SetFocus();
+        }
+    }
+}
+
+// A wide validation handler that reads the cell while it validates finds it
+// in the wide form, whichever key, click or focus change leaves the editor;
+// the roads that write the typed text into the cell first write it in that
+// form. The handler's correction (trimmed, upper case) is what the cell
+// keeps, encoded, on every road.
+TEST_F(WideCellText, TheValidationSeesTheCellInItsFormAndItsCorrectionIsKept)
+{
+    enum class TLeave { Enter, Tab, Up, Down, ShiftLeft, ShiftRight, Click, Focus };
+    enum class TSeen { Typed, Old };
+    const struct
+    {
+        TEditorType Kind;
+        TLeave Leave;
+        TSeen Seen; // the cell as the handler reads it: the typed text, or the text from before the edit
+        int Row;    // the current row afterwards
+    } cases[] = {
+        {edNormal, TLeave::Enter, TSeen::Typed, 2},      {edNormal, TLeave::Tab, TSeen::Typed, 2},
+        {edNormal, TLeave::Up, TSeen::Typed, 1},         {edNormal, TLeave::Down, TSeen::Typed, 3},
+        {edNormal, TLeave::ShiftLeft, TSeen::Typed, 2},  {edNormal, TLeave::ShiftRight, TSeen::Typed, 2},
+        {edNormal, TLeave::Click, TSeen::Typed, 3},      {edComboEdit, TLeave::Enter, TSeen::Typed, 2},
+        {edComboEdit, TLeave::Tab, TSeen::Typed, 2},     {edComboEdit, TLeave::Up, TSeen::Typed, 1},
+        {edComboEdit, TLeave::Down, TSeen::Typed, 3},    {edComboEdit, TLeave::Click, TSeen::Old, 3},
+        {edEditBtn, TLeave::Enter, TSeen::Old, 2},       {edEditBtn, TLeave::Tab, TSeen::Old, 2},
+        {edEditBtn, TLeave::Down, TSeen::Old, 3},        {edEditBtn, TLeave::Click, TSeen::Old, 3},
+        {edEditBtn, TLeave::Focus, TSeen::Old, 2},
+    };
+    // A control of the form beside the grid, for the focus to go to.
+    auto *other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 320, 100, 21);
+    Grid->SetOptions(Grid->Options() + goTabs);
+    Grid->Navigation()->SetCursorWalkEditor(true);
+    QStringList seen;
+    Grid->OnCellValidateWide = [&](TObject *, int c, int r, QString &v, bool &) {
+        seen << Grid->Cells(c, r);
+        v = v.trimmed().toUpper();
+    };
+    const QString typed = QStringLiteral(" \u03C9x ");
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << Name(k.Kind) << " left by " << int(k.Leave));
+        Open_With_F2(k.Kind, Wide());
+        ASSERT_TRUE(Open());
+        Retype(typed);
+        ASSERT_EQ(Editor_Text(), typed);
+        seen.clear();
+        switch (k.Leave) {
+        case TLeave::Enter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
+        case TLeave::Tab: Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); break;
+        case TLeave::Up: Key(Qt::Key_Up); break;
+        case TLeave::Down: Key(Qt::Key_Down); break;
+        case TLeave::ShiftLeft:
+            Key(Qt::Key_Home);
+            Key(Qt::Key_Left, Qt::ShiftModifier);
+            break;
+        case TLeave::ShiftRight: Key(Qt::Key_Right, Qt::ShiftModifier); break;
+        case TLeave::Click: ClickCell(*Grid, 1, 3); break;
+        case TLeave::Focus: other->SetFocus(); break;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(seen.size(), 1) << "asked once";
+        EXPECT_EQ(gridtext::EncodeWideText(gridtext::DecodeWideText(seen[0])), seen[0]) << "in the wide form";
+        EXPECT_EQ(gridtext::DecodeWideText(seen[0]).toStdString(),
+                  (k.Seen == TSeen::Typed ? typed : Chars()).toStdString());
+        EXPECT_EQ(Grid->Cells(1, 2), gridtext::EncodeWideText(QStringLiteral("\u03A9X")))
+            << "kept: " << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
+        EXPECT_EQ(Grid->Row(), k.Row);
+        EXPECT_FALSE(Open() && Grid->Col() == 1 && Grid->Row() == 2) << "the edit of the cell ended";
+        Grid->SetFocus();
+        QApplication::processEvents();
+    }
+}
+
+// The combo tells the grid of each key typed into it, as the text editor
+// does: OnEditChange from the grid, for the current cell, with the combo's
+// text (the characters of a wide cell), the character that opened the edit
+// too; a list cell tells the item a typed letter picks.
+TEST_F(WideCellText, TheComboTellsTheGridOfEachTypedKey)
+{
+    QStringList told;
+    Grid->OnEditChange = [&](TObject *Sender, int c, int r, const QString &v) {
+        told << QStringLiteral("%1%2,%3 %4").arg(Sender == Grid ? "" : "(not the grid) ").arg(c).arg(r).arg(v);
+    };
+    Grid->ClearComboString();
+    for (const char *item : {"Read", "Write"})
+        Grid->AddComboString(QLatin1String(item));
+
+    Kind = edComboEdit;
+    Grid->SetCells(1, 2, QStringLiteral("public"));
+    ClickCell(*Grid, 2, 2);
+    ClickCell(*Grid, 1, 2);
+    told.clear();
+    TypeText(QStringLiteral("abc"));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(told.join(u'|').toStdString(), "1,2 a|1,2 ab|1,2 abc");
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("abc"));
+
+    Grid->SetCells(1, 3, Wide());
+    ClickCell(*Grid, 1, 3);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Open());
+    told.clear();
+    Key(Qt::Key_End);
+    TypeText(QStringLiteral("x"));
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(told.join(u'|').toStdString(),
+              (QStringLiteral("1,3 ") + Chars() + QStringLiteral("x|1,3 ") + Chars()).toStdString());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Grid->Cells(1, 3), Wide());
+
+    Kind = edComboList;
+    Grid->SetCells(1, 4, QStringLiteral("Read"));
+    ClickCell(*Grid, 1, 4);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Open());
+    told.clear();
+    TypeText(QStringLiteral("w"));
+    EXPECT_EQ(told.join(u'|').toStdString(), "1,4 Write");
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("Write"));
+}
+
+} // namespace widecelltest
