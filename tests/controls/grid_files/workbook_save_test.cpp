@@ -212,6 +212,7 @@ TEST_F(WorkbookSave, ASavedSheetGetsAPartOfItsOwnAndNoOtherSheetChanges)
         QByteArray Target, Id = "rId3";
         bool Moves = true;       // the sheet gets a part of its own
         bool HadItsPart = false; // the package held the part Data names
+        bool NoTarget = false;   // Data's relationship has no target at all
     };
     const TCase cases[] = {
         {"a name one byte longer than an entry holds", "worksheets/" + twoByteLetters + ".xml"},
@@ -222,12 +223,22 @@ TEST_F(WorkbookSave, ASavedSheetGetsAPartOfItsOwnAndNoOtherSheetChanges)
         {"Sheet1's part with a percent escape", "worksheets/sheet%31.xml"},
         {"Sheet1's relationship", "worksheets/sheet9.xml", "rId1"},
         {"the shared strings Sheet1 shows", "sharedStrings.xml"},
+        // Names that resolve to a folder holding other parts: the entry
+        // written there would sit beside the folder, and no reader finds it.
+        {"an empty name (the workbook's folder)", ""},
+        {"no target at all (the workbook's folder)", "", "rId3", true, false, true},
+        {"the workbook's folder as \".\"", "."},
+        {"the workbook's folder as \"./\"", "./"},
+        {"the sheets' folder", "worksheets/"},
+        {"the sheets' folder in another case", "WorkSheets"},
         {"a part of its own", "worksheets/data.xml", "rId3", false, true},
         {"a part of its own, named as long as an entry holds", longest, "rId3", false, true},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         std::map<QString, QByteArray> parts = ThreeSheets(c.Target, c.Id);
+        if (c.NoTarget)
+            parts[QStringLiteral("xl/_rels/workbook.xml.rels")].replace(" Target=\"\"", "");
         const QString dataPart = QStringLiteral("xl/") + QString::fromUtf8(c.Target);
         if (c.HadItsPart) {
             parts[dataPart] = SheetPart("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>old</t></is></c></row>");

@@ -1540,6 +1540,18 @@ void SetSheetType(pugi::xml_document &types, const QString &part)
     o.append_attribute("ContentType") = kSheetContentType;
 }
 
+// Whether the package holds parts under the name as a folder ("xl" while it
+// holds "xl/workbook.xml"), in any case: an entry written under that name
+// would lie beside the folder, and readers find no part there.
+bool IsFolderOfParts(const gridzip::TZipPackage &p, const QString &part)
+{
+    const QString folder = part + QLatin1Char('/');
+    for (const QString &n : p.Names())
+        if (n.startsWith(folder, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows)
@@ -1585,7 +1597,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         for (int n = 1;; ++n) {
             const QString target = QStringLiteral("worksheets/sheet%1.xml").arg(n);
             const QString part = base + target;
-            if (!p.Has(part) && !named.Named(part))
+            if (!p.Has(part) && !named.Named(part) && !IsFolderOfParts(p, part))
                 return {beside ? target : QLatin1Char('/') + part, part};
         }
     };
@@ -1611,13 +1623,15 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         // relationship names. A relationship may name a part no package can
         // hold (an unsafe path, or a name longer than an entry can take: the
         // reader never found such a part, and the workbook written with it
-        // would not open, or would lose the sheet). It may name another
+        // would not open, or would lose the sheet), or a folder of other
+        // parts (an empty target, ".", "worksheets/"). It may name another
         // sheet's part, also in another case, or share another sheet's
         // relationship: written there, the other sheet would read this
         // table. The sheet goes under a free name of its own instead, with
         // a relationship of its own where it shared one; every other sheet
         // reads as it did.
-        if (!gridzip::IsWritableEntryName(part) || sharedRel || named.NamedByOther(part, own)) {
+        if (!gridzip::IsWritableEntryName(part) || IsFolderOfParts(p, part) || sharedRel ||
+            named.NamedByOther(part, own)) {
             const TNewPart fresh = freeSheetPart();
             if (sharedRel) {
                 const QByteArray newId = FreeRelationshipId(rr);
@@ -1626,8 +1640,11 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
                 rel.append_attribute("Type") = kWorksheetType;
                 rel.append_attribute("Target") = fresh.Target.toUtf8().constData();
                 sheetRel.set_value(newId.constData());
+            } else if (pugi::xml_attribute target = Attr(own, "Target")) {
+                target.set_value(fresh.Target.toUtf8().constData());
             } else {
-                Attr(own, "Target").set_value(fresh.Target.toUtf8().constData());
+                // A relationship without a target names the workbook's folder.
+                own.append_attribute("Target") = fresh.Target.toUtf8().constData();
             }
             part = fresh.Part;
             // Programs that go by content types refuse a part without its own.
