@@ -346,7 +346,7 @@ bool Show_With_Grid(TCustomForm *form, TLoomStringGrid *grid)
     return true;
 }
 
-QPoint On_Screen(const TCustomGrid *grid, int x, int y)
+QPoint Client_On_Screen(const TCustomGrid *grid, int x, int y)
 {
     const TPoint p = grid->ClientToScreen(TPoint(x, y));
     return QPoint(p.X, p.Y);
@@ -408,7 +408,7 @@ TEST_P(DisplayHeaderWords, AHeaderWordShowsWholeOnOneLine)
     ASSERT_FALSE(drawn.empty());
     const TDrawnText &own = drawn.back();
     // The text's own rectangle in the cell: its edges and lines are no ink of it.
-    const QRect text(On_Screen(grid, cell.Left + own.Rect.Left, cell.Top + own.Rect.Top),
+    const QRect text(Client_On_Screen(grid, cell.Left + own.Rect.Left, cell.Top + own.Rect.Top),
                      QSize(own.Rect.Width(), own.Rect.Height()));
     const QImage screen = Grab_Screen(text);
     if (const QString keep = qEnvironmentVariable("LW_DISPLAY_SAVE"); !keep.isEmpty())
@@ -496,7 +496,7 @@ TEST_P(DisplayColumnRoom, EveryColumnShowsWholeWithoutAHorizontalBar)
         return static_cast<const TCustomGrid *>(grid)->GridLineWidth() > 0 ? cell.Right : cell.Right - 1;
     };
     // The grid line's colour, right of the first column of cells.
-    const QRgb line = at(On_Screen(grid, line_x(first), (first.Top + first.Bottom) / 2));
+    const QRgb line = at(Client_On_Screen(grid, line_x(first), (first.Top + first.Bottom) / 2));
     // The lowest pixel row inside the frame: cells there, not a scroll bar.
     const int bottom = area.height() - 3;
     for (int d = grid->FixedCols(); d < grid->ColCount(); ++d) {
@@ -506,7 +506,7 @@ TEST_P(DisplayColumnRoom, EveryColumnShowsWholeWithoutAHorizontalBar)
         const TRect cell = grid->CellRect(d, firstRow);
         ASSERT_GT(cell.Width(), 0) << "the column is out of sight";
         int onLine = 0, rows = 0;
-        const QPoint top = On_Screen(grid, line_x(cell), cell.Top);
+        const QPoint top = Client_On_Screen(grid, line_x(cell), cell.Top);
         for (int y = top.y() - area.top(); y <= bottom; ++y, ++rows)
             onLine += at(QPoint(top.x(), area.top() + y)) == line ? 1 : 0;
         EXPECT_GE(onLine, rows - rows / 10) << "the line right of the column (at " << top.x() - area.left()
@@ -522,7 +522,7 @@ TEST_P(DisplayColumnRoom, EveryColumnShowsWholeWithoutAHorizontalBar)
     ASSERT_FALSE(drawn.empty());
     const TDrawnText &own = drawn.back();
     int left = area.width(), right = -1;
-    const QPoint origin = On_Screen(grid, head.Left + own.Rect.Left, head.Top + own.Rect.Top) - area.topLeft();
+    const QPoint origin = Client_On_Screen(grid, head.Left + own.Rect.Left, head.Top + own.Rect.Top) - area.topLeft();
     for (int y = std::max(0, origin.y()); y < std::min(screen.height(), origin.y() + own.Rect.Height()); ++y)
         for (int x = std::max(0, origin.x()); x < std::min(screen.width(), origin.x() + own.Rect.Width()); ++x)
             if (Ink(screen.pixel(x, y))) {
@@ -592,7 +592,7 @@ TEST(DisplayWidestValue, ANumberTooWideForItsCellNeverLooksLikeAShorterOne)
         grid->Repaint();
         QCoreApplication::processEvents();
         const TRect r = grid->CellRect(col, row);
-        return Grab_Screen(QRect(On_Screen(grid, r.Left + 1, r.Top + 1), QSize(r.Width() - 2, r.Height() - 2)));
+        return Grab_Screen(QRect(Client_On_Screen(grid, r.Left + 1, r.Top + 1), QSize(r.Width() - 2, r.Height() - 2)));
     };
     const QImage typedSeven = cell_on_screen(3);
     const QImage typedNine = cell_on_screen(4);
