@@ -485,7 +485,7 @@ TEST(CanvasText, KeepingWordsWholeChangesNothingThatFits)
         plain->Canvas()->DrawText(text, box, flags);
         auto kept = Page(200, 70);
         kept->Canvas()->DrawText(text, box, flags | DT_KEEPWORDS);
-        EXPECT_EQ(plain->Image(), kept->Image());
+        EXPECT_TRUE(plain->Image() == kept->Image()) << "the text kept whole draws otherwise";
     }
 }
 
