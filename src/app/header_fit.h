@@ -10,5 +10,9 @@ class TLoomStringGrid;
 // them), and a column too narrow for a word of its header, or for the header
 // in that many lines, grows until it fits. A column with a pick list grows
 // until the combo editor of its cells shows the longest item in its field.
-// Columns and rows never shrink.
+// Columns grow only into the room the grid has beside them (a grid that fits
+// its window never comes to scroll sideways): where that is short, a header
+// keeps its words whole on more lines, and a pick list's longest item shows
+// in its open list. Columns and rows never shrink. A grid that has no size
+// yet (on a page that was never shown) is fitted once it gets one.
 void Fit_Column_Headers(TLoomStringGrid *grid, int maxLines = 2);

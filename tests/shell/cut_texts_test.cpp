@@ -13,6 +13,7 @@
 #include "controls/button/pbbutton.h"
 #include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
+#include "platform/gfx/canvas.h"
 #include "platform/gfx/drawn_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -79,12 +80,12 @@ void Two_Line_Header(TForm *f, int spare)
 }
 
 // An editable table whose column 1 picks from a list in a combo editor.
-void Pick_List_Column(TForm *f, int width, bool listToWidestItem)
+TLoomColumnGrid *Pick_List_Column(TForm *f, int width, bool listToWidestItem)
 {
     auto *g = new TLoomColumnGrid(f);
     g->SetName(QStringLiteral("SG_Picks"));
     g->SetParent(f);
-    g->SetBounds(16, 90, 250, 100);
+    g->SetBounds(16, 90, 284, 100);
     g->SetColCount(3);
     g->SetRowCount(3);
     g->SetOptions(g->Options() + goEditing);
@@ -94,6 +95,49 @@ void Pick_List_Column(TForm *f, int width, bool listToWidestItem)
     item->ComboItems()->Add(QStringLiteral("On Timer"));
     g->SetColWidths(1, width);
     g->Navigation()->SetAutoComboDropSize(listToWidestItem);
+    return g;
+}
+
+// A table whose cells are painted by a text routine that breaks a word too
+// wide for its line where it stops fitting, and leaves out a last line the
+// cell has no full room for: "Description" shows as "Descripti" over "on",
+// and the widest Poll Time as "1000000" alone.
+class TWord_Breaking_Grid : public TLoomColumnGrid
+{
+public:
+    using TLoomColumnGrid::TLoomColumnGrid;
+    void PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState) override
+    {
+        const TRect text(ARect.Left + 2, ARect.Top + 2, ARect.Right - 2, ARect.Bottom - 2);
+        ACanvas->DrawText(Cells(RealColIndex(ACol), ARow), text, DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    }
+};
+
+void Word_Breaking_Table(TForm *f)
+{
+    auto *g = new TWord_Breaking_Grid(f);
+    g->SetName(QStringLiteral("SG_Broken"));
+    g->SetParent(f);
+    g->SetBounds(16, 90, 250, 100);
+    g->SetColCount(3);
+    g->SetRowCount(3);
+    g->Columns()->Items(1)->SetName(QStringLiteral("PollTime"));
+    g->SetCells(1, 0, QStringLiteral("Description"));
+    const QFontMetrics fm(g->Font()->ToQFont());
+    g->SetColWidths(1, fm.horizontalAdvance(QStringLiteral("10000")) + 4);
+    g->SetRowHeights(0, 3 * fm.height());
+}
+
+// A grid whose three columns together are wider than it.
+void Too_Wide_Columns(TForm *f)
+{
+    auto *g = new TLoomStringGrid(f);
+    g->SetName(QStringLiteral("SG_Wide"));
+    g->SetParent(f);
+    g->SetBounds(16, 90, 250, 100);
+    g->SetColCount(3);
+    g->SetRowCount(3);
+    g->SetColWidths(2, 150);
 }
 
 const TPlanted Planted[] = {
@@ -164,6 +208,15 @@ const TPlanted Planted[] = {
      [](TForm *f) { Pick_List_Column(f, 80, true); }, "SG_Picks column 1 field"},
     {"a pick list whose longest item the cell's combo editor cuts in its field and its list",
      [](TForm *f) { Pick_List_Column(f, 80, false); }, "SG_Picks column 1 field", "SG_Picks column 1 list"},
+    {"a pick list cut in its field with no room beside the columns to grow into, its list sized to it",
+     [](TForm *f) {
+         TLoomColumnGrid *g = Pick_List_Column(f, 80, true);
+         g->SetColWidths(2, g->ClientWidth() - g->ColWidths(0) - g->ColWidths(1));
+     },
+     nullptr},
+    {"a grid whose columns are wider than the grid", Too_Wide_Columns, "SG_Wide columns"},
+    {"a header word and the widest number broken across lines by the cells' paint", Word_Breaking_Table,
+     "SG_Broken column 1 row 0", "SG_Broken column 1 row 1"},
 };
 
 TEST(CutTextCheck, FindsEachKindOfCutAndPassesARoomyLayout)
@@ -220,6 +273,30 @@ std::vector<TWindowState> States_Of(const QString &window)
     return {{"as made", false, -1}};
 }
 
+// Grids whose columns, at the widths the window makes them with, are already
+// wider than the width they show them in (with the vertical bar their rows
+// bring): they scroll sideways as made, by the pixels noted. No column fit
+// may push any other grid past its width.
+struct TMade_Wide
+{
+    const char *Window;
+    const char *Grid;
+};
+
+const TMade_Wide Made_Wide[] = {
+    {"KNX_Access", "ACG_KNX_in_Write"},  // 1249 of 1232 pixels
+    {"SNMP_Manager_Access", "ACG_SNMP"}, // 1666 of 1212
+};
+
+QStringList Made_Wide_In(const char *window)
+{
+    QStringList grids;
+    for (const TMade_Wide &m : Made_Wide)
+        if (QLatin1String(m.Window) == QLatin1String(window))
+            grids << QLatin1String(m.Grid);
+    return grids;
+}
+
 class CutTexts : public ::testing::TestWithParam<int>
 {
 };
@@ -238,7 +315,7 @@ TEST_P(CutTexts, EveryWindowShowsItsTextsWhole)
             std::unique_ptr<TCustomForm> owned(form->Owner() ? nullptr : form);
             form->Show();
             Settle();
-            const std::vector<TCutText> cuts = Cut_Texts(form);
+            const std::vector<TCutText> cuts = Cut_Texts(form, Made_Wide_In(w.Name));
             EXPECT_TRUE(cuts.empty()) << w.Name << " (" << state.Name << ") in edition " << type << ":\n"
                                       << Describe(cuts).toStdString();
             form->Hide();

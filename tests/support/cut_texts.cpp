@@ -7,6 +7,7 @@
 #include "controls/grid/loom_string_grid.h"
 #include "controls/pagecontrol/loom_page_control.h"
 #include "platform/gfx/drawn_text.h"
+#include "platform/grid/custom_grid.h"
 #include "platform/gfx/graphics.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/extctrls.h"
@@ -28,6 +29,9 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -127,6 +131,90 @@ QString Shown_Part(const TDrawnText &drawn)
     return lines.join(u' ');
 }
 
+// Whether the text routine broke a word across two lines: each line is
+// found in the text after the one before it, and what follows a line that
+// has another after it must be a blank or a line break (a line shortened
+// with dots, or one whose prefix was taken out, cannot be placed and is not
+// judged so). The pieces of a broken word each look whole: "Descripti" and
+// "on", or "1000000" with "00" left out below it.
+bool Splits_A_Word(const TDrawnText &drawn)
+{
+    qsizetype at = 0;
+    for (size_t i = 0; i < drawn.Lines.size(); ++i) {
+        const QString &line = drawn.Lines[i].Text;
+        const qsizetype found = drawn.Text.indexOf(line, at);
+        if (found < 0)
+            return false;
+        at = found + line.size();
+        if (i + 1 < drawn.Lines.size() && !line.isEmpty() && at < drawn.Text.size() && !drawn.Text.at(at).isSpace())
+            return true;
+    }
+    return false;
+}
+
+// The pixels a grid's columns take side by side (a hidden column none), with
+// the lines between them: what the grid shows without scrolling sideways.
+int Columns_Width(const TLoomStringGrid *grid)
+{
+    // The lines as the base grid lays them out (a table that draws its own
+    // lines inside its cells keeps no room for them).
+    const int line = static_cast<const TCustomGrid *>(grid)->GridLineWidth();
+    int total = 0;
+    bool any = false;
+    for (int d = 0; d < grid->ColCount(); ++d)
+        if (const int w = grid->ColWidths(d); w > 0) {
+            total += w + line;
+            any = true;
+        }
+    return any ? total - line : 0;
+}
+
+// The widest value some of the tables' number columns accept (the range each
+// table's own message names), by the column's attribute: a cell too narrow
+// for it must show that it is cut, never a shorter number that looks whole.
+struct TWidest_Value
+{
+    const char *Column;
+    const char *Value;
+};
+
+const TWidest_Value Widest_Values[] = {
+    {"PollTime", "100000000"},  {"Poll_Time", "100000000"}, {"MaxError", "100000000"},
+    {"Send_Time", "100000000"}, {"Address", "65535"},       {"Port", "65535"},
+    {"SendTimer", "65535"},     {"OnReq_Time", "10000000"}, {"Eng_Unit", "65535"},
+    {"IP_Address", "255.255.255.255"}, {"SubNet_Mask", "255.255.255.255"},
+};
+
+// The pages a control stands on brought to the front while it lives, as a
+// click on their tabs brings them up; the pages shown before come back after.
+class TPage_Up
+{
+public:
+    TPage_Up(TControl *control, const TCustomForm *form)
+    {
+        for (TControl *c = control; c && c != form; c = c->Parent())
+            if (auto *sheet = dynamic_cast<TTabSheet *>(c); sheet && sheet->PageControl()
+                                                            && sheet->PageControl()->ActivePage() != sheet) {
+                FKeep.emplace_back(sheet->PageControl(), sheet->PageControl()->ActivePage());
+                sheet->PageControl()->SetActivePage(sheet);
+            }
+        if (!FKeep.empty())
+            QCoreApplication::processEvents();
+    }
+    ~TPage_Up()
+    {
+        for (auto it = FKeep.rbegin(); it != FKeep.rend(); ++it)
+            it->first->SetActivePage(it->second);
+        if (!FKeep.empty())
+            QCoreApplication::processEvents();
+    }
+    TPage_Up(const TPage_Up &) = delete;
+    TPage_Up &operator=(const TPage_Up &) = delete;
+
+private:
+    std::vector<std::pair<TPageControl *, TTabSheet *>> FKeep;
+};
+
 // The part of the window a control's text is painted on.
 struct TText_Place
 {
@@ -138,7 +226,7 @@ struct TText_Place
 class TSweep
 {
 public:
-    explicit TSweep(TCustomForm *form) : FForm(form) { Collect(form); }
+    TSweep(TCustomForm *form, const QStringList &madeWide) : FForm(form), FMade_Wide(madeWide) { Collect(form); }
 
     std::vector<TCutText> Run()
     {
@@ -357,9 +445,15 @@ private:
             return;
         }
         if (auto *grid = dynamic_cast<TLoomStringGrid *>(c)) {
+            // On its page brought up: a page never shown was never laid out,
+            // and a grid is fitted to its room once it has one.
+            const TPage_Up up(grid, FForm);
             Measure_Headers(grid);
-            if (auto *columns = dynamic_cast<TLoomColumnGrid *>(grid))
-                Measure_Column_Combos(columns);
+            const int spare = Measure_Columns_Room(grid);
+            if (auto *columns = dynamic_cast<TLoomColumnGrid *>(grid)) {
+                Measure_Column_Combos(columns, spare);
+                Measure_Widest_Values(columns);
+            }
         }
     }
 
@@ -368,13 +462,16 @@ private:
     // the room the list gives it); the field of a table cell's combo editor
     // shows whole whichever item is picked (a window's own combo box may
     // show the start of a long item, as its list shows it whole).
-    void Measure_Combo(TComboBox *combo, const TControl *owner, const QString &part, bool field_too)
+    // A table's column that has no room left to grow into may show the
+    // start of a long item in the field (`spare`: the pixels its grid has
+    // beside its columns), as its open list shows the item whole.
+    void Measure_Combo(TComboBox *combo, const TControl *owner, const QString &part, bool field_too, int spare = 0)
     {
         QComboBox *box = combo->Widget();
         if (box->count() == 0)
             return;
         if (field_too)
-            Measure_Combo_Field(combo, owner, part);
+            Measure_Combo_Field(combo, owner, part, spare);
         box->showPopup();
         QCoreApplication::processEvents();
         const QAbstractItemView *view = box->view();
@@ -395,7 +492,7 @@ private:
     // The field's text as the combo paints it: the style's label in its edit
     // field less a pixel each side (a line edit's margins where it edits),
     // up to where a combo that paints itself draws its own button over it.
-    void Measure_Combo_Field(TComboBox *combo, const TControl *owner, const QString &part)
+    void Measure_Combo_Field(TComboBox *combo, const TControl *owner, const QString &part, int spare)
     {
         QComboBox *box = combo->Widget();
         QStyleOptionComboBox option;
@@ -412,8 +509,12 @@ private:
         for (int i = 0; i < box->count(); ++i) {
             const QString item = box->itemText(i);
             const int needed = fm.horizontalAdvance(item);
-            if (needed > right - left) {
-                Cut(owner, item, QStringLiteral("picked, needs %1 pixels of the field's %2").arg(needed).arg(right - left),
+            if (needed > right - left && needed - (right - left) <= spare) {
+                Cut(owner, item,
+                    QStringLiteral("picked, needs %1 pixels of the field's %2 (the grid has %3 to spare)")
+                        .arg(needed)
+                        .arg(right - left)
+                        .arg(spare),
                     part + QStringLiteral(" field"));
                 break;
             }
@@ -422,7 +523,7 @@ private:
 
     // The pick lists of a table's columns, in the combo editor an edit of
     // the column's first row opens.
-    void Measure_Column_Combos(TLoomColumnGrid *grid)
+    void Measure_Column_Combos(TLoomColumnGrid *grid, int spare)
     {
         if (!grid->Options().Contains(goEditing) || grid->RowCount() <= grid->FixedRows())
             return;
@@ -437,7 +538,7 @@ private:
             QCoreApplication::processEvents();
             TComboBox *combo = grid->Combobox();
             if (combo && combo->Handle()->isVisible())
-                Measure_Combo(combo, grid, QStringLiteral(" column %1").arg(grid->RealColIndex(d)), true);
+                Measure_Combo(combo, grid, QStringLiteral(" column %1").arg(grid->RealColIndex(d)), true, spare);
             grid->HideInplaceEdit();
         }
         grid->SetCol(keepCol);
@@ -469,7 +570,7 @@ private:
                     Cut(grid, text, QStringLiteral("the cell's paint draws none of it"), part);
                     continue;
                 }
-                if (own->Whole())
+                if (own->Whole() && !Splits_A_Word(*own))
                     continue;
                 Cut(grid, text,
                     QStringLiteral("shows \"%1\" of %2 line(s) laid out in %3 (%4 a line)")
@@ -479,6 +580,69 @@ private:
                         .arg(own->LineHeight),
                     part);
             }
+    }
+
+    // The grid's columns side by side against the width it shows them in:
+    // wider, the grid scrolls sideways and a column is cut at its right
+    // edge. Returns the pixels the grid has to spare beside its columns.
+    int Measure_Columns_Room(TLoomStringGrid *grid)
+    {
+        const int columns = Columns_Width(grid);
+        const int room = grid->ClientWidth();
+        if (columns > room && !FMade_Wide.contains(grid->Name()))
+            Cut(grid, QString(),
+                QStringLiteral("its columns take %1 pixels of the %2 it shows: it scrolls sideways").arg(columns).arg(room),
+                QStringLiteral(" columns"));
+        return std::max(0, room - columns);
+    }
+
+    // A number column holding the widest value its range allows, in its
+    // first row as the cell paints it: whole, or cut where the cut shows (a
+    // line the cell's edge cuts); never a line left out or a number broken
+    // across lines, which shows a shorter number that looks whole.
+    void Measure_Widest_Values(TLoomColumnGrid *grid)
+    {
+        if (grid->RowCount() <= grid->FixedRows())
+            return;
+        const int row = grid->FixedRows();
+        for (int d = grid->FixedCols(); d < grid->ColCount(); ++d) {
+            const int col = grid->RealColIndex(d);
+            const TGridColumnItem *item = grid->ItemOf(col);
+            if (!item || item->Editor() != edNormal || grid->ColWidths(d) <= 0)
+                continue;
+            const TWidest_Value *widest = nullptr;
+            for (const TWidest_Value &v : Widest_Values)
+                if (item->Name() == QLatin1String(v.Column))
+                    widest = &v;
+            if (!widest)
+                continue;
+            const QString value = QLatin1String(widest->Value);
+            const QString keep = grid->Cells(col, row);
+            grid->SetCells(col, row, value);
+            const std::vector<TDrawnText> drawn = grid->PaintedCellText(d, row, grid->ColWidths(d), grid->RowHeights(row));
+            grid->SetCells(col, row, keep);
+            const TDrawnText *own = nullptr;
+            for (const TDrawnText &t : drawn)
+                if (t.Text == value)
+                    own = &t;
+            const QString part = QStringLiteral(" column %1 row %2").arg(col).arg(row);
+            if (!own) {
+                Cut(grid, value, QStringLiteral("the cell's paint draws none of it"), part);
+                continue;
+            }
+            bool allDrawn = true;
+            for (const TDrawnLine &line : own->Lines)
+                allDrawn = allDrawn && line.Drawn;
+            if (allDrawn && !Splits_A_Word(*own))
+                continue;
+            Cut(grid, value,
+                QStringLiteral("shows \"%1\" of %2 line(s) laid out in %3 (%4 a line), as if whole")
+                    .arg(Shown_Part(*own))
+                    .arg(own->Lines.size())
+                    .arg(Size_Text(own->Rect.ToQRect().size()))
+                    .arg(own->LineHeight),
+                part);
+        }
     }
 
     // The room around it: every parent's area and the controls over it.
@@ -538,6 +702,7 @@ private:
     }
 
     TCustomForm *FForm;
+    QStringList FMade_Wide;
     std::vector<TControl *> FShown;
     std::vector<TText_Place> FTexts;
     std::vector<TCutText> FCuts;
@@ -545,9 +710,9 @@ private:
 
 } // namespace
 
-std::vector<TCutText> Cut_Texts(TCustomForm *form)
+std::vector<TCutText> Cut_Texts(TCustomForm *form, const QStringList &madeWide)
 {
-    return TSweep(form).Run();
+    return TSweep(form, madeWide).Run();
 }
 
 QString Describe(const std::vector<TCutText> &cuts)

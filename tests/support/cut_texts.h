@@ -11,6 +11,7 @@
 // skipped; the pages of a page control count each, as a click brings them up.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -23,7 +24,10 @@ struct TCutText
     QString Why;     // "needs 83 x 14, has 66 x 17", "covered by CB_X"
 };
 
-std::vector<TCutText> Cut_Texts(TCustomForm *form);
+// A grid whose columns are wider than the width it shows them in scrolls
+// sideways and counts as cut, unless it is named in `madeWide` (a grid made
+// so, which scrolls sideways as the window is made).
+std::vector<TCutText> Cut_Texts(TCustomForm *form, const QStringList &madeWide = {});
 
 // One line per cut text, for a failure message.
 QString Describe(const std::vector<TCutText> &cuts);

@@ -1015,8 +1015,12 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
                 const int width = needWidth ? w : face.Width(text);
                 drawn.Lines.push_back({text, width, true, QRect(x, y, width, lineHeight)});
             }
-            if (!(flags & DT_NOCLIP) && !inside)
-                FPainter->setClipRect(r.ToQRect(), FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            if (!(flags & DT_NOCLIP) && !inside) {
+                const QRect clip = (flags & DT_KEEPWORDS)
+                                       ? CutThroughGlyph(face, text, x, needWidth ? w : face.Width(text), r, flags)
+                                       : r.ToQRect();
+                FPainter->setClipRect(clip, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            }
             TextLine line;
             line.Text = text;
             line.Width = w;
@@ -1112,7 +1116,7 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
                 if (end == start && widthOf(s, start, wordEnd - start) > maxWidth) {
                     // The first word alone is too wide: an edit control breaks it
                     // where it stops fitting; otherwise it stands on its own line.
-                    if (flags & DT_EDITCONTROL) {
+                    if ((flags & DT_EDITCONTROL) && !(flags & DT_KEEPWORDS)) {
                         // The longest prefix that fits (at least one character);
                         // prefix widths only grow, so a binary search finds it.
                         qsizetype lo = start + 1;
@@ -1241,9 +1245,76 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
             logged.Drawn = true;
             logged.Box = QRect(x, y, logged.Width, lineHeight);
         }
+        if ((flags & DT_KEEPWORDS) && !(flags & DT_NOCLIP)) {
+            const int lineWidth = needWidths ? line.Width : width(line.Text);
+            if (x < r.Left || x + lineWidth > r.Right) {
+                // A word wider than its room: cut where the cut shows.
+                PainterScope cut(FPainter);
+                FPainter->setClipRect(CutThroughGlyph(face, line.Text, x, lineWidth, r, flags), Qt::IntersectClip);
+                DrawTextLine(line, x, y, lineHeight, flags);
+                continue;
+            }
+        }
         DrawTextLine(line, x, y, lineHeight, flags);
     }
     return result;
+}
+
+// The clip of a line drawn at x that runs past r (DT_KEEPWORDS): each side it
+// runs past moves in to the middle of the last glyph that reaches into the
+// room there (blanks are passed over), so that part of a glyph shows at the
+// cut. Clipped at r itself, the edge may fall between two glyphs and the line
+// look whole.
+QRect TCanvas::CutThroughGlyph(const TFontFace &face, const QString &line, int x, int width, const TRect &r,
+                               unsigned flags) const
+{
+    QRect clip = r.ToQRect();
+    const qsizetype n = line.size();
+    // Glyphs read right to left do not stand in the order of the characters.
+    if (n == 0 || line.isRightToLeft())
+        return clip;
+    // Where character k starts; k = n: where the line ends.
+    const auto at = [&](qsizetype k) { return x + (k >= n ? width : LineWidth(face, line.left(k), flags)); };
+    const auto middle = [&](qsizetype k) { return (at(k) + at(k + 1)) / 2; };
+    const auto blank = [&](qsizetype k) { return line.at(k).isSpace(); };
+    if (x + width > r.Right) {
+        // The last character whose middle is inside (the middles only grow).
+        qsizetype last = -1;
+        for (qsizetype lo = 0, hi = n - 1; lo <= hi;) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (middle(mid) <= r.Right) {
+                last = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        while (last >= 0 && blank(last))
+            --last;
+        if (last >= 0)
+            clip.setRight(std::min(clip.right(), middle(last) - 1));
+    }
+    if (x < r.Left) {
+        // The first character whose middle is inside.
+        qsizetype first = n;
+        for (qsizetype lo = 0, hi = n - 1; lo <= hi;) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (middle(mid) >= r.Left) {
+                first = mid;
+                hi = mid - 1;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        while (first < n && blank(first))
+            ++first;
+        // A room narrower than a glyph, cut on both sides: the cut on the
+        // right shows, the left one stays at the edge (the window between
+        // the two middles would be empty).
+        if (first < n && middle(first) <= clip.right())
+            clip.setLeft(std::max(clip.left(), middle(first)));
+    }
+    return clip;
 }
 
 // A new entry of the log for a text about to be drawn in r: where its

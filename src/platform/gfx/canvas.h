@@ -80,6 +80,13 @@ inline constexpr unsigned DT_WORD_ELLIPSIS = 0x40000;
 inline constexpr unsigned DT_NOFULLWIDTHCHARBREAK = 0x80000;
 inline constexpr unsigned DT_HIDEPREFIX = 0x100000;
 inline constexpr unsigned DT_PREFIXONLY = 0x200000;
+// Our own flag, above the classic ones: a word too wide for its line stays
+// one word on its line, also with DT_EDITCONTROL (which otherwise breaks it
+// where it stops fitting), and a line that runs past the rectangle is cut
+// through the middle of a glyph, never between two, so that the cut shows.
+// Pieces of a broken word, or a number cut after its last whole digit, each
+// look whole: "1000000" would read as the whole of "100000000".
+inline constexpr unsigned DT_KEEPWORDS = 0x40000000;
 
 // Background modes of SetBkMode.
 inline constexpr int TRANSPARENT = 1;
@@ -229,6 +236,8 @@ private:
     void FillMask(const gfx_detail::ShapeMask &mask);
     void FillSolid(const QRect &r, TColor color);
     void DrawTextLine(const TextLine &line, int x, int y, int lineHeight, unsigned flags);
+    QRect CutThroughGlyph(const TFontFace &face, const QString &line, int x, int width, const TRect &r,
+                          unsigned flags) const;
     TDrawnText &LogDrawnText(TDrawnTextLog &log, const QString &text, const TRect &r, unsigned flags,
                              int lineHeight) const;
     QRegion DeviceRegion() const;

@@ -3,7 +3,10 @@
 #include "platform/gfx/font_face.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 // Text geometry is checked against the canvas's own measurements, never
 // against fixed pixel counts: the installed fonts decide the numbers.
@@ -373,6 +376,116 @@ TEST(CanvasText, ALineStaysInItsRectangleAndAFittingOneIsWhole)
         if (fits) {
             EXPECT_EQ(clipped->Image(), free->Image()) << "a line that fits lost ink";
         }
+    }
+}
+
+// A word kept whole (DT_KEEPWORDS) and wider than its room: one line, never
+// broken (an edit control's layout would break it and leave its last line
+// out), and cut through a glyph, so that the cut shows. At every room from
+// one digit to the whole number less a pixel, the glyph the cut reaches
+// keeps part of its ink and loses part: cut between two glyphs, 100000000
+// would show as a whole-looking 1000000.
+TEST(CanvasText, AWordKeptWholeIsCutThroughAGlyphSoTheCutShows)
+{
+    const QString number = QStringLiteral("100000000");
+    struct Case
+    {
+        const char *name;
+        unsigned flags;
+    };
+    const Case cases[] = {
+        {"one line", DT_SINGLELINE},
+        {"word break of an edit control", DT_WORDBREAK | DT_EDITCONTROL},
+        {"word break", DT_WORDBREAK},
+        {"right-aligned", DT_SINGLELINE | DT_RIGHT},
+        {"centred, word break", DT_WORDBREAK | DT_EDITCONTROL | DT_CENTER},
+    };
+    constexpr int left = 20, top = 5, height = 40;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        auto probe = Page(10, 10);
+        const int full = probe->Canvas()->TextWidth(number);
+        const int lineH = probe->Canvas()->TextHeight(number);
+        // Where each digit's advance starts and ends, the text drawn at x.
+        const auto edges = [&](int x) {
+            std::vector<int> at;
+            for (qsizetype k = 0; k <= number.size(); ++k)
+                at.push_back(x + probe->Canvas()->TextWidth(number.left(k)));
+            return at;
+        };
+        for (int room = probe->Canvas()->TextWidth(QStringLiteral("1")); room < full; ++room) {
+            SCOPED_TRACE(room);
+            const TRect box = Rect(left, top, left + room, top + height);
+            // Laid out on one line: a broken word's pieces each look whole.
+            TRect calc = box;
+            EXPECT_EQ(probe->Canvas()->DrawText(number, calc, k.flags | DT_KEEPWORDS | DT_CALCRECT), lineH);
+            const auto draw = [&](unsigned extra) {
+                auto bmp = Page(200, 60);
+                bmp->Canvas()->DrawText(number, box, k.flags | DT_KEEPWORDS | extra);
+                return bmp;
+            };
+            auto cut = draw(0);
+            auto whole = draw(DT_NOCLIP);
+            const int x = (k.flags & DT_RIGHT) ? box.Right - full
+                          : (k.flags & DT_CENTER) ? box.Left + (room - full) / 2 : box.Left;
+            const std::vector<int> at = edges(x);
+            // The ink of each digit, drawn whole and as cut.
+            const QImage cutImage = cut->Image().convertToFormat(QImage::Format_RGB32);
+            const QImage wholeImage = whole->Image().convertToFormat(QImage::Format_RGB32);
+            std::vector<int> shown(size_t(number.size()), 0), all(size_t(number.size()), 0);
+            int outside = 0;
+            for (int y = 0; y < cutImage.height(); ++y)
+                for (int px = 0, d = 0; px < cutImage.width(); ++px) {
+                    const bool inkCut = (cutImage.pixel(px, y) & 0xFFFFFF) != 0xFFFFFF;
+                    const bool inkWhole = (wholeImage.pixel(px, y) & 0xFFFFFF) != 0xFFFFFF;
+                    if (inkCut && !(px >= box.Left && px < box.Right && y >= box.Top && y < box.Bottom))
+                        ++outside;
+                    while (d < int(number.size()) && px >= at[size_t(d) + 1])
+                        ++d;
+                    if (d < int(number.size()) && px >= at[size_t(d)]) {
+                        all[size_t(d)] += inkWhole ? 1 : 0;
+                        shown[size_t(d)] += inkCut ? 1 : 0;
+                    }
+                }
+            EXPECT_EQ(outside, 0) << "pixels of ink outside the room";
+            // The outermost digits that show on each side the text runs past.
+            int last = -1, first = -1;
+            for (size_t d = 0; d < shown.size(); ++d)
+                if (shown[d] > 0) {
+                    if (first < 0)
+                        first = int(d);
+                    last = int(d);
+                }
+            ASSERT_GE(last, 0) << "nothing of the number shows";
+            if (x + full > box.Right) {
+                EXPECT_LT(shown[size_t(last)], all[size_t(last)])
+                    << "cut after digit " << last + 1 << " whole: " << number.left(last + 1).toStdString()
+                    << " looks whole";
+            }
+            if (x < box.Left) {
+                EXPECT_LT(shown[size_t(first)], all[size_t(first)])
+                    << "cut before digit " << first + 1 << " whole: " << number.mid(first).toStdString()
+                    << " looks whole";
+            }
+        }
+    }
+}
+
+// Text that fits its room draws the same kept whole or not; so do words that
+// each fit, broken at their blanks.
+TEST(CanvasText, KeepingWordsWholeChangesNothingThatFits)
+{
+    const QString text = QStringLiteral("Object Type Name");
+    auto probe = Page(10, 10);
+    const int word = probe->Canvas()->TextWidth(QStringLiteral("Object"));
+    for (const unsigned flags : {unsigned(DT_SINGLELINE), unsigned(DT_WORDBREAK | DT_EDITCONTROL), unsigned(DT_WORDBREAK | DT_EDITCONTROL | DT_CENTER)}) {
+        SCOPED_TRACE(flags);
+        const TRect box = Rect(10, 5, 10 + ((flags & DT_SINGLELINE) ? 150 : word + 6), 60);
+        auto plain = Page(200, 70);
+        plain->Canvas()->DrawText(text, box, flags);
+        auto kept = Page(200, 70);
+        kept->Canvas()->DrawText(text, box, flags | DT_KEEPWORDS);
+        EXPECT_TRUE(plain->Image() == kept->Image()) << "the text kept whole draws otherwise";
     }
 }
 

@@ -310,7 +310,10 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     } else if (P.WW && !FMultilineCells && FEnhTextSize) {
         flags |= DT_END_ELLIPSIS;
     }
-    flags |= DT_EXPANDTABS | DT_NOPREFIX | HFlag(P.HA) | VFlag(P.VA);
+    // A word wider than the cell stays one word, cut where the cut shows:
+    // broken where it stops fitting, with the cell's last line left out, a
+    // header reads "Descripti" over "on" and 100000000 reads "1000000".
+    flags |= DT_EXPANDTABS | DT_NOPREFIX | DT_KEEPWORDS | HFlag(P.HA) | VFlag(P.VA);
     FVAlignFlag = int(VFlag(P.VA));
     if (P.WW || FMultilineCells)
         flags |= DT_WORDBREAK | DT_EDITCONTROL;
