@@ -469,4 +469,172 @@ TEST_F(DisplayCellEditors, ACharacterTypedAfterAClickOnTheCurrentCellReplacesIts
     }
 }
 
+// The roads to a cell's editor that open it without a character, coming to
+// cell (1,2) from its right neighbour.
+enum class TRoadTo { F2, ClickOnCurrent, DirectClick, LeftAlwaysEdit, BackTabAlwaysEdit };
+
+QString RoadName(TRoadTo r)
+{
+    switch (r) {
+    case TRoadTo::F2: return QStringLiteral("F2");
+    case TRoadTo::ClickOnCurrent: return QStringLiteral("a click on the current cell");
+    case TRoadTo::DirectClick: return QStringLiteral("a click from the neighbour with DirectEdit");
+    case TRoadTo::LeftAlwaysEdit: return QStringLiteral("Left with AlwaysEdit");
+    case TRoadTo::BackTabAlwaysEdit: return QStringLiteral("Shift+Tab with AlwaysEdit");
+    }
+    return QString();
+}
+
+// The drop-downs that take no typing unless asked to are asked to here, so
+// that what typing does shows.
+void LetTypeInto(TLoomStringGrid *grid, TEditorType kind)
+{
+    TGridCellEditors &eds = CellEditorsOf(*grid);
+    switch (kind) {
+    case edTrackbarDropDown: eds.TrackbarDropDown()->SetEditorEnabled(true); break;
+    case edTimePickerDropDown: eds.TimePickerDropDown()->SetEditorEnabled(true); break;
+    case edColorPickerDropDown: eds.ColorPickerDropDown()->SetEditorEnabled(true); break;
+    default: break;
+    }
+}
+
+class DisplayEditorRoads : public DisplayCellEditors
+{
+};
+
+// Whatever road opened the editor of a kind (F2, a click on the current cell
+// after the double-click time, a click from the neighbour with DirectEdit,
+// Left or Shift+Tab with AlwaysEdit), the characters typed next do the same:
+// the editor takes the focus as its control takes it from the keyboard (the
+// press was the grid's, not the editor's), so a character replaces the text
+// its control selects then (the memo's goes before its text, a date
+// picker's into its current field). Only caret positioning places a caret.
+TEST_F(DisplayEditorRoads, TheFirstCharacterTypedDoesTheSameOnEveryRoadToAnEditor)
+{
+    TDisplayWorld world;
+    const TMonthFirstDates dates;
+    const int doubleClickMs = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    struct TCase
+    {
+        TEditorType Kind;
+        QString Cell;
+        QString Typed;
+        QString Edited; // the editor's text once typed into
+        QString Stored;
+    } const cases[] = {
+        {edSpinEdit, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edFloatSpinEdit, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7.00")},
+        {edTimeSpinEdit, QStringLiteral("10:15"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edDateSpinEdit, QStringLiteral("5/3/2024"), QStringLiteral("7/4/2024"), QStringLiteral("7/4/2024"),
+         QStringLiteral("7/4/2024")},
+        {edEditBtn, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edNumericEditBtn, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edFloatEditBtn, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edMaskEditBtn, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edUnitEditBtn, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edNumericUnitEditBtn, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edFloatUnitEditBtn, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        // The pickers open on the day field.
+        {edDateEdit, QStringLiteral("5/3/2024"), QStringLiteral("7"), QStringLiteral("5/7/2024"), QStringLiteral("5/7/2024")},
+        {edDateEditUpDown, QStringLiteral("5/3/2024"), QStringLiteral("7"), QStringLiteral("5/7/2024"),
+         QStringLiteral("5/7/2024")},
+        {edTimeEdit, QStringLiteral("10:15:00"), QStringLiteral("7"), QStringLiteral("07:15:00"), QStringLiteral("07:15:00")},
+        {edDateTimeEdit, QStringLiteral("5/3/2024 10:15"), QStringLiteral("7"), QStringLiteral("5/7/2024 10:15:00"),
+         QStringLiteral("5/7/2024 10:15:00")},
+        {edTrackbarDropDown, QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edMemoDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("712"), QStringLiteral("712")},
+        {edCalculatorDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        // The time's mask blanks the selected places and types over the first.
+        {edTimePickerDropDown, QStringLiteral("10:15:30"), QStringLiteral("0745"), QStringLiteral("07:45:  "),
+         QStringLiteral("07:45:  ")},
+        {edDetailDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edGridDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edLoomGridDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+        {edColorPickerDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
+    };
+    struct TWay
+    {
+        TRoadTo Road;
+        bool EditSelectAll;
+    } const ways[] = {
+        {TRoadTo::F2, true},
+        {TRoadTo::ClickOnCurrent, true},
+        {TRoadTo::ClickOnCurrent, false},
+        {TRoadTo::DirectClick, false},
+        {TRoadTo::LeftAlwaysEdit, true},
+        {TRoadTo::BackTabAlwaysEdit, false},
+    };
+    for (const TCase &k : cases) {
+        for (const TWay &way : ways) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind) << " opened by " << RoadName(way.Road).toStdString()
+                                            << " EditSelectAll " << way.EditSelectAll);
+            display::TGridDialog d = display::Make_Grid_Dialog(k.Kind, edNormal);
+            TLoomStringGrid *grid = d.Grid;
+            grid->Navigation()->SetEditSelectAll(way.EditSelectAll);
+            grid->SetCells(1, 2, k.Cell);
+            LetTypeInto(grid, k.Kind);
+            const TEditorType kind = k.Kind;
+            const QString cell = k.Cell;
+            const QString edited = k.Edited;
+            auto editor = [grid, kind] { return CellEditorsOf(*grid).Control(kind); };
+            auto open = [editor] { return editor() && editor()->Visible() && editor()->Focused(); };
+            auto value = [grid, kind] { return CellEditorsOf(*grid).Value(kind); };
+            auto sinceClick = std::make_shared<QElapsedTimer>();
+            TRoad road;
+            road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+                .Do([=] { Click_At(ScreenCentre(grid, 2, 2)); })
+                .When(QStringLiteral("cell (2,2) current"), [=] { return grid->Col() == 2 && grid->Row() == 2; });
+            switch (way.Road) {
+            case TRoadTo::F2:
+                road.Do([=] { Click_At(ScreenCentre(grid, 1, 2)); })
+                    .When(QStringLiteral("cell (1,2) current"), [=] { return grid->Col() == 1 && !open(); })
+                    .Do([] { Key(QStringLiteral("F2")); });
+                break;
+            case TRoadTo::ClickOnCurrent:
+                road.Do([=] {
+                        Click_At(ScreenCentre(grid, 1, 2));
+                        sinceClick->start();
+                    })
+                    .When(QStringLiteral("cell (1,2) current, its editor closed, the double-click time past"),
+                          [=] { return grid->Col() == 1 && !open() && sinceClick->elapsed() > doubleClickMs + 200; })
+                    .Do([=] { Click_At(ScreenCentre(grid, 1, 2)); });
+                break;
+            case TRoadTo::DirectClick:
+                road.Do([=] {
+                    grid->MouseActions()->SetDirectEdit(true);
+                    Click_At(ScreenCentre(grid, 1, 2));
+                });
+                break;
+            case TRoadTo::LeftAlwaysEdit:
+                road.Do([=] {
+                    grid->Navigation()->SetAlwaysEdit(true);
+                    Key(QStringLiteral("Left"));
+                });
+                break;
+            case TRoadTo::BackTabAlwaysEdit:
+                road.Do([=] {
+                    grid->SetOptions(grid->Options() + goTabs);
+                    grid->Navigation()->SetAlwaysEdit(true);
+                    Key(QStringLiteral("F2"));
+                    Key(QStringLiteral("shift+Tab"));
+                });
+                break;
+            }
+            const QString typed = k.Typed;
+            road.When(QStringLiteral("the editor open on the cell"), [=] { return open() && grid->Col() == 1; })
+                .Do([typed] { Type_Text(typed); })
+                .When(QStringLiteral("the editor showing ") + edited, [=] { return value() == edited; })
+                .Do([] { Key(QStringLiteral("Return")); })
+                // With AlwaysEdit the editor opens again on the cell.
+                .When(QStringLiteral("the value stored"), [=] { return grid->Cells(1, 2) != cell; })
+                .Do([=] { d.Form->SetModalResult(mrOk); });
+            EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << ", the editor shows "
+                                                 << value().toStdString() << ", the cell holds "
+                                                 << grid->Cells(1, 2).toStdString();
+            EXPECT_EQ(grid->Cells(1, 2).toStdString(), k.Stored.toStdString());
+            delete d.Form;
+        }
+    }
+}
+
 } // namespace

@@ -430,6 +430,32 @@ private:
     TGridDateTimePicker *FBoth;
 };
 
+// What the edit's control selects when it takes the focus from the
+// keyboard: its whole text with AutoSelect, unless it is a drop-down whose
+// typing is off.
+bool KeyboardFocusSelectsAll(const TEdit &Edit)
+{
+    if (!Edit.AutoSelect())
+        return false;
+    const auto *dropDown = dynamic_cast<const TLoomCustomDropDown *>(&Edit);
+    return !dropDown || dropDown->EditorEnabled();
+}
+
+// The kinds whose editor, opened by a click with caret positioning, puts
+// the caret in the text; the others keep their control's own focus handling.
+bool PlacesCaretOnClick(TEditorType Kind)
+{
+    switch (Kind) {
+    case edTimePickerDropDown:
+    case edGridDropDown:
+    case edLoomGridDropDown:
+    case edDetailDropDown:
+    case edColorPickerDropDown:
+    case edImagePickerDropDown: return false;
+    default: return true;
+    }
+}
+
 template <class T>
 void Drop(T *&slot)
 {
@@ -881,30 +907,29 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
     if (FGrid.CanFocus())
         c->SetFocus();
     // These kinds take the focus their own way, whatever EditSelectAll says
-    // (it is the text editor's, the combo's and the rich editor's): the memo
-    // with the caret at the start and nothing selected, so that the
-    // character that opened the edit goes before its text; the others as
-    // their control takes the focus (the whole text, unless the mouse is
-    // down), and the character that opened the edit replaces their text.
-    // Opened by a click that places the caret, the text is kept with the
-    // caret at its end. The pickers open on the cell's value.
-    const bool clicked = Start.isNull() && FGrid.LButFlg();
+    // (it is the text editor's, the combo's and the rich editor's), and
+    // alike on every road that opens them: the grid opened the editor, the
+    // press (when a click did) was the grid's, not the editor's. So each
+    // takes the focus as its control takes it from the keyboard: the whole
+    // text where the control selects it then, and the character that opened
+    // the edit replaces it; the memo with the caret at the start and nothing
+    // selected, so that the character goes before its text. A control that
+    // sees the mouse down as it takes the focus would otherwise keep its
+    // text unselected with the caret at its start (or before a number's
+    // decimals), and a character typed next went into the text. Only caret
+    // positioning places a caret (at the end of the text), and not in the
+    // kinds that keep their control's own focus handling. The pickers open
+    // on the cell's value.
     if (auto *edit = dynamic_cast<TEdit *>(c)) {
-        if (clicked) {
-            edit->SetSelStart(int(edit->Text().size()));
-        } else if (dynamic_cast<TGridMemoDropDown *>(c)) {
+        if (dynamic_cast<TGridMemoDropDown *>(c)) {
             edit->SetSelStart(0);
             edit->SetSelLength(0);
-        } else if (!Start.isNull()) {
+        } else if (!Start.isNull() || KeyboardFocusSelectsAll(*edit)) {
             edit->SelectAll();
-        } else if ((dynamic_cast<TLsgEditBtn *>(c) || dynamic_cast<TLsgSpinEdit *>(c)) && edit->AutoSelect()) {
-            // A click on the current cell opens these while the button is
-            // still down on the grid: the control, seeing the mouse down,
-            // would keep its text unselected with the caret at its start, so
-            // that a character typed next went in front of the text. The
-            // press was the grid's, not the editor's: the text is taken whole
-            // as on every other road (only caret positioning places a caret).
-            edit->SelectAll();
+        }
+        if (Start.isNull() && FGrid.LButFlg() && PlacesCaretOnClick(Kind)) {
+            edit->SetSelStart(int(edit->Text().size()));
+            FGrid.SetLButFlg(false);
         }
         if (!Start.isNull())
             edit->Perform(WM_CHAR, Start.unicode(), 0);

@@ -309,17 +309,32 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
 // With caret positioning a click on the current cell opens its editor with
 // the caret where the pointer is (behind the short text here): the text is
 // kept, not taken whole for the next character as EditSelectAll takes it
-// when the editor opens without a click, and typing adds to it.
+// when the editor opens without a click, and typing adds to it. The time
+// picker, detail, grid and colour drop-downs keep their control's own focus
+// handling and place no caret: what is typed replaces their text as on any
+// other road (the time's mask blanks the places and types over the first).
 TEST_F(TypedCellText, AClickWithCaretPositioningKeepsTheTextAndTypingAddsToIt)
 {
     Grid->MouseActions()->SetCaretPositioning(true);
     Grid->Navigation()->SetEditSelectAll(true);
-    const TTypedCase cases[] = {
-        {edEditBtn, "abc", "xy"},
-        {edNumericEditBtn, "12", "34"},
-        {edUnitEditBtn, "12", "40"},
+    struct TCase {
+        TEditorType Kind;
+        const char *Cell;
+        const char *Typed;
+        const char *Stored;
+    } const cases[] = {
+        {edEditBtn, "abc", "xy", "abcxy"},
+        {edNumericEditBtn, "12", "34", "1234"},
+        {edUnitEditBtn, "12", "40", "1240"},
+        {edTimePickerDropDown, "10:15:30", "0745", "07:45:  "},
+        {edDetailDropDown, "12", "7", "7"},
+        {edGridDropDown, "12", "7", "7"},
+        {edColorPickerDropDown, "12", "7", "7"},
     };
-    for (const TTypedCase &k : cases) {
+    TGridCellEditors &eds = CellEditorsOf(*Grid);
+    eds.TimePickerDropDown()->SetEditorEnabled(true);
+    eds.ColorPickerDropDown()->SetEditorEnabled(true);
+    for (const TCase &k : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind));
         Kind = k.Kind;
         Grid->SetCells(1, 2, L(k.Cell));
@@ -332,7 +347,7 @@ TEST_F(TypedCellText, AClickWithCaretPositioningKeepsTheTextAndTypingAddsToIt)
         Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::processEvents();
         EXPECT_FALSE(Open());
-        EXPECT_EQ(Grid->Cells(1, 2).toStdString(), (L(k.Cell) + L(k.Typed)).toStdString());
+        EXPECT_EQ(Grid->Cells(1, 2).toStdString(), k.Stored);
         Grid->SetFocus();
     }
 }
