@@ -33,6 +33,19 @@ protected:
     TLoomStringGrid *FGrid;
 };
 
+// The kinds with a text the user changes (typing, stepping, picking): the
+// grid hears each change the user makes (OnEditChange) with the editor's
+// text, not the value the grid loads into it.
+template <class TBase>
+class TGridTextEditor : public TGridCellEditor<TBase>
+{
+public:
+    using TGridCellEditor<TBase>::TGridCellEditor;
+
+protected:
+    void Change() override;
+};
+
 // The drop-down kinds: Alt+Up and Alt+Down open and close the list without
 // leaving the cell; while the list is open its own keys work in it, and
 // Enter (take the value) or Escape (put back the cell's) closes the list and
@@ -42,10 +55,10 @@ protected:
 // next Enter stores it. The edit keeps its cell while the focus is in its
 // drop-down.
 template <class TBase>
-class TGridDropDownEditor : public TGridCellEditor<TBase>
+class TGridDropDownEditor : public TGridTextEditor<TBase>
 {
 public:
-    using TGridCellEditor<TBase>::TGridCellEditor;
+    using TGridTextEditor<TBase>::TGridTextEditor;
 
 protected:
     void KeyDown(WORD &Key, TShiftState Shift) override;
@@ -89,6 +102,14 @@ void TGridCellEditor<TBase>::Dispatch(TMessage &Message)
         return;
     }
     TBase::Dispatch(Message);
+}
+
+template <class TBase>
+void TGridTextEditor<TBase>::Change()
+{
+    TBase::Change();
+    if (this->FGrid && this->Visible())
+        TGridEditorProtocol::EditorTextChanged(*this->FGrid, this->Text());
 }
 
 template <class TBase>

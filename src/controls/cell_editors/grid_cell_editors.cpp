@@ -470,7 +470,7 @@ void Drop(T *&slot)
 
 // ---- the wrappers ----------------------------------------------------------------------------------
 
-TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
+TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridTextEditor(AGrid)
 {
     OnClickBtn = [this](TObject *) {
         if (!FGrid)
@@ -482,7 +482,7 @@ TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
     };
 }
 
-TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
+TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridTextEditor(AGrid)
 {
     OnUnitChanged = [this](TObject *, const QString &NewUnit) {
         if (FGrid && FGrid->OnUnitChanged)
@@ -920,7 +920,8 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
     // positioning places a caret (at the end of the text), and not in the
     // kinds that keep their control's own focus handling. The pickers open
     // on the cell's value.
-    if (auto *edit = dynamic_cast<TEdit *>(c)) {
+    auto *edit = dynamic_cast<TEdit *>(c);
+    if (edit) {
         if (dynamic_cast<TGridMemoDropDown *>(c)) {
             edit->SetSelStart(0);
             edit->SetSelLength(0);
@@ -931,6 +932,11 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
             edit->SetSelStart(int(edit->Text().size()));
             FGrid.SetLButFlg(false);
         }
+    }
+    // Loaded and focused: from here on each change is the user's, and the
+    // grid hears it (OnEditChange), the opening character's too.
+    FGrid.SetNoEditChange(false);
+    if (edit) {
         if (!Start.isNull())
             edit->Perform(WM_CHAR, Start.unicode(), 0);
     } else if (auto *rich = dynamic_cast<TLoomRichEdit *>(c); rich && !Start.isNull()) {
@@ -954,8 +960,12 @@ void TGridCellEditors::Reload(TEditorType Kind, const QString &Text)
 {
     const TKindRow *row = RowOf(Kind);
     if (TWinControl *c = Control(Kind); row && c) {
+        // The value validation left is no change of the user's.
+        const bool quiet = FGrid.NoEditChange();
+        FGrid.SetNoEditChange(true);
         const TLoadingPicker loading(c);
         row->Load(c, Text);
+        FGrid.SetNoEditChange(quiet);
     }
 }
 

@@ -29,10 +29,10 @@ class TGridCheckBox;
 class TControlEdit;
 class TControlCombo;
 
-class TGridSpin : public TGridCellEditor<TLsgSpinEdit>
+class TGridSpin : public TGridTextEditor<TLsgSpinEdit>
 {
 public:
-    using TGridCellEditor::TGridCellEditor;
+    using TGridTextEditor::TGridTextEditor;
 
 protected:
     // Up and Down step the value; only the page keys leave with Tab and Enter.
@@ -48,14 +48,14 @@ private:
     void TellClick(bool UpDown);
 };
 
-class TGridEditBtn : public TGridCellEditor<TLsgEditBtn>
+class TGridEditBtn : public TGridTextEditor<TLsgEditBtn>
 {
 public:
     explicit TGridEditBtn(TLoomStringGrid *AGrid);
     bool StopEditAfterClick = false;
 };
 
-class TGridUnitEditBtn : public TGridCellEditor<TLsgUnitEditBtn>
+class TGridUnitEditBtn : public TGridTextEditor<TLsgUnitEditBtn>
 {
 public:
     explicit TGridUnitEditBtn(TLoomStringGrid *AGrid);

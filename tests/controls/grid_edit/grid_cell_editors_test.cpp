@@ -755,4 +755,73 @@ TEST_F(CellEditors, LeavingAWideCellValidatesWithTheWideEvent)
     EXPECT_EQ(Grid->Cells(1, 2), wide);
 }
 
+// The kinds with a text tell the grid of each change the user makes to it,
+// as the text editor does: OnEditChange from the grid, for the current cell
+// by its display column (a hidden column left of it here: display column 1
+// shows real column 2), with the editor's text; the character that opened
+// the edit too, and each key after it. A drop-down edit swallows its own
+// notice of a character typed over its whole text, so the grid first hears
+// of the second key there (the memo opens with nothing selected). Loading
+// the cell's value into the editor (F2) tells nothing.
+TEST_F(CellEditors, TheKindsWithATextTellTheGridOfEachChange)
+{
+    QStringList told;
+    Grid->OnEditChange = [&](TObject *Sender, int c, int r, const QString &v) {
+        told << QStringLiteral("%1%2,%3 %4").arg(Sender == Grid ? "" : "(not the grid) ").arg(c).arg(r).arg(v);
+    };
+    Grid->HideColumn(1);
+    Grid->OnGetEditorType = [this](TObject *, int c, int, TEditorType &kind) {
+        if (c == 2)
+            kind = Kind;
+    };
+    TGridCellEditors &eds = CellEditorsOf(*Grid);
+    eds.TrackbarDropDown()->SetEditorEnabled(true);
+    eds.ColorPickerDropDown()->SetEditorEnabled(true);
+    struct TCase
+    {
+        TEditorType Kind;
+        QString Cell;
+        QString Typed;
+        QString Told;
+    } const cases[] = {
+        {edSpinEdit, S("12"), S("34"), S("1,2 3|1,2 34")},
+        {edFloatSpinEdit, S("1.5"), S("25"), S("1,2 2|1,2 25")},
+        {edTimeSpinEdit, S("10:15"), S("34"), S("1,2 3|1,2 34")},
+        {edEditBtn, S("ab"), S("xy"), S("1,2 x|1,2 xy")},
+        {edNumericEditBtn, S("12"), S("34"), S("1,2 3|1,2 34")},
+        {edFloatEditBtn, S("1.5"), S("25"), S("1,2 2|1,2 25")},
+        {edMaskEditBtn, S("ab"), S("xy"), S("1,2 x|1,2 xy")},
+        {edUnitEditBtn, S("12"), S("34"), S("1,2 3|1,2 34")},
+        {edNumericUnitEditBtn, S("12"), S("34"), S("1,2 3|1,2 34")},
+        {edFloatUnitEditBtn, S("1.5"), S("25"), S("1,2 2|1,2 25")},
+        {edTrackbarDropDown, S("3"), S("10"), S("1,2 10")},
+        {edMemoDropDown, S("ab"), S("xy"), S("1,2 xab|1,2 xyab")},
+        {edCalculatorDropDown, S("12"), S("34"), S("1,2 34")},
+        {edDetailDropDown, S("ab"), S("xy"), S("1,2 xy")},
+        {edGridDropDown, S("ab"), S("xy"), S("1,2 xy")},
+        {edLoomGridDropDown, S("ab"), S("xy"), S("1,2 xy")},
+        {edColorPickerDropDown, S("ab"), S("xy"), S("1,2 xy")},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind));
+        Kind = k.Kind;
+        Grid->SetCells(2, 2, k.Cell);
+        ClickCell(*Grid, 2, 2);
+        ClickCell(*Grid, 1, 2);
+        ASSERT_FALSE(Shown());
+        told.clear();
+        TypeText(k.Typed);
+        ASSERT_TRUE(Shown());
+        EXPECT_EQ(told.join(u'|').toStdString(), k.Told.toStdString());
+        Key(Qt::Key_Escape);
+        ASSERT_FALSE(Shown());
+        EXPECT_EQ(Grid->Cells(2, 2), k.Cell);
+        told.clear();
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(Shown());
+        EXPECT_EQ(told.join(u'|').toStdString(), "") << "loading the cell is no change";
+        Key(Qt::Key_Escape);
+    }
+}
+
 } // namespace

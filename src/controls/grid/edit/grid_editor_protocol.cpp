@@ -102,6 +102,15 @@ void TGridEditorProtocol::EditorExit(TLoomStringGrid &Grid)
     Grid.HideInplaceEdit();
 }
 
+void TGridEditorProtocol::EditorTextChanged(TLoomStringGrid &Grid, const QString &Text)
+{
+    // Not while the grid closes the editor or loads it (its value is no change
+    // the user made).
+    if (Grid.Destroying() || Grid.FBlockKill || !Grid.EditMode || !Grid.FSpecialEditor)
+        return;
+    Grid.EditTextChanged(Text);
+}
+
 void TGridEditorProtocol::ComboDroppedDown(TLoomStringGrid &Grid)
 {
     if (!Grid.Destroying() && Grid.EditMode)

@@ -15,6 +15,9 @@ struct TGridEditorProtocol {
     // A key that ends the edit; true when the key was used.
     static bool EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell);
     static void EditorExit(TLoomStringGrid &Grid);
+    // The user changed the open editor's text: the grid's OnEditChange, for
+    // the current cell (display column).
+    static void EditorTextChanged(TLoomStringGrid &Grid, const QString &Text);
     // Validates the value a special editor leaves its cell with (the wide
     // validation for a cell in the wide form).
     static bool ValidateValue(TLoomStringGrid &Grid, const QString &Value);
