@@ -824,4 +824,72 @@ TEST_F(CellEditors, TheKindsWithATextTellTheGridOfEachChange)
     }
 }
 
+// Enter, Tab and the arrows that leave the cell write the editor's text into
+// the cell before they ask the validation: a handler reading the cell sees
+// what was typed, and an accepted value stays there. A refused value leaves
+// the cell with its old text and the editor open with the handler's value,
+// the spin and unit editors with the cell's own text.
+TEST_F(CellEditors, TheKeysThatLeaveWriteTheCellBeforeItIsValidated)
+{
+    QString seen;
+    Grid->OnCellValidate = [&](TObject *, int c, int r, QString &v, bool &valid) {
+        seen = Grid->Cells(c, r);
+        if (Refuse) {
+            v = S("56");
+            valid = false;
+        }
+    };
+    Grid->SetOptions(Grid->Options() + goTabs);
+    struct TCase
+    {
+        TEditorType Kind;
+        QString Cell;
+        QString Typed;
+        bool LeavesByUp;
+        QString AfterRefusal; // the editor's text once the value was refused
+    } const cases[] = {
+        {edEditBtn, S("ab"), S("xyz"), true, S("56")},
+        {edNumericEditBtn, S("12"), S("34"), true, S("56")},
+        {edUnitEditBtn, S("12"), S("34"), true, S("12")},
+        {edSpinEdit, S("12"), S("34"), false, S("12")},
+        {edTimeSpinEdit, S("10:15"), S("11:30"), false, S("10:15")},
+        {edDetailDropDown, S("ab"), S("xyz"), true, S("56")},
+        {edGridDropDown, S("ab"), S("xyz"), true, S("56")},
+        {edMemoDropDown, S("ab"), S("xyz"), true, S("56")},
+    };
+    for (const TCase &k : cases) {
+        for (int key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Up}) {
+            if (key == Qt::Key_Up && !k.LeavesByUp)
+                continue;
+            SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind) << " key " << key);
+            Refuse = false;
+            ASSERT_TRUE(OpenWithF2(k.Kind, 2, k.Cell));
+            Retype(k.Typed);
+            const QString value = CellEditorsOf(*Grid).Value(k.Kind);
+            ASSERT_NE(value, k.Cell);
+            seen.clear();
+            Key(key, Qt::NoModifier, key == Qt::Key_Return ? S("\r") : key == Qt::Key_Tab ? S("\t") : QString());
+            EXPECT_FALSE(Shown() && Grid->Col() == 1 && Grid->Row() == 2);
+            EXPECT_EQ(seen.toStdString(), value.toStdString()) << "the cell the validation read";
+            EXPECT_EQ(Grid->Cells(1, 2).toStdString(), value.toStdString());
+            Grid->SetFocus();
+        }
+        SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind) << " refused");
+        ASSERT_TRUE(OpenWithF2(k.Kind, 2, k.Cell));
+        Retype(k.Typed);
+        const QString value = CellEditorsOf(*Grid).Value(k.Kind);
+        Refuse = true;
+        seen.clear();
+        Key(Qt::Key_Return, Qt::NoModifier, S("\r"));
+        EXPECT_TRUE(Shown()) << "a refused value keeps the editor on the cell";
+        EXPECT_EQ(seen.toStdString(), value.toStdString()) << "the cell the validation read";
+        EXPECT_EQ(Grid->Cells(1, 2).toStdString(), k.Cell.toStdString()) << "the cell keeps its text";
+        EXPECT_EQ(CellEditorsOf(*Grid).Value(k.Kind).toStdString(), k.AfterRefusal.toStdString());
+        Refuse = false;
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Shown());
+        EXPECT_EQ(Grid->Cells(1, 2), k.Cell);
+    }
+}
+
 } // namespace

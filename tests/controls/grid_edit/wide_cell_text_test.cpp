@@ -216,8 +216,8 @@ TEST_F(WideCellText, TheValidationSeesTheCellInItsFormAndItsCorrectionIsKept)
         {edNormal, TLeave::Click, TSeen::Typed, 3},      {edComboEdit, TLeave::Enter, TSeen::Typed, 2},
         {edComboEdit, TLeave::Tab, TSeen::Typed, 2},     {edComboEdit, TLeave::Up, TSeen::Typed, 1},
         {edComboEdit, TLeave::Down, TSeen::Typed, 3},    {edComboEdit, TLeave::Click, TSeen::Old, 3},
-        {edEditBtn, TLeave::Enter, TSeen::Old, 2},       {edEditBtn, TLeave::Tab, TSeen::Old, 2},
-        {edEditBtn, TLeave::Down, TSeen::Old, 3},        {edEditBtn, TLeave::Click, TSeen::Old, 3},
+        {edEditBtn, TLeave::Enter, TSeen::Typed, 2},     {edEditBtn, TLeave::Tab, TSeen::Typed, 2},
+        {edEditBtn, TLeave::Down, TSeen::Typed, 3},      {edEditBtn, TLeave::Click, TSeen::Old, 3},
         {edEditBtn, TLeave::Focus, TSeen::Old, 2},
     };
     // A control of the form beside the grid, for the focus to go to.

@@ -5,6 +5,7 @@
 
 #include "controls/grid/edit/cell_editor_registry.h"
 #include "controls/grid/loom_string_grid.h"
+#include "platform/ui/stdctrls.h"
 
 void TGridEditorProtocol::GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift)
 {
@@ -37,6 +38,26 @@ void TGridEditorProtocol::SetStoredText(TLoomStringGrid &Grid, const QString &Te
     Grid.SetCurrentCell(Grid.CellTextOf(Text));
 }
 
+namespace {
+
+// The spin and unit editors go back to the cell's text when their value is
+// refused; the others keep the value the validation left.
+bool RestoresCellOnRefusal(TEditorType Kind)
+{
+    switch (Kind) {
+    case edSpinEdit:
+    case edFloatSpinEdit:
+    case edTimeSpinEdit:
+    case edDateSpinEdit:
+    case edUnitEditBtn:
+    case edNumericUnitEditBtn:
+    case edFloatUnitEditBtn: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell)
 {
     if (Grid.Destroying())
@@ -59,9 +80,24 @@ bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftStat
     TCellEditorSet &eds = *set;
     const TEditorType kind = Grid.EditControl;
     const QString value = eds.Value(kind);
+    // The cell holds the editor's text while it is validated, so that a
+    // handler reading the cell sees what was typed; a refused value is taken
+    // out of it again by the validation. An unchanged text is left as the
+    // cell holds it.
+    if (StoredText(Grid) != value)
+        SetStoredText(Grid, value);
     if (!Grid.ValidateSpecialEditorValue(value)) {
-        // The editor stays on the cell with the text validation left.
-        eds.Reload(kind, Grid.NewCellText());
+        // The editor stays on the cell: the spin and unit editors with the
+        // cell's own text, the others with the text validation left, taken
+        // whole for the next character (Tab leaves the caret at its end).
+        Grid.EditControl = kind;
+        eds.Reload(kind, RestoresCellOnRefusal(kind) ? StoredText(Grid) : Grid.NewCellText());
+        if (auto *edit = dynamic_cast<TEdit *>(eds.Control(kind))) {
+            if (Key == VK_TAB || RestoresCellOnRefusal(kind))
+                edit->SetSelStart(int(edit->Text().size()));
+            else
+                edit->SelectAll();
+        }
         Grid.FNoAutoAdvance = true;
         Key = 0;
         return true;
