@@ -408,8 +408,9 @@ TEST_F(DocumentAppend, APartWhoseCharactersDoNotConvertIsRefusedAndTheFileKept)
 // A document part of empty paragraphs, a few bytes each, packs a million of
 // them into a few kilobytes of package, and its parse took a node of 64
 // bytes for each (a package of 100 KB took a gigabyte and ten seconds to
-// append to). A part whose parse would take more than a document part may
-// take is refused from its bytes, before it is parsed, and the file kept.
+// append to); so did one of a million runs nested in one another. A part
+// whose parse would take more than a document part may take is refused
+// from its bytes, before it is parsed, and the file kept.
 TEST_F(DocumentAppend, APartTooLargeToParseIsRefusedBeforeItIsParsed)
 {
     const qsizetype paragraphs = qsizetype(griddocx::MaxDocumentTreeBytes / 64) + 1;

@@ -35,11 +35,12 @@ void WriteDocument(const QString &FileName, const QString &Caption, const TDocTa
 // may take. The parser keeps a node of 64 bytes for every element, text and
 // comment and 40 bytes for every attribute, however few bytes they take in
 // the part: an empty paragraph is six bytes, and a package of a hundred
-// kilobytes may hold a part of 64 MB of them (a gigabyte of tree). A part is
-// weighed by its '<' and '=' before it is parsed, and refused past this;
-// a word processor's part takes some 4.5 bytes of tree a byte, so this
-// leaves room for a main part of about 28 MB (some thousand pages of text).
-inline constexpr qint64 MaxDocumentTreeBytes = qint64(128) << 20;
+// kilobytes may hold a part of 64 MB of them (a gigabyte of tree), or of a
+// million runs nested in one another (16 KB of package, 11 MB of part). A
+// part is weighed by its '<' and '=' before it is parsed, and refused past
+// this; a word processor's part weighs some 4.5 bytes a byte, so this leaves
+// room for a main part of about 14 MB (a document of a thousand pages).
+inline constexpr qint64 MaxDocumentTreeBytes = qint64(64) << 20;
 
 // Opens an existing document, puts the paragraph Caption at its start and
 // the table after the paragraph (or table) that holds the bookmark named
