@@ -22,6 +22,8 @@ Packages (.xlsx, .docx):
 Pictures:
   ztxt_N.png, itxt_N.png 1,000 (x2: 2,000) zTXt (or compressed iTXt) chunks,
                          each inflating to 7 MiB, before a 16 x 16 picture
+  prvt_N.png             the same bytes in private chunks (no reader inflates
+                         them): the peer of the same size
   *_hex.rtf, *_bin.rtf   the same PNG as the \\pngblip picture of an RTF
                          cell text, in hex and as raw \\bin bytes
 Peers: plain.xlsx (openpyxl), plain.docx (python-docx), plain.png and
@@ -216,7 +218,9 @@ def png(text_chunks=b''):
 
 def text_chunks(kind, count, inflated):
     packed = zlib.compress(b'\0' * inflated, 9)
-    if kind == 'zTXt':
+    if kind == 'prVt':  # the same bytes in private chunks, which no reader inflates
+        one = chunk(b'prVt', b'Comment\0\0' + packed)
+    elif kind == 'zTXt':
         one = chunk(b'zTXt', b'Comment\0\0' + packed)
     else:  # compressed iTXt: keyword, flag 1, method 0, no language, no translated keyword
         one = chunk(b'iTXt', b'Comment\0\1\0\0\0' + packed)
@@ -282,7 +286,7 @@ def main():
         write(p('endrec_{}.docx'.format(n)), end_record_package(docx_parts(), 22 * n, records))
         write(p('endrec1_{}.xlsx'.format(n)), end_record_package(xlsx_parts(), 22 * n, 1))
         write(p('endrec4_{}.xlsx'.format(n)), end_record_package(xlsx_parts(), 22 * n, 4, 660))
-        for kind in ('zTXt', 'iTXt'):
+        for kind in ('zTXt', 'iTXt', 'prVt'):
             picture = png(text_chunks(kind, chunks * n, inflated))
             stem = '{}_{}'.format(kind.lower(), n)
             write(p(stem + '.png'), picture)

@@ -7,7 +7,8 @@
 // and those PNGs as the picture of a rich cell (hex and \bin); each at its
 // first size and at twice that. The roads: the sheet list and the load of a
 // workbook into the grid, appending a table to a document, loading a
-// picture, and a rich cell read by a paint (cellpaint) and by its editor
+// picture, and a rich cell set up in the grid from a file (cellset: what the
+// other cell roads do before they start) and read by a paint (cellpaint) and by its editor
 // (celledit), and read and written back as cell text by the editor
 // (cellsave: not a read, and it holds the cell's text four times over, twice
 // in the grid, once read, once written).
@@ -68,9 +69,14 @@ QString CellTextOfFile(const QString &path)
     QString text;
     if (!f.open(QIODevice::ReadOnly))
         return text;
-    text.reserve(qsizetype(f.size()));
-    while (!f.atEnd())
-        text += QString::fromLatin1(f.read(1 << 20));
+    text.resize(qsizetype(f.size()));
+    char16_t *to = reinterpret_cast<char16_t *>(text.data());
+    qsizetype at = 0;
+    for (QByteArray part; at < text.size() && !(part = f.read(std::min<qsizetype>(1 << 20, text.size() - at))).isEmpty();
+         at += part.size())
+        for (qsizetype k = 0; k < part.size(); ++k)
+            to[at + k] = char16_t(uchar(part[k])); // Latin-1: each byte its character
+    text.truncate(at);
     return text;
 }
 
@@ -134,12 +140,14 @@ QString RunRoad(const QString &road, const QString &path)
             return QStringLiteral("read %1 x %2").arg(picture.Width()).arg(picture.Height());
         }
         if (road == QLatin1String("cellpaint") || road == QLatin1String("celledit")
-            || road == QLatin1String("cellsave")) {
+            || road == QLatin1String("cellsave") || road == QLatin1String("cellset")) {
             // A cell holds RTF one byte per character, as grid files and the
             // clipboard give it.
             grid.SetColWidths(1, 200);
             grid.SetRowHeights(1, 60);
             grid.SetCells(1, 1, CellTextOfFile(path));
+            if (road == QLatin1String("cellset"))
+                return QStringLiteral("set a cell of %1 characters").arg(grid.CellView(1, 1).size());
             Start();
             if (road == QLatin1String("cellpaint")) {
                 const QTextDocument *doc = grid.RichCellDocument(1, 1);
@@ -276,12 +284,13 @@ void Register()
          {"endrec_1.xlsx", "endrec_2.xlsx", "endrec1_1.xlsx", "endrec1_2.xlsx", "endrec4_1.xlsx", "endrec4_2.xlsx", "fold_1000_1.xlsx",
           "fold_1000_2.xlsx", "fold_10000_1.xlsx", "fold_10000_2.xlsx", "foldmany_2.xlsx"}},
         {"append", "plain.docx", {"endrec_1.docx", "endrec_2.docx"}},
-        {"picture", "plain.png", {"ztxt_1.png", "ztxt_2.png", "itxt_1.png", "itxt_2.png"}},
+        {"picture", "plain.png", {"prvt_1.png", "prvt_2.png", "ztxt_1.png", "ztxt_2.png", "itxt_1.png", "itxt_2.png"}},
+        {"cellset", "plain_hex.rtf", {"prvt_1_hex.rtf", "prvt_2_hex.rtf", "ztxt_2_hex.rtf", "ztxt_2_bin.rtf"}},
         {"cellpaint", "plain_hex.rtf",
-         {"plain_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf",
+         {"plain_bin.rtf", "prvt_1_hex.rtf", "prvt_2_hex.rtf", "prvt_2_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf",
           "itxt_2_hex.rtf", "itxt_2_bin.rtf"}},
         {"celledit", "plain_hex.rtf",
-         {"plain_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf",
+         {"plain_bin.rtf", "prvt_1_hex.rtf", "prvt_2_hex.rtf", "prvt_2_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf",
           "itxt_2_hex.rtf", "itxt_2_bin.rtf"}},
         {"cellsave", "plain_hex.rtf", {"ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_2_bin.rtf"}},
     };
