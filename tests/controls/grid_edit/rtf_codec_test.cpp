@@ -1239,6 +1239,59 @@ TEST(RtfCodec, APngsCompressedTextReachesNoDecoderAndThePictureShows)
         }
 }
 
+// A picture's hex data is held as the bytes it makes, not as its digits
+// (a picture of 14 MB in a cell took 28 MB more while it was read), and is
+// read the same however its digits are laid out: in one run, in lines, apart
+// by blanks, one of them as an escaped byte, with a last digit alone (which
+// makes no byte), and as raw bytes; read whole and read as a paint reads.
+TEST(RtfCodec, APicturesHexDigitsAreHeldAsTheBytesTheyMake)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(30, 160, 90));
+    QByteArray pattern(1 << 16, '\0');
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        pattern[i] = char((i * 7919) >> 3);
+    const QByteArray png = Png_With_Chunks(image, Png_Chunk("prVt", pattern));
+    const QByteArray hex = png.toHex();
+    QByteArray lines, blanks;
+    for (qsizetype i = 0; i < hex.size(); i += 128)
+        lines += "\r\n" + hex.mid(i, 128);
+    for (qsizetype i = 0; i < hex.size(); i += 2)
+        blanks += hex.mid(i, 2) + (i % 128 == 0 ? "\n" : " ");
+    const struct
+    {
+        const char *Name;
+        QByteArray Data;
+    } layouts[] = {
+        {"one run", " " + hex},
+        {"lines", lines},
+        {"apart by blanks", " " + blanks},
+        {"a digit as an escaped byte", " \\'" + QByteArray::number(uchar(hex[0]), 16) + hex.mid(1)},
+        {"a last digit alone", " " + hex + "7"},
+        {"raw bytes", "\\bin" + QByteArray::number(png.size()) + " " + png},
+    };
+    rtf::TReadLimits paint;
+    paint.CutAtLimits = true;
+    paint.ReadBytes = 1 << 13; // the line ends among the digits count
+    paint.ShownSizePictures = true;
+    paint.ShownArea = QSize(40, 40);
+    for (const auto &layout : layouts)
+        for (const bool painted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << layout.Name << (painted ? ", painted" : ", whole"));
+            rtf::TReadReport report;
+            QTextDocument doc;
+            ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 before{\\pict\\pngblip" + layout.Data + "}after}", doc,
+                                     painted ? paint : rtf::TReadLimits(), &report));
+            EXPECT_EQ(doc.toPlainText(), QStringLiteral("before\ufffcafter"));
+            EXPECT_EQ(report.PicturesDecoded, 1);
+            const std::vector<TShown> shown = Pictures(doc);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].Image.pixel(8, 8) | 0xFF000000u, qRgb(30, 160, 90));
+            EXPECT_EQ(shown[0].Data, png);
+            EXPECT_EQ(report.PictureBytesHeld, png.size());
+        }
+}
+
 // A picture too large for a cell (a side past the largest, or more pixels
 // than the cell's paint decodes) is left out from its header's first bytes,
 // before its data comes: a paint's read counts its data as bytes read, and

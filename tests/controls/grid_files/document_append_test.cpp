@@ -405,6 +405,36 @@ TEST_F(DocumentAppend, APartWhoseCharactersDoNotConvertIsRefusedAndTheFileKept)
     }
 }
 
+// A document part of empty paragraphs, a few bytes each, packs a million of
+// them into a few kilobytes of package, and its parse took a node of 64
+// bytes for each (a package of 100 KB took a gigabyte and ten seconds to
+// append to); so did one of a million runs nested in one another. A part
+// whose parse would take more than a document part may take is refused
+// from its bytes, before it is parsed, and the file kept.
+TEST_F(DocumentAppend, APartTooLargeToParseIsRefusedBeforeItIsParsed)
+{
+    const qsizetype paragraphs = qsizetype(griddocx::MaxDocumentTreeBytes / 64) + 1;
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"" + QByteArray(kWNs) +
+                           "\"><w:body>" + QByteArray("<w:p/>").repeated(paragraphs) +
+                           "<w:sectPr/></w:body></w:document>";
+    const QString path = Path(QStringLiteral("paragraphs.docx"));
+    MakeDocx(path, xml);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray file = f.readAll();
+    f.close();
+    EXPECT_LT(file.size(), qsizetype(1) << 20) << "the package is small";
+    try {
+        Grid->AppendToDoc(path, QString());
+        ADD_FAILURE() << "appended";
+    } catch (const griddocx::EDocxError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("too large to append to"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == file) << "the file changed";
+}
+
 // The package's entry for the main part may differ in case from the name its
 // relationship gives: the part is found without regard to case, and the new
 // table goes into that entry, not into a second main part beside it (whose

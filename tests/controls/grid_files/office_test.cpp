@@ -1091,10 +1091,12 @@ TEST_F(GridOffice, AppendedTableGoesAfterTheBookmarkOrAtTheEnd)
 }
 
 // The bookmark search went down the document with one call per level: a
-// document nested a million elements deep overflowed the stack.
+// document nested a million elements deep overflowed the stack. Half a
+// million levels, as deep as a document part's tree may take
+// (griddocx::MaxDocumentTreeBytes), are far more than a stack holds calls.
 TEST_F(GridOffice, AppendFindsTheBookmarkBehindADeeplyNestedParagraph)
 {
-    const int depth = 1000000;
+    const int depth = 500000;
     const QString path = Path(QStringLiteral("deep.docx"));
     gridzip::TZipPackage p;
     p.SetPart(QStringLiteral("_rels/.rels"),

@@ -6,11 +6,13 @@
 
 #include "grid_files_fixture.h"
 
+#include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_zip.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -764,6 +766,61 @@ TEST_F(PackageDirectory, NamesThatFoldAlikeCostOneComparisonALookup)
     for (const char *name : lookups)
         EXPECT_EQ(p.Actual(QLatin1String(name)), name[26] == 'k' ? QString() : *least) << name;
     EXPECT_LE(gridzip::PackageWork().NamesFolded - before.NamesFolded, qint64(std::size(lookups)));
+}
+
+// A workbook of thousands of sheets, each with a relationship of its own, all
+// naming the package's one sheet part in another case (as the twins above
+// name theirs): every sheet finds its relationship by its id with one
+// comparison, not by comparing it with the relationships before it (12.5
+// million comparisons for these 5,000 sheets, seconds for 20,000), and
+// every sheet reads.
+TEST_F(PackageDirectory, ManySheetsFindTheirRelationshipsWithOneComparisonEach)
+{
+    const QString path = Path(QStringLiteral("many sheets.xlsx"));
+    const int sheets = 5000;
+    {
+        Workbook();
+        gridzip::TZipPackage p = gridzip::TZipPackage::Load(Path(QStringLiteral("book.xlsx")));
+        const QString book = QStringLiteral("xl/workbook.xml"), rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+        QByteArray bookBytes = p.Part(book), relsBytes = p.Part(rels);
+        // Each new sheet is the grid's own sheet element under another name
+        // and id, beside a copy of its relationship.
+        const qsizetype sheetAt = bookBytes.indexOf("<sheet "), sheetEnd = bookBytes.indexOf("/>", sheetAt) + 2;
+        ASSERT_GT(sheetAt, 0);
+        const QByteArray sheet = bookBytes.mid(sheetAt, sheetEnd - sheetAt);
+        const qsizetype idAt = sheet.indexOf("id=\"") + 4;
+        const QByteArray id = sheet.mid(idAt, sheet.indexOf('"', idAt) - idAt);
+        const qsizetype relAt = relsBytes.indexOf("Id=\"" + id + "\"");
+        ASSERT_GT(relAt, 0);
+        const qsizetype relStart = relsBytes.lastIndexOf('<', relAt), relEnd = relsBytes.indexOf("/>", relAt) + 2;
+        const QByteArray rel = relsBytes.mid(relStart, relEnd - relStart);
+        QByteArray moreSheets, moreRels;
+        for (int i = 0; i < sheets; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            moreSheets += QByteArray(sheet)
+                              .replace("\"" + id + "\"", "\"rMany" + n + "\"")
+                              .replace("name=\"Sheet1\"", "name=\"Many" + n + "\"")
+                              .replace("sheetId=\"1\"", "sheetId=\"" + QByteArray::number(i + 2) + "\"");
+            moreRels += QByteArray(rel)
+                            .replace("\"" + id + "\"", "\"rMany" + n + "\"")
+                            .replace("worksheets/sheet1.xml", "/XL/WORKSHEETS/SHEET1.XML");
+        }
+        bookBytes.insert(sheetEnd, moreSheets);
+        relsBytes.replace("</Relationships>", moreRels + "</Relationships>");
+        p.SetPart(book, bookBytes);
+        p.SetPart(rels, relsBytes);
+        p.Save(path);
+    }
+
+    const std::uint64_t before = gridxlsx::RelationshipsCompared();
+    const QStringList names = Grid->GetXLSSheets(path);
+    ASSERT_EQ(names.size(), sheets + 1);
+    EXPECT_EQ(names.first(), QStringLiteral("Sheet1"));
+    EXPECT_EQ(names.last(), QStringLiteral("Many%1").arg(sheets - 1));
+    Grid->LoadFromXLSSheet(path, QStringLiteral("Many%1").arg(sheets - 1));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}}));
+    // The workbook opened twice: the sheet list, then the load.
+    EXPECT_LE(gridxlsx::RelationshipsCompared() - before, std::uint64_t(2 * (sheets + 1)));
 }
 
 } // namespace

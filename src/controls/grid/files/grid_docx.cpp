@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QStringConverter>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <pugixml.hpp>
@@ -373,9 +374,21 @@ void AppendToDocument(const QString &FileName, const QString &Bookmark, const QS
     // the new bytes go into the entry read, not into a second part beside it.
     if (const QString entry = p.Actual(main); !entry.isEmpty())
         main = entry;
+    const QByteArray &part = p.Part(main);
+    // Every node of the tree starts at a '<' (an element, a comment, or the
+    // text before one) and every attribute holds a '=': counted as bytes,
+    // which also covers a part in UTF-16 or UTF-32 (a unit may count twice).
+    const qint64 tree = 64 * qint64(std::count(part.begin(), part.end(), '<')) +
+                        40 * qint64(std::count(part.begin(), part.end(), '='));
+    if (tree > MaxDocumentTreeBytes)
+        throw EDocxError(QStringLiteral("\"%1\": the document part is too large to append to (its parse would take "
+                                        "%2 bytes, more than the %3 a document part may take)")
+                             .arg(FileName)
+                             .arg(tree)
+                             .arg(MaxDocumentTreeBytes));
     TDocumentText text;
     pugi::xml_document doc;
-    if (!text.Load(p.Part(main), doc))
+    if (!text.Load(part, doc))
         throw EDocxError(damaged);
     const pugi::xml_node root = doc.document_element();
     const pugi::xml_node body = root.child("w:body");

@@ -10,8 +10,10 @@
 #include "platform/rtl/memory_advice.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -24,6 +26,8 @@
 namespace gridxlsx {
 
 namespace {
+
+std::atomic<std::uint64_t> RelationshipComparisons{0};
 
 const char *const kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char *const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -829,6 +833,8 @@ void TSheetCells::AddAppended(int Row, int Col, qsizetype At)
         Cells.push_back({Row, Col, At, Texts.size() - At});
 }
 
+std::uint64_t RelationshipsCompared() { return RelationshipComparisons.load(); }
+
 TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package))
 {
     for (const TRel &r : ReadRels(FPackage, QString(), true))
@@ -845,13 +851,22 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
     if (!root)
         throw EXlsxError(QStringLiteral("\"%1\" is not a workbook").arg(FWorkbookPart));
     const std::vector<TRel> rels = ReadRels(FPackage, FWorkbookPart, true);
+    // Each sheet names its relationship by id: found by a hash of the ids,
+    // not by comparing it with every relationship before it (a workbook of
+    // 20,000 sheets took seconds so). The first of an id counts, as a walk
+    // would find it.
+    QHash<QString, std::size_t> relById;
+    relById.reserve(qsizetype(rels.size()));
+    for (std::size_t i = 0; i < rels.size(); ++i)
+        if (!relById.contains(rels[i].Id))
+            relById.insert(rels[i].Id, i);
     auto target = [&](const QString &id, QString &type) -> QString {
-        for (const TRel &r : rels)
-            if (r.Id == id) {
-                type = r.Type;
-                return r.Target;
-            }
-        return {};
+        const auto it = relById.constFind(id);
+        if (it == relById.cend())
+            return {};
+        ++RelationshipComparisons;
+        type = rels[*it].Type;
+        return rels[*it].Target;
     };
     std::vector<int> sheetOfTab; // every <sheet> (also chart sheets) → worksheet index or -1
     for (pugi::xml_node s = Child(root, "sheets").first_child(); s; s = s.next_sibling()) {

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 namespace gridxlsx {
@@ -68,6 +69,11 @@ struct TSheetCells {
     // Widens the used range only.
     void Touch(int Row, int Col);
 };
+
+// The relationships the sheets of the workbooks opened so far were matched
+// with by their ids (tests take differences): a sheet finds its own among
+// however many the workbook has with one comparison, not one for each.
+std::uint64_t RelationshipsCompared();
 
 // An opened workbook: its package, sheets (worksheets only, in order) and the
 // shared tables every sheet refers to.

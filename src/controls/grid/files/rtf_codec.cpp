@@ -199,13 +199,18 @@ std::atomic<std::uint64_t> Steps{0};
 void AppendCellBytes(QByteArray &out, QStringView text)
 {
     // A cell's RTF is nearly always all Latin-1: that much goes over in one
-    // block copy (tens of megabytes in a few milliseconds, where a character
-    // at a time took most of a large cell's first paint); from the first
-    // wider character on, each is written as its RTF Unicode word.
+    // pass straight into the bytes (tens of megabytes in a few milliseconds,
+    // where a character at a time took most of a large cell's first paint);
+    // from the first wider character on, each is written as its RTF Unicode
+    // word.
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *to = out.data() + at;
+    const char16_t *from = text.utf16();
     qsizetype plain = 0;
-    while (plain < text.size() && text[plain].unicode() <= 0xFF)
-        ++plain;
-    out += text.first(plain).toLatin1();
+    for (; plain < text.size() && from[plain] <= 0xFF; ++plain)
+        to[plain] = char(from[plain]);
+    out.resize(at + plain);
     for (QChar c : text.sliced(plain)) {
         if (c.unicode() <= 0xFF)
             out += char(c.unicode());
@@ -214,25 +219,37 @@ void AppendCellBytes(QByteArray &out, QStringView text)
     }
 }
 
-// The bytes a read goes through: given whole, or made from a cell text's
-// characters (as CellBytes makes them) only as far as the read reaches, so
-// that a read that stops early (a paint's, at its limits) never turns a
-// cell of megabytes into bytes. Bytes at or past Most are not given: a read
-// that asks for one finds the input ended and Over() tells the caller.
+// The bytes a read goes through: given whole, or a cell text's characters
+// (as CellBytes makes them) only as far as the read reaches, so that a read
+// that stops early (a paint's, at its limits) never looks at a cell of
+// megabytes whole. While the cell's characters are Latin-1 they are its
+// bytes, one each, and are read in place: a cell holding a picture of
+// megabytes is not copied into bytes to be read. From the first wider
+// character on (a \uN escape, longer than it) the bytes are made, from the
+// cell's start. Bytes at or past Most are not given: a read that asks for
+// one finds the input ended and Over() tells the caller.
 class TInput
 {
 public:
     explicit TInput(const QByteArray &bytes) : FBytes(bytes), FData(FBytes.constData()), FSize(bytes.size()) {}
-    TInput(QStringView cell, qsizetype most) : FCell(cell), FMost(most) {}
+    TInput(QStringView cell, qsizetype most) : FCell(cell), FInPlace(cell.utf16()), FMost(most) {}
 
     // Whether there is a byte at i.
     bool Has(qsizetype i) { return i < FSize || Grow(i); }
-    char operator[](qsizetype i) const { return FData[i]; }
+    char operator[](qsizetype i) const { return FInPlace ? char(FInPlace[i]) : FData[i]; }
     // The bytes from i, n at most (fewer where the input ends).
     QByteArray Mid(qsizetype i, qsizetype n)
     {
         const qsizetype there = Available(i, n); // first: making more bytes moves them
-        return there > 0 ? QByteArray(FData + i, there) : QByteArray();
+        if (there <= 0)
+            return QByteArray();
+        if (!FInPlace)
+            return QByteArray(FData + i, there);
+        QByteArray out(there, Qt::Uninitialized);
+        char *to = out.data();
+        for (qsizetype k = 0; k < there; ++k)
+            to[k] = char(FInPlace[i + k]);
+        return out;
     }
     // How many of the n bytes from i there are.
     qsizetype Available(qsizetype i, qsizetype n)
@@ -243,7 +260,8 @@ public:
     }
     // Whether a byte at or past Most was asked for and is there.
     bool Over() const { return FOver; }
-    // The characters of the cell turned into bytes so far.
+    // The characters of the cell the read reached so far (read in place or
+    // made bytes).
     qsizetype CharactersMade() const { return FMade; }
 
 private:
@@ -254,16 +272,34 @@ private:
                 FOver = true;
                 return false;
             }
-            // A step as long as what was made (64 K characters at least, 4 M
-            // at most): a read that stops early makes at most about twice
-            // what it read.
+            // A step as long as what was reached (64 K characters at least,
+            // 4 M at most): a read that stops early reaches at most about
+            // twice what it read.
             const qsizetype step = std::clamp<qsizetype>(FMade, qsizetype(1) << 16, qsizetype(1) << 22);
             const QStringView part = FCell.sliced(FMade, std::min(step, FCell.size() - FMade));
-            AppendCellBytes(FBytes, part);
+            qsizetype bytes;
+            if (FInPlace) {
+                const char16_t *c = part.utf16();
+                qsizetype plain = 0;
+                while (plain < part.size() && c[plain] <= 0xFF)
+                    ++plain;
+                if (plain == part.size()) {
+                    bytes = FMade + part.size();
+                } else {
+                    AppendCellBytes(FBytes, FCell.first(FMade));
+                    AppendCellBytes(FBytes, part);
+                    FInPlace = nullptr;
+                    FData = FBytes.constData();
+                    bytes = FBytes.size();
+                }
+            } else {
+                AppendCellBytes(FBytes, part);
+                FData = FBytes.constData();
+                bytes = FBytes.size();
+            }
             FMade += part.size();
-            FData = FBytes.constData();
-            FSize = std::min(FBytes.size(), FMost);
-            if (FBytes.size() > FMost && i >= FMost)
+            FSize = std::min(bytes, FMost);
+            if (bytes > FMost && i >= FMost)
                 FOver = true;
         }
         return i < FSize;
@@ -273,6 +309,7 @@ private:
     const char *FData = nullptr;
     qsizetype FSize = 0; // the bytes given, at most FMost
     QStringView FCell;
+    const char16_t *FInPlace = nullptr; // the cell's characters while they are its bytes
     qsizetype FMade = 0;
     qsizetype FMost = std::numeric_limits<qsizetype>::max();
     bool FOver = false;
@@ -331,6 +368,10 @@ public:
                 FGroupStart = false;
             } else if (ch == '\r' || ch == '\n') {
                 ++i;
+            } else if (FSkip == 0 && FBytes.isEmpty() && Now().Dest == TGroupState::Pict && Hex(ch) >= 0) {
+                i = PictureHexRun(i);
+                FIgnorable = false;
+                FGroupStart = false;
             } else {
                 FIgnorable = false;
                 if (FSkip > 0)
@@ -573,7 +614,8 @@ private:
             s.Dest = TGroupState::Pict;
             FPicture = TPictureWords();
             FPictureData.clear();
-            FPictureHex.clear();
+            FPictureHexBytes.clear();
+            FPictureHexDigits = 0;
             FPictureTooLarge = false;
             FPictureDepth = FDepth;
             // Its data is left out of the bytes read (TReadLimits::ReadBytes)
@@ -785,6 +827,75 @@ private:
         Text(c);
     }
 
+    // A hex digit of the picture being read: true with the byte it ends
+    // (every second digit). Past the most bytes a picture may have the
+    // digits are dropped and the picture is left out.
+    bool PictureDigit(int v, char &byte)
+    {
+        if (FPictureHexDigits >= 2 * MaxPictureBytes) {
+            FPictureTooLarge = true;
+            return false;
+        }
+        if (FPictureHexDigits++ & 1) {
+            byte = char(FPictureHexHigh << 4 | v);
+            return true;
+        }
+        FPictureHexHigh = v;
+        return false;
+    }
+
+    // A read cut at its limits looks at the picture's header once its hex
+    // data reaches FPictureHeadAt bytes (see there).
+    void PictureHead()
+    {
+        if (FPictureMayShow && FLimits.CutAtLimits && FPictureData.isEmpty()
+            && FPictureHexDigits == 2 * FPictureHeadAt) {
+            FPictureHeadAt = FPictureHeadAt < MaxPictureHead ? 2 * FPictureHeadAt : -1;
+            if (LeftOutForItsSize(FPictureHexBytes)) {
+                FPictureMayShow = false;
+                FPictureBytesRead = FPictureBytesFrom;
+            }
+        }
+    }
+
+    // The hex digits of a picture's data from i on, and the line ends among
+    // them, read in one go: each as the main loop reads it (counted, checked
+    // against the bytes a cut read may read, given to the picture), without
+    // its round through the loop and Text() and without a call per byte
+    // kept. A picture of megabytes is millions of digits. The index of the
+    // first byte that is neither, or of the one a cut read stops at.
+    qsizetype PictureHexRun(qsizetype i)
+    {
+        char kept[4096];
+        std::size_t held = 0;
+        const auto keep = [&] {
+            FPictureHexBytes.append(kept, qsizetype(held));
+            held = 0;
+        };
+        qsizetype last = i;
+        while (FIn.Has(i)) {
+            const char c = FIn[i];
+            const bool lineEnd = c == '\r' || c == '\n';
+            const int v = lineEnd ? -1 : Hex(c);
+            if ((!lineEnd && v < 0) || (FLimits.CutAtLimits && i - FPictureBytesRead > FLimits.ReadBytes))
+                break;
+            last = i++;
+            if (lineEnd)
+                continue;
+            if (FPictureMayShow)
+                ++FPictureBytesRead;
+            if (PictureDigit(v, kept[held]) && ++held == sizeof kept)
+                keep();
+            if (FPictureHexDigits == 2 * FPictureHeadAt) {
+                keep();
+                PictureHead();
+            }
+        }
+        keep();
+        FAt = last;
+        return i;
+    }
+
     void Text(QChar c)
     {
         const TGroupState &s = Now();
@@ -804,19 +915,11 @@ private:
         } else if (s.Dest == TGroupState::Pict) {
             if (FPictureMayShow)
                 ++FPictureBytesRead;
-            if (Hex(char(c.unicode() < 0x80 ? c.unicode() : 0)) >= 0) {
-                if (FPictureHex.size() < 2 * MaxPictureBytes)
-                    FPictureHex += char(c.unicode());
-                else
-                    FPictureTooLarge = true;
-                if (FPictureMayShow && FLimits.CutAtLimits && FPictureData.isEmpty()
-                    && FPictureHex.size() == 2 * FPictureHeadAt) {
-                    FPictureHeadAt = FPictureHeadAt < MaxPictureHead ? 2 * FPictureHeadAt : -1;
-                    if (LeftOutForItsSize(QByteArray::fromHex(FPictureHex))) {
-                        FPictureMayShow = false;
-                        FPictureBytesRead = FPictureBytesFrom;
-                    }
-                }
+            if (const int v = Hex(char(c.unicode() < 0x80 ? c.unicode() : 0)); v >= 0) {
+                char byte;
+                if (PictureDigit(v, byte))
+                    FPictureHexBytes += byte;
+                PictureHead();
             }
         } else if (s.Dest == TGroupState::Colors && c == u';') {
             // An entry without values (usually the first) is the automatic colour.
@@ -861,6 +964,9 @@ private:
             EndFont();
         if (Now().Dest == TGroupState::Pict && FDepth == FPictureDepth) {
             FPictureDepth = 0;
+            if (FReport)
+                FReport->PictureBytesHeld =
+                    std::max(FReport->PictureBytesHeld, FPictureData.size() + FPictureHexBytes.size());
             const int kept = FPictureCount;
             InsertPicture();
             // A picture left out, or one of a kind not shown in a document
@@ -1288,7 +1394,8 @@ private:
             return;
         QByteArray data = FPictureData;
         if (data.isEmpty())
-            data = QByteArray::fromHex(FPictureHex.left(FPictureHex.size() & ~qsizetype(1)));
+            data = FPictureHexBytes; // a last lone digit ends no byte
+        FPictureHexBytes.clear();
         if (data.isEmpty() || data.size() > MaxPictureBytes)
             return;
         if (FPicture.Kind == "other") {
@@ -1608,7 +1715,12 @@ private:
         int WidthGoal = 0, HeightGoal = 0;
         int ScaleX = 100, ScaleY = 100;
     } FPicture;
-    QByteArray FPictureHex, FPictureData;
+    // Its data: as \bin bytes, or as hex digits, kept as the bytes they make
+    // (FPictureHexDigits of them read, the last one alone in FPictureHexHigh
+    // while their number is odd).
+    QByteArray FPictureData, FPictureHexBytes;
+    qsizetype FPictureHexDigits = 0;
+    int FPictureHexHigh = 0;
     bool FPictureTooLarge = false;
     qsizetype FPictureDepth = 0;
     qsizetype FPictureBytesRead = 0; // of pictures' data, not counted in TReadLimits::ReadBytes
@@ -1727,6 +1839,8 @@ public:
             out += '}';
         }
         out += "\r\n\\pard\\plain ";
+        // Room for the body at once: a body of pictures takes tens of megabytes.
+        out.reserve(out.size() + FBody.size() + 3);
         out += FBody;
         out += "}\r\n";
         return out;
@@ -2008,13 +2122,27 @@ private:
         PictureData(data);
     }
 
-    // A picture's bytes in lines of hex, and its group's end.
+    // A picture's bytes in lines of hex (64 bytes a line), and its group's
+    // end, written straight into the body: a picture of megabytes costs no
+    // copy of its hex, nor a string a line.
     void PictureData(const QByteArray &data)
     {
-        const QByteArray hex = data.toHex();
-        for (qsizetype i = 0; i < hex.size(); i += 128)
-            FBody += "\r\n" + hex.mid(i, 128);
-        FBody += '}';
+        static constexpr char Digits[] = "0123456789abcdef";
+        constexpr qsizetype Line = 64;
+        const qsizetype lines = (data.size() + Line - 1) / Line;
+        const qsizetype at = FBody.size();
+        FBody.resize(at + 2 * data.size() + 2 * lines + 1);
+        char *out = FBody.data() + at;
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            if (i % Line == 0) {
+                *out++ = '\r';
+                *out++ = '\n';
+            }
+            const uchar b = uchar(data[i]);
+            *out++ = Digits[b >> 4];
+            *out++ = Digits[b & 15];
+        }
+        *out = '}';
     }
 
     // Words the reader kept (\word or \word-12 each): nothing else may go

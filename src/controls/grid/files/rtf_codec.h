@@ -143,8 +143,12 @@ struct TReadReport
     bool TextCut = false; // the read stopped at a limit (CutAtLimits)
     int Pieces = 0; // the pieces and characters the document got
     qsizetype Characters = 0;
-    // ReadCellRtf: the cell's characters made bytes for the read.
+    // ReadCellRtf: the cell's characters the read reached (read in place
+    // while they are Latin-1, made bytes from the first wider one on).
     qsizetype CellCharactersMade = 0;
+    // The most bytes the data of one picture took while it was read: its
+    // hex digits are held as the bytes they make, two to a byte.
+    qsizetype PictureBytesHeld = 0;
 };
 
 // True when Bytes was read as RTF into Doc. Otherwise Doc holds Bytes as
@@ -152,9 +156,10 @@ struct TReadReport
 // is false.
 bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits = TReadLimits(),
              TReadReport *Report = nullptr);
-// As ReadRtf(CellBytes(CellText), ...), but the cell's characters are made
-// bytes only as far as the read goes: a read that stops at its limits (a
-// paint's) costs what it read, not the cell's length. The text is over
+// As ReadRtf(CellBytes(CellText), ...), but the cell's characters are read
+// (in place while they are Latin-1) only as far as the read goes: a read
+// that stops at its limits (a paint's) costs what it read, not the cell's
+// length, and a cell of megabytes is not copied to be read. The text is over
 // Limits.Bytes (and read as plain text) when its characters are, or when
 // the read reaches a byte past it.
 bool ReadCellRtf(const QString &CellText, QTextDocument &Doc, const TReadLimits &Limits = TReadLimits(),

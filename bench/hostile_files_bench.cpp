@@ -1,0 +1,348 @@
+// Reading hostile packages and pictures as the program reads them, each
+// beside a plain file of the same kind read the same way in the same run.
+// hostile_files.py (beside this file) makes them: workbooks and documents
+// whose end records repeat thousands of times over local headers with 64 KB
+// extra fields, workbooks whose sheet part is named in 65,000 cases and asked
+// for in another, PNGs of a thousand compressed text chunks of 7 MiB each,
+// and those PNGs as the picture of a rich cell (hex and \bin); each at its
+// first size and at twice that. The roads: the sheet list and the load of a
+// workbook into the grid, appending a table to a document, loading a
+// picture, and a rich cell set up in the grid from a file (cellset: what the
+// other cell roads do before they start) and read by a paint (cellpaint) and by its editor
+// (celledit), and read and written back as cell text by the editor
+// (cellsave: not a read, and it holds the cell's text four times over, twice
+// in the grid, once read, once written).
+//
+// Each read runs in a process of its own (this program started again with
+// --road), so that its peak resident size is its own. A row reports the
+// road's CPU and wall time and its peak resident size (VmHWM, reset where the
+// road starts: a rich cell is set up first), the same for the whole process
+// as /usr/bin/time -v counts them (process_cpu_ms, process_peak_MB), what
+// came of it ("read ..." or "refused: ...") and "cpu/peer", the road's CPU
+// time over that of the plain file on the same road in this run. Goal: every
+// hostile file read or refused within 2 s of CPU time and 200 MB, the whole
+// process counted; a label says "OVER" otherwise. The load average is printed
+// at the start and the end.
+// Build in Release with -DLOOMWRIGHT_BENCH=ON (or -DLOOMWRIGHT_TESTS=ON) and run
+// `hostile_files_bench`; `hostile_files_bench --road ROAD FILE` runs one read.
+
+#include "controls/grid/edit/loom_rich_edit.h"
+#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/loom_string_grid.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/rtl/exceptions.h"
+
+#include "bench_scale.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// A file's bytes as a cell text (one character a byte, as grid files and
+// the clipboard give RTF), made a megabyte at a time: the file's bytes are
+// never held whole beside the text.
+QString CellTextOfFile(const QString &path)
+{
+    QFile f(path);
+    QString text;
+    if (!f.open(QIODevice::ReadOnly))
+        return text;
+    text.resize(qsizetype(f.size()));
+    char16_t *to = reinterpret_cast<char16_t *>(text.data());
+    qsizetype at = 0;
+    for (QByteArray part; at < text.size() && !(part = f.read(std::min<qsizetype>(1 << 20, text.size() - at))).isEmpty();
+         at += part.size())
+        for (qsizetype k = 0; k < part.size(); ++k)
+            to[at + k] = char16_t(uchar(part[k])); // Latin-1: each byte its character
+    text.truncate(at);
+    return text;
+}
+
+// The peak resident size is counted from here on (Linux: VmHWM is reset).
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// VmHWM, the peak resident size since the process started or ResetPeak, in KB.
+long PeakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// The CPU time the road itself takes and its peak, set by Start: what the
+// process did before (its start, a cell set up) is not counted.
+double gRoadCpu0 = 0;
+void Start()
+{
+    ResetPeak();
+    gRoadCpu0 = CpuMs();
+}
+
+// One read on one road; what came of it, in a few words.
+QString RunRoad(const QString &road, const QString &path)
+{
+    TLoomStringGrid grid(nullptr);
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    Start();
+    try {
+        if (road == QLatin1String("sheets"))
+            return QStringLiteral("read %1 sheets").arg(grid.GetXLSSheets(path).size());
+        if (road == QLatin1String("load")) {
+            grid.LoadFromXLS(path);
+            return QStringLiteral("read %1 x %2 (A1 \"%3\")").arg(grid.ColCount()).arg(grid.RowCount()).arg(grid.Cells(1, 1));
+        }
+        if (road == QLatin1String("append")) {
+            // Into a copy: the file itself is read again by the next run.
+            QTemporaryDir dir;
+            const QString copy = dir.filePath(QStringLiteral("copy.docx"));
+            QFile::copy(path, copy);
+            grid.SetCells(1, 1, QStringLiteral("a"));
+            grid.SetCells(2, 2, QStringLiteral("b"));
+            grid.SetText(QStringLiteral("Caption"));
+            grid.AppendToDoc(copy, QString());
+            return QStringLiteral("appended, %1 bytes").arg(QFileInfo(copy).size());
+        }
+        if (road == QLatin1String("picture")) {
+            TPicture picture;
+            picture.LoadFromFile(path);
+            return QStringLiteral("read %1 x %2").arg(picture.Width()).arg(picture.Height());
+        }
+        if (road == QLatin1String("cellpaint") || road == QLatin1String("celledit")
+            || road == QLatin1String("cellsave") || road == QLatin1String("cellset")) {
+            // A cell holds RTF one byte per character, as grid files and the
+            // clipboard give it.
+            grid.SetColWidths(1, 200);
+            grid.SetRowHeights(1, 60);
+            grid.SetCells(1, 1, CellTextOfFile(path));
+            if (road == QLatin1String("cellset"))
+                return QStringLiteral("set a cell of %1 characters").arg(grid.CellView(1, 1).size());
+            Start();
+            if (road == QLatin1String("cellpaint")) {
+                const QTextDocument *doc = grid.RichCellDocument(1, 1);
+                return QStringLiteral("read %1 characters, %2 pictures decoded")
+                    .arg(doc ? doc->characterCount() : 0)
+                    .arg(grid.RichPictureDecodes());
+            }
+            // The editor reads it whole (and gives it back as cell text).
+            TLoomRichEdit *edit = grid.InplaceRichEdit();
+            grid.CellToRich(1, 1, edit);
+            if (road == QLatin1String("celledit"))
+                return QStringLiteral("read %1 characters").arg(edit->Document()->characterCount());
+            const QString back = grid.RichToString(edit);
+            return QStringLiteral("read %1 characters, wrote %2 back")
+                .arg(edit->Document()->characterCount())
+                .arg(back.size());
+        }
+    } catch (const Exception &e) {
+        return QStringLiteral("refused: ") + e.Message().left(160);
+    }
+    return QStringLiteral("no road ") + road;
+}
+
+// One read's run in a process of its own: the road's CPU time and peak, and
+// the whole process's (its start and the cell's setting up too).
+struct TRun {
+    double Ms = -1;
+    double CpuMs = 0;
+    double PeakMb = 0;
+    double ProcessCpuMs = 0;
+    double ProcessPeakMb = 0;
+    std::string Outcome;
+};
+
+TRun ChildRun(const QString &road, const QString &path)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--road"), road, path});
+    p.waitForFinished(-1);
+    TRun r;
+    const QByteArray out = p.readAllStandardOutput().trimmed();
+    const QList<QByteArray> f = out.split(' ');
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || f.size() < 6)
+        return r;
+    r.Ms = f[0].toDouble();
+    r.CpuMs = f[1].toDouble();
+    r.PeakMb = f[2].toDouble() / 1024.0;
+    r.ProcessCpuMs = f[3].toDouble();
+    r.ProcessPeakMb = f[4].toDouble() / 1024.0;
+    qsizetype at = 0;
+    for (int i = 0; i < 5; ++i)
+        at += f[i].size() + 1;
+    r.Outcome = out.mid(at).toStdString();
+    return r;
+}
+
+QTemporaryDir &Dir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+bool MakeFiles()
+{
+    QProcess p;
+    QStringList args{QStringLiteral(LW_HOSTILE_FILES_SCRIPT), Dir().path()};
+    if (BenchSmoke())
+        args << QStringLiteral("--smoke");
+    // Debian's interpreter: another python3 on the PATH may lack openpyxl.
+    p.start(QStringLiteral("/usr/bin/python3"), args);
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The plain file's CPU time per road, from this run (measured first).
+std::map<std::string, double> gPeerCpuMs;
+
+void Road(benchmark::State &state, const QString &road, const QString &file, bool peer)
+{
+    static const bool made = MakeFiles();
+    if (!made) {
+        state.SkipWithError("hostile_files.py did not make the files");
+        return;
+    }
+    TRun last;
+    std::vector<double> cpu, processCpu;
+    double peak = 0, processPeak = 0;
+    for (auto _ : state) {
+        last = ChildRun(road, Dir().filePath(file));
+        if (last.Ms < 0) {
+            state.SkipWithError("the read did not run");
+            return;
+        }
+        cpu.push_back(last.CpuMs);
+        processCpu.push_back(last.ProcessCpuMs);
+        peak = std::max(peak, last.PeakMb);
+        processPeak = std::max(processPeak, last.ProcessPeakMb);
+        state.SetIterationTime(last.Ms / 1000.0);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(processCpu.begin(), processCpu.end());
+    const double median = cpu[cpu.size() / 2], processMedian = processCpu[processCpu.size() / 2];
+    state.counters["cpu_ms"] = median;
+    state.counters["peak_MB"] = peak;
+    state.counters["process_cpu_ms"] = processMedian;
+    state.counters["process_peak_MB"] = processPeak;
+    if (peer)
+        gPeerCpuMs[road.toStdString()] = median;
+    else if (const auto it = gPeerCpuMs.find(road.toStdString()); it != gPeerCpuMs.end() && it->second > 0)
+        state.counters["cpu/peer"] = median / it->second;
+    const bool over = !peer && (processMedian > 2000 || processPeak > 200);
+    state.SetLabel((over ? "OVER " : "") + last.Outcome);
+}
+
+void PrintLoad(const char *when)
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (f.open(QIODevice::ReadOnly))
+        std::printf("load average %s: %s\n", when, f.readAll().trimmed().constData());
+}
+
+void Register()
+{
+    struct TCase {
+        const char *Road;
+        const char *Peer;
+        std::vector<const char *> Files;
+    };
+    const std::vector<TCase> cases = {
+        {"sheets", "plain.xlsx",
+         {"endrec_1.xlsx", "endrec_2.xlsx", "endrec1_1.xlsx", "endrec1_2.xlsx", "endrec4_1.xlsx", "endrec4_2.xlsx", "fold_1000_1.xlsx",
+          "fold_1000_2.xlsx", "fold_10000_1.xlsx", "fold_10000_2.xlsx", "foldmany_2.xlsx"}},
+        {"load", "plain.xlsx",
+         {"endrec_1.xlsx", "endrec_2.xlsx", "endrec1_1.xlsx", "endrec1_2.xlsx", "endrec4_1.xlsx", "endrec4_2.xlsx", "fold_1000_1.xlsx",
+          "fold_1000_2.xlsx", "fold_10000_1.xlsx", "fold_10000_2.xlsx", "foldmany_2.xlsx"}},
+        {"append", "plain.docx", {"endrec_1.docx", "endrec_2.docx"}},
+        {"picture", "plain.png", {"prvt_1.png", "prvt_2.png", "ztxt_1.png", "ztxt_2.png", "itxt_1.png", "itxt_2.png"}},
+        {"cellset", "plain_hex.rtf", {"prvt_1_hex.rtf", "prvt_2_hex.rtf", "ztxt_2_hex.rtf", "ztxt_2_bin.rtf"}},
+        {"cellpaint", "plain_hex.rtf",
+         {"plain_bin.rtf", "prvt_1_hex.rtf", "prvt_2_hex.rtf", "prvt_2_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf",
+          "itxt_2_hex.rtf", "itxt_2_bin.rtf"}},
+        {"celledit", "plain_hex.rtf",
+         {"plain_bin.rtf", "prvt_1_hex.rtf", "prvt_2_hex.rtf", "prvt_2_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf",
+          "itxt_2_hex.rtf", "itxt_2_bin.rtf"}},
+        {"cellsave", "plain_hex.rtf", {"ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_2_bin.rtf"}},
+    };
+    const int runs = int(BenchIterations(3));
+    for (const TCase &c : cases) {
+        const QString road = QString::fromLatin1(c.Road);
+        benchmark::RegisterBenchmark((std::string("BM_") + c.Road + "/peer:" + c.Peer).c_str(),
+                                     [road, file = QString::fromLatin1(c.Peer)](benchmark::State &state) {
+                                         Road(state, road, file, true);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(runs);
+        for (const char *f : c.Files)
+            benchmark::RegisterBenchmark((std::string("BM_") + c.Road + "/" + f).c_str(),
+                                         [road, file = QString::fromLatin1(f)](benchmark::State &state) {
+                                             Road(state, road, file, false);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(runs);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--road") == 0) {
+        QElapsedTimer t;
+        t.start();
+        const QString outcome = RunRoad(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double cpu = CpuMs() - gRoadCpu0;
+        const long peak = PeakKb();
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        const double processCpu = (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
+                                  + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
+        // Road: wall ms, CPU ms, peak KB; process: CPU ms, peak KB (as
+        // /usr/bin/time -v counts them); what came of it.
+        std::printf("%.1f %.1f %ld %.1f %ld %s\n", ms, cpu, peak, processCpu, long(u.ru_maxrss),
+                    qPrintable(outcome.simplified()));
+        return 0;
+    }
+    PrintLoad("at the start");
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintLoad("at the end");
+    return 0;
+}
