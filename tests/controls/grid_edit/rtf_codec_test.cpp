@@ -1293,11 +1293,12 @@ TEST(RtfCodec, APicturesHexDigitsAreHeldAsTheBytesTheyMake)
 }
 
 // A picture too large for a cell (a side past the largest, or more pixels
-// than the cell's paint decodes) is left out from its header's first bytes,
-// before its data comes: a paint's read counts its data as bytes read, and
-// stops at them, hex or raw, as a document of so many bytes of words does.
-// Its size stands in its header, 24 bytes into the data, whatever follows
-// (here a megabyte of a private chunk before its pixels).
+// than the cell's paint decodes, alone or with the pictures decoded before
+// it) is left out from its header's first bytes, before its data comes: a
+// paint's read counts its data as bytes read, and stops at them, hex or raw,
+// as a document of so many bytes of words does. Its size stands in its
+// header, 24 bytes into the data, whatever follows (here a megabyte of a
+// private chunk before its pixels).
 TEST(RtfCodec, APictureTooLargeForACellIsLeftOutFromItsHeaderBeforeItsDataComes)
 {
     rtf::TReadLimits paint;
@@ -1334,6 +1335,32 @@ TEST(RtfCodec, APictureTooLargeForACellIsLeftOutFromItsHeaderBeforeItsDataComes)
             const bool sideTooLong = size.w > rtf::MaxPictureSide || size.h > rtf::MaxPictureSide;
             EXPECT_EQ(whole.toPlainText(), sideTooLong ? QStringLiteral("beforeafter") : QStringLiteral("before\ufffcafter"));
         }
+    }
+
+    // One that fits alone, but not with the pixels of a picture decoded
+    // before it: left out from its header too.
+    QImage first(1500, 1500, QImage::Format_Mono);
+    first.fill(0);
+    const QByteArray small = Png_With_Chunks(first, {});
+    const QByteArray large = Png_With_Chunks(first, Png_Chunk("prVt", QByteArray(1 << 20, 'p')));
+    ASSERT_LT(small.size(), 8 * 1024);
+    ASSERT_LE(1500 * 1500, paint.PicturePixels);
+    ASSERT_GT(2 * 1500 * 1500, paint.PicturePixels);
+    for (const bool hex : {true, false}) {
+        SCOPED_TRACE(hex ? "as hex" : "as binary data");
+        const auto pict = [hex](const QByteArray &png) {
+            return "{\\pict\\pngblip" +
+                   (hex ? " " + png.toHex() : "\\bin" + QByteArray::number(png.size()) + " " + png) + "}";
+        };
+        const QByteArray rtf = "{\\rtf1 before" + pict(small) + "between" + pict(large) + "after}";
+        const std::uint64_t steps = rtf::ReadSteps();
+        rtf::TReadReport report;
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(rtf, doc, paint, &report));
+        EXPECT_LT(rtf::ReadSteps() - steps, std::uint64_t(2 * paint.ReadBytes)) << "of " << rtf.size() << " bytes";
+        EXPECT_TRUE(report.TextCut);
+        EXPECT_EQ(doc.toPlainText(), QStringLiteral("before\ufffcbetween"));
+        EXPECT_EQ(report.PicturesDecoded, 1);
     }
 }
 

@@ -150,6 +150,12 @@ TEST_F(DocumentAppend, TheDocumentsOwnBytesStayAroundTheNewTable)
          "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n<w:document xmlns:w=\"" + ns +
              "\"><w:body>{C}" + helloWorld + "{T}<w:sectPr/></w:body></w:document>",
          "", QStringConverter::Utf16LE, "\xFF\xFE", QList<QStringList>{cap, hello} + table + QList<QStringList>{one}},
+        {"UTF-16BE with a byte order mark, a character past the first plane (a surrogate pair)",
+         "<?xml version=\"1.0\" encoding=\"UTF-16\"?><w:document xmlns:w=\"" + ns + "\"><w:body>{C}" +
+             "<w:p><w:r><w:t>meter \xF0\x9F\x93\x9F</w:t></w:r></w:p>{T}<w:sectPr/></w:body></w:document>",
+         "", QStringConverter::Utf16BE, "\xFE\xFF",
+         QList<QStringList>{cap, {QString::fromUtf8("meter \xF0\x9F\x93\x9F")}} + table +
+             QList<QStringList>{{QStringLiteral("0")}}},
         {"Latin-1: the caption's euro sign as a reference",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><w:document xmlns:w=\"" + ns + "\"><w:body>{C}" +
              "<w:p><w:r><w:t>Gr\xC3\xB6\xC3\x9F" "e</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:p>"

@@ -229,8 +229,9 @@ QByteArray Relaid(const QByteArray &package, const QByteArray &localExtra, const
 
 // The package (written without a comment) with each directory entry giving
 // its local header's offset in a Zip64 extra field, as Zip64 writers do past
-// 4 GB (and some always).
-QByteArray With_Zip64_Offsets(const QByteArray &package)
+// 4 GB (and some always); with `sizes`, its sizes there too, before the
+// offset (the field holds what the entry's own fields leave at all ones).
+QByteArray With_Zip64_Offsets(const QByteArray &package, bool sizes = false)
 {
     const qsizetype end = package.size() - 22;
     const quint64 count = LittleEndian(package, end + 10, 2);
@@ -240,14 +241,40 @@ QByteArray With_Zip64_Offsets(const QByteArray &package)
         const qsizetype name = qsizetype(LittleEndian(package, h + 28, 2));
         const qsizetype extra = qsizetype(LittleEndian(package, h + 30, 2));
         QByteArray entry = package.mid(h, 46 + name + extra);
-        Put_At(entry, 30, quint64(extra + 12), 2);
+        Put_At(entry, 30, quint64(extra + (sizes ? 28 : 12)), 2);
         Put_At(entry, 32, 0, 2);
         Put_At(entry, 42, 0xFFFFFFFF, 4);
         Put(entry, 1, 2);
-        Put(entry, 8, 2);
+        Put(entry, sizes ? 24 : 8, 2);
+        if (sizes) {
+            Put_At(entry, 20, 0xFFFFFFFF, 4);
+            Put_At(entry, 24, 0xFFFFFFFF, 4);
+            Put(entry, LittleEndian(package, h + 24, 4), 8); // inflated, then deflated
+            Put(entry, LittleEndian(package, h + 20, 4), 8);
+        }
         Put(entry, LittleEndian(package, h + 42, 4), 8);
         directory += entry;
         h += 46 + name + extra + qsizetype(LittleEndian(package, h + 32, 2));
+    }
+    QByteArray out = package.left(at) + directory;
+    return out + End_Records(count, quint64(directory.size()), quint64(at), quint64(out.size()));
+}
+
+// The package (written without a comment) with a comment of `commentLength`
+// bytes on every directory entry.
+QByteArray With_Entry_Comments(const QByteArray &package, int commentLength)
+{
+    const qsizetype end = package.size() - 22;
+    const quint64 count = LittleEndian(package, end + 10, 2);
+    const qsizetype at = qsizetype(LittleEndian(package, end + 16, 4));
+    QByteArray directory;
+    for (qsizetype h = at; h < end;) {
+        const qsizetype length =
+            46 + qsizetype(LittleEndian(package, h + 28, 2) + LittleEndian(package, h + 30, 2));
+        QByteArray entry = package.mid(h, length);
+        Put_At(entry, 32, quint64(commentLength), 2);
+        directory += entry + QByteArray(commentLength, 'c');
+        h += length + qsizetype(LittleEndian(package, h + 32, 2));
     }
     QByteArray out = package.left(at) + directory;
     return out + End_Records(count, quint64(directory.size()), quint64(at), quint64(out.size()));
@@ -580,6 +607,21 @@ TEST_F(PackageDirectory, EndRecordsThatLibzipWouldCompareWithTheLocalHeadersAreW
          QStringLiteral("with its 2 end records the extra fields of its local headers take %1 matches with its "
                         "directory's, more than the 67108864")
              .arg(3LL * 8192 * 16384)},
+        {"two records, 22 local headers of 64 KB extra fields, entries with comments",
+         With_End_Records(With_Entry_Comments(Relaid(book22, wideLocal), 64), {22}),
+         QStringLiteral("with its 2 end records the extra fields of its local headers take %1 bytes to compare with "
+                        "its directory, more than the 4194304")
+             .arg(3 * 22 * 65532)},
+        // A count wrapped to 0 still names 65,536 entries, here all but the
+        // workbook's own sharing its first local header (64 bytes of extra
+        // field); an end record of an empty directory beside it.
+        {"a count wrapped to 0 beside an empty directory, its entries sharing a local header",
+         With_End_Records(With_Directory_Entries(Relaid(book, Extra_Field(16, false), {}, true),
+                                                 int(gridzip::MaxPackageEntries) - parts, 0),
+                          {0}),
+         QStringLiteral("with its 2 end records the extra fields of its local headers take %1 bytes to compare with "
+                        "its directory, more than the 4194304")
+             .arg(2 * 64 * (gridzip::MaxPackageEntries + 1 - parts))},
         {"two records, 86 local headers of 64 KB names",
          With_End_Records(Relaid(Workbook(86), {}, {}, false, 65535), {86}),
          QStringLiteral("with its 2 end records the names of its local headers take %1 bytes to compare with its "
@@ -598,11 +640,12 @@ TEST_F(PackageDirectory, EndRecordsThatLibzipWouldCompareWithTheLocalHeadersAreW
 // The end records packages of other writers hold beside their own still
 // read: a copy of the end record, or the end of a smaller directory, in the
 // comment; Zip64 end records and a copy of them; local headers found through
-// Zip64 extra fields; records whose comments run past the file (libzip
-// passes over those); and local headers with the extra fields writers give
-// them (Zip64 sizes, times, owners). A package of
-// one end record costs no local header read; one of several costs one read
-// for each local header its records name.
+// Zip64 extra fields (after the entry's sizes, when those are there too);
+// directory entries with comments; records whose comments run past the file
+// (libzip passes over those); and local headers with the extra fields
+// writers give them (Zip64 sizes, times, owners). A package of one end
+// record costs no local header read; one of several costs one read for each
+// local header its records name.
 TEST_F(PackageDirectory, EndRecordsOfOtherWritersStillRead)
 {
     const QByteArray book = Workbook();
@@ -635,6 +678,10 @@ TEST_F(PackageDirectory, EndRecordsOfOtherWritersStillRead)
         {"Zip64 end records and a copy of them", With_Comment(zip64, zip64.right(20 + 22)), 2, parts},
         {"local header offsets in Zip64 extra fields, and a copy of the end record",
          With_End_Records(With_Zip64_Offsets(book), {parts}), 2, parts},
+        {"sizes and local header offsets in Zip64 extra fields, and a copy of the end record",
+         With_End_Records(With_Zip64_Offsets(book, true), {parts}), 2, parts},
+        {"entries with comments, and a copy of the end record",
+         With_End_Records(With_Entry_Comments(book, 40), {parts}), 2, parts},
         {"two records, local headers with the extra fields of common writers",
          With_End_Records(Relaid(book, commonLocal, common), {parts}), 2, parts},
     };
@@ -655,6 +702,53 @@ TEST_F(PackageDirectory, EndRecordsOfOtherWritersStillRead)
         after = gridzip::PackageWork();
         EXPECT_EQ(after.EndRecordsRead - before.EndRecordsRead, c.records);
         EXPECT_EQ(after.LocalHeadersWeighed - before.LocalHeadersWeighed, c.localHeaders);
+    }
+}
+
+// A local header that the file cuts short, or one past the file's end, ends
+// the weighing of a package of two end records there, as it ends libzip's
+// comparison: nothing past the bytes there are is read, and the header is
+// not counted as weighed. (Its directory entry is the first one; the second
+// record, a copy of the first, is followed by the cut header's 4 bytes.)
+TEST_F(PackageDirectory, ALocalHeaderCutByTheFilesEndEndsTheWeighing)
+{
+    const QByteArray book = Workbook();
+    const qsizetype dirAt = qsizetype(LittleEndian(book, book.size() - 22 + 16, 4));
+    const QByteArray signature("PK\x03\x04", 4);
+    const struct
+    {
+        const char *what;
+        qint64 at;       // the first entry's local header, from the file's end
+        QByteArray tail; // after the copy of the end record
+    } cases[] = {
+        {"its signature alone at the end", 4, signature},
+        {"its first 29 bytes at the end", 29, signature + QByteArray(25, '\0')},
+        {"past the end", -100, signature},
+    };
+    const QString path = Path(QStringLiteral("cut.xlsx"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray package = book;
+        const qint64 size = book.size() + 22 + c.tail.size();
+        Put_At(package, dirAt + 42, quint64(size - c.at), 4);
+        package = With_Comment(package, package.right(22) + c.tail);
+        ASSERT_EQ(package.size(), size);
+        WriteBytes(path, package);
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "from the file" : "from memory");
+            const gridzip::TPackageWork before = gridzip::PackageWork();
+            try {
+                if (fromFile)
+                    gridzip::TZipPackage::Open(path);
+                else
+                    gridzip::TZipPackage::FromBytes(package);
+            } catch (const gridzip::EZipError &) {
+                // libzip's own word on the package: the weighing's is none.
+            }
+            const gridzip::TPackageWork after = gridzip::PackageWork();
+            EXPECT_EQ(after.EndRecordsRead - before.EndRecordsRead, 2);
+            EXPECT_EQ(after.LocalHeadersWeighed - before.LocalHeadersWeighed, 0);
+        }
     }
 }
 
@@ -687,7 +781,10 @@ TEST_F(PackageDirectory, ALookupInAnotherCaseTakesTheLeastTwinAndFindsTheRestAft
             {"a letter outside ASCII, as it is", {}, "\xc3\x84.XML", "\xc3\x84.xml"},
             {"a lesser twin added", [&p] { p.SetPart(QStringLiteral("A.XmL"), "A.XmL"); }, "A.XML", "A.XmL"},
             {"a greater twin added", [&p] { p.SetPart(QStringLiteral("a.xMl"), "a.xMl"); }, "A.XML", "A.XmL"},
-            {"the least removed", [&p] { p.RemovePart(QStringLiteral("A.XmL")); }, "A.XML", "A.xml"},
+            {"the twin after the least removed", [&p] { p.RemovePart(QStringLiteral("A.xml")); }, "A.XML",
+             "A.XmL"},
+            {"the least removed", [&p] { p.RemovePart(QStringLiteral("A.XmL")); }, "A.XML", "a.xMl"},
+            {"a removed twin added again", [&p] { p.SetPart(QStringLiteral("A.xml"), "A.xml"); }, "a.XML", "A.xml"},
             {"the least removed by another case", [&p] { p.RemovePart(QStringLiteral("A.XML")); }, "A.XML",
              "a.xMl"},
             {"a twin that is not the least removed", [&p] { p.RemovePart(QStringLiteral("a.xml")); }, "A.XML",

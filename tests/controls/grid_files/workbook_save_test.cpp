@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -39,11 +40,12 @@ QString FoundFixture(const char *name)
 }
 
 // What other programs find in a workbook, in one run of Python: openpyxl's
-// sheet names and each sheet's rows (None as "", numbers as Python prints
-// them); then, as a program that goes by content types finds it, each listed
-// sheet's content type (an Override for its part, else the Default for its
-// extension; a part with two Overrides is an error); then the workbook's
-// child elements in order.
+// sheet names, each sheet's rows (None as "", numbers as Python prints them)
+// and the cells it gives a comment (found through the relationships part of
+// the sheet's part); then, as a program that goes by content types finds it,
+// each listed sheet's content type (an Override for its part, else the
+// Default for its extension; a part with two Overrides is an error); then the
+// workbook's child elements in order.
 const char *const kOtherPrograms = R"(
 import json, posixpath, sys, zipfile, openpyxl, xml.etree.ElementTree as ET
 from urllib.parse import unquote
@@ -72,8 +74,9 @@ for s in book.find(M + 'sheets').findall(M + 'sheet'):
     target = rels[s.get(R + 'id')]
     part = '/' + (target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join('xl', target)))
     listed.append([s.get('name'), overrides.get(part.lower(), defaults.get(part.rsplit('.', 1)[-1].lower(), ''))])
+comments = {ws.title: [c.coordinate for row in ws.iter_rows() for c in row if c.comment] for ws in wb.worksheets}
 print(json.dumps({'names': wb.sheetnames, 'sheets': sheets, 'types': listed,
-                  'children': [c.tag.split('}')[-1] for c in book]}))
+                  'children': [c.tag.split('}')[-1] for c in book], 'comments': comments}))
 )";
 
 // Each sheet's rows by the sheet's name.
@@ -84,6 +87,7 @@ struct TOtherPrograms {
     TSheetReads Sheets;       // openpyxl's rows
     QList<QStringList> Types; // each listed sheet's name and content type
     QStringList Children;     // the workbook's elements
+    std::map<QString, QStringList> Comments; // openpyxl's cells with a comment, by sheet
 };
 
 class WorkbookSave : public GridFiles
@@ -176,6 +180,10 @@ protected:
         r.Types = JsonRows(QJsonDocument(o.value(QLatin1String("types")).toArray()).toJson());
         for (const QJsonValue &c : o.value(QLatin1String("children")).toArray())
             r.Children << c.toString();
+        const QJsonObject comments = o.value(QLatin1String("comments")).toObject();
+        for (auto it = comments.begin(); it != comments.end(); ++it)
+            for (const QJsonValue &cell : it.value().toArray())
+                r.Comments[it.key()] << cell.toString();
         return r;
     }
 
@@ -309,6 +317,99 @@ TEST_F(WorkbookSave, AnAddedSheetTakesANameNoRelationshipUses)
     const gridzip::TZipPackage package = gridzip::TZipPackage::Load(path);
     EXPECT_FALSE(package.Has(QStringLiteral("xl/worksheets/sheet3.xml")));
     EXPECT_TRUE(package.Has(QStringLiteral("xl/worksheets/sheet4.xml")));
+}
+
+// What another program left under the name a new sheet part would take: the
+// relationships part of a part it removed, parts below the name (as if it
+// were a folder: a package may not hold a part and parts below its name), or
+// a content type for it. A reader gives the sheet written there those
+// relationships: comments it never had, or one naming a part the package
+// lacks (openpyxl then refuses the whole workbook). The sheet takes the next
+// name nothing is left under; a content type left for its name is made the
+// worksheet's (a second entry for one part is an error). A sheet saved away
+// from the part another sheet reads leaves that part's relationships with it.
+TEST_F(WorkbookSave, ANewSheetPartTakesNothingLeftUnderItsName)
+{
+    const QByteArray comments =
+        "<comments xmlns=\"" + kSaveMainNs + "\"><authors><author>a</author></authors><commentList>"
+        "<comment ref=\"A1\" authorId=\"0\"><text><t>old note</t></text></comment></commentList></comments>";
+    const QByteArray commentsType = "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml";
+    const auto rels = [](const QByteArray &target) {
+        return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"" + kSaveRelNs + "/comments\" Target=\"" + target +
+               "\"/></Relationships>";
+    };
+    struct TCase {
+        const char *Name;
+        const char *Sheet; // the sheet saved: "New" is added, "Data" names Sheet1's part
+        std::map<QString, QByteArray> Left;
+        QByteArray Type;  // the name an Override left for sheet3.xml gives it, if any
+        const char *Part; // where the saved sheet goes
+    };
+    const TCase cases[] = {
+        {"a relationships part naming comments the package lacks", "New",
+         {{QStringLiteral("xl/worksheets/_rels/sheet3.xml.rels"), rels("../comments3.xml")}}, {},
+         "xl/worksheets/sheet4.xml"},
+        {"a relationships part in another case naming comments the package holds", "New",
+         {{QStringLiteral("xl/Worksheets/_rels/Sheet3.xml.rels"), rels("../comments3.xml")},
+          {QStringLiteral("xl/comments3.xml"), comments}},
+         {}, "xl/worksheets/sheet4.xml"},
+        {"the same for a sheet moved from another sheet's part", "Data",
+         {{QStringLiteral("xl/worksheets/_rels/sheet3.xml.rels"), rels("../comments3.xml")},
+          {QStringLiteral("xl/comments3.xml"), comments}},
+         {}, "xl/worksheets/sheet4.xml"},
+        {"parts below the name, as in a folder of that name", "New",
+         {{QStringLiteral("XL/Worksheets/Sheet3.xml/item.xml"), "<item/>"}}, {}, "xl/worksheets/sheet4.xml"},
+        {"a content type of another kind", "New", {}, "/xl/worksheets/sheet3.xml", "xl/worksheets/sheet3.xml"},
+        {"a content type in another case", "New", {}, "/XL/Worksheets/Sheet3.XML", "xl/worksheets/sheet3.xml"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool moved = std::strcmp(c.Sheet, "Data") == 0;
+        std::map<QString, QByteArray> parts = ThreeSheets(moved ? "worksheets/sheet1.xml" : "worksheets/sheet3.xml");
+        // Sheet1's own comment, on its relationships part: it stays Sheet1's.
+        parts[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] = rels("../comments1.xml");
+        parts[QStringLiteral("xl/comments1.xml")] = comments;
+        QByteArray &types = parts[QStringLiteral("[Content_Types].xml")];
+        types.insert(types.indexOf("</Types>"),
+                     "<Override PartName=\"/xl/comments1.xml\" ContentType=\"" + commentsType + "\"/>");
+        if (!moved) { // only Sheet1 and Other, and nothing naming "sheet3.xml"
+            parts[QStringLiteral("xl/workbook.xml")].replace(
+                QByteArray("<sheet name=\"Data\" sheetId=\"3\" r:id=\"rId3\"/>"), QByteArray());
+            parts[QStringLiteral("xl/_rels/workbook.xml.rels")].replace(
+                "<Relationship Id=\"rId3\" Type=\"" + kSaveRelNs + "/worksheet\" Target=\"worksheets/sheet3.xml\"/>",
+                QByteArray());
+        }
+        for (const auto &[name, bytes] : c.Left)
+            parts[name] = bytes;
+        if (!c.Type.isEmpty())
+            types.insert(types.indexOf("</Types>"),
+                         "<Override PartName=\"" + c.Type + "\" ContentType=\"application/xml\"/>");
+        const QString path = Path(QStringLiteral("left.xlsx"));
+        SavePackage(path, parts);
+        const TOtherPrograms before = OtherPrograms(path);
+        ASSERT_EQ(before.Sheets.at(QStringLiteral("Sheet1")), Sheet1Rows());
+        ASSERT_EQ(before.Comments.at(QStringLiteral("Sheet1")), QStringList{QStringLiteral("A1")});
+
+        const QList<QStringList> saved = {{QStringLiteral("saved"), QStringLiteral("x")}};
+        Fill(*Grid, saved);
+        Grid->SaveToXLSSheet(path, QString::fromLatin1(c.Sheet));
+        const QString sheet = QString::fromLatin1(c.Sheet);
+        EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Other"), sheet}));
+        const TSheetReads want = {
+            {QStringLiteral("Sheet1"), Sheet1Rows()}, {QStringLiteral("Other"), OtherRows()}, {sheet, saved}};
+        EXPECT_EQ(ProgramReads(path), want);
+        const gridzip::TZipPackage package = gridzip::TZipPackage::Load(path);
+        EXPECT_EQ(package.Actual(QString::fromLatin1(c.Part)), QString::fromLatin1(c.Part));
+        const TOtherPrograms other = OtherPrograms(path);
+        EXPECT_EQ(other.Names, (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Other"), sheet}));
+        EXPECT_EQ(other.Sheets, want);
+        EXPECT_EQ(other.Comments, (std::map<QString, QStringList>{{QStringLiteral("Sheet1"), {QStringLiteral("A1")}}}));
+        const QString sheetType = QString::fromLatin1(kSaveSheetType);
+        EXPECT_EQ(other.Types, (QList<QStringList>{{QStringLiteral("Sheet1"), sheetType},
+                                                   {QStringLiteral("Other"), sheetType},
+                                                   {sheet, sheetType}}));
+    }
 }
 
 // A workbook without its list of sheets (the list is required, but readers

@@ -754,10 +754,15 @@ TEST(PictureFormats, TheWalkStopsAtTheEndChunkAndWalksEachIconPictureOnce)
     EXPECT_EQ(twice[0], gradient);
     EXPECT_EQ(twice[1], gradient);
 
-    // A PNG inside another's private chunk, each named by an entry; and two
-    // entries starting at one picture, one of them taking bytes past it.
+    // A PNG inside another's private chunk, each named by an entry; two
+    // entries starting at one picture, one of them taking bytes past it; and
+    // a picture that starts inside the directory (its first 16 bytes are the
+    // second entry, which names no picture).
     const QByteArray outer = Png_With_Chunks(Plain(4, 4, qRgb(1, 2, 3)), Png_Chunk("prVt", png));
     const qint64 inner = outer.indexOf(png);
+    QByteArray inDirectory = IconNaming(png.mid(16), {{0, png.size()}});
+    inDirectory.replace(4, 2, QByteArray("\2\0", 2));
+    inDirectory.insert(22, png.left(16));
     const struct
     {
         const char *name;
@@ -766,6 +771,7 @@ TEST(PictureFormats, TheWalkStopsAtTheEndChunkAndWalksEachIconPictureOnce)
         {"nested", IconNaming(outer, {{0, outer.size()}, {inner, png.size()}})},
         {"nested, named first", IconNaming(outer, {{inner, png.size()}, {0, outer.size()}})},
         {"one start, two lengths", IconNaming(trailed, {{0, png.size()}, {0, trailed.size()}})},
+        {"starting inside the directory", inDirectory},
     };
     for (const auto &o : overlapping) {
         SCOPED_TRACE(o.name);

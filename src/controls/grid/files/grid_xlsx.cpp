@@ -1599,9 +1599,12 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
     const TNamedParts named(p, wbPart, relsPart, rr);
     // A new part for a sheet: beside the workbook, under the first number
     // that neither the package nor a relationship uses (a relationship to a
-    // part the package lacks would find the new part). Where the workbook's
-    // folder leaves no room for the name, the sheet goes under the package's
-    // usual folder.
+    // part the package lacks would find the new part), and under which no
+    // relationships part was left behind: readers would give the sheet the
+    // relationships of a part removed before (comments it never had, or a
+    // part the package lacks, for which openpyxl refuses the workbook).
+    // Where the workbook's folder leaves no room for the name, the sheet goes
+    // under the package's usual folder.
     const QString dir = wbPart.left(wbPart.lastIndexOf(QLatin1Char('/')) + 1);
     struct TNewPart {
         QString Target, Part;
@@ -1612,7 +1615,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         for (int n = 1;; ++n) {
             const QString target = QStringLiteral("worksheets/sheet%1.xml").arg(n);
             const QString part = base + target;
-            if (!p.Has(part) && !named.Named(part) && !IsFolderOfParts(p, part))
+            if (!p.Has(part) && !p.Has(RelsPartOf(part)) && !named.Named(part) && !IsFolderOfParts(p, part))
                 return {beside ? target : QLatin1Char('/') + part, part};
         }
     };
