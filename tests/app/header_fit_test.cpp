@@ -61,9 +61,12 @@ struct TFit_Table
     }
 
     // The rows come after the fit, as in the table dialogs: with them the
-    // vertical bar.
-    void Fit_And_Show()
+    // vertical bar. A grid fitted again (its texts set anew) has its rows,
+    // and its bar, before the fit.
+    void Fit_And_Show(bool rowsFirst = false)
     {
+        if (rowsFirst)
+            Grid->SetRowCount(FRows + 1);
         Fit_Column_Headers(Grid);
         Grid->SetRowCount(FRows + 1);
         Form->Show();
@@ -168,11 +171,78 @@ TEST(HeaderFit, AGridMadeWiderThanItsRoomStillFitsItsHeaders)
     EXPECT_TRUE(t.Grid->ScrollBarVisible(SB_HORZ));
 }
 
+// The narrowest width of column `col` at which its header, laid out as the
+// cell paints it, keeps every word whole in at most `lines` lines (0: in any
+// number of lines).
+int Narrowest_Header(const TFit_Table &t, int col, int lines)
+{
+    const int tall = t.Grid->RowHeights(0) * 10;
+    for (int w = t.Grid->ColWidths(col); w <= 2000; ++w) {
+        const std::vector<TDrawnText> drawn = t.Grid->PaintedCellText(col, 0, w, tall);
+        for (const TDrawnText &d : drawn) {
+            if (d.Text != t.Grid->Cells(col, 0))
+                continue;
+            bool whole = !d.Lines.empty();
+            for (const TDrawnLine &line : d.Lines)
+                whole = whole && line.Width <= d.Rect.Width();
+            if (whole && (lines == 0 || int(d.Lines.size()) <= lines))
+                return w;
+        }
+    }
+    return -1;
+}
+
+// Two headers that need more room than their columns have, side by side:
+// the room the first takes is no longer the second's, and the first takes
+// only what its header needs (two lines where the room holds them, else its
+// words whole), so that the second still gets its words whole.
+TEST(HeaderFit, TwoHeadersShareTheRoomEachTakingOnlyWhatItNeeds)
+{
+    const QString text = QStringLiteral("Use in More Vars Than Before");
+    struct
+    {
+        const char *What;
+        bool First_In_Two_Lines; // the room holds the first header in two lines
+    } cases[] = {
+        {"room for both headers' words whole, not for two lines of either", false},
+        {"room for two lines of the first and the words of the second", true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.What);
+        TFit_Table t(600);
+        for (int col : {2, 3}) {
+            t.Grid->SetCells(col, 0, text);
+            t.Grid->SetColWidths(col, 30);
+        }
+        const int words = Narrowest_Header(t, 2, 0) - 30;
+        const int twoLines = Narrowest_Header(t, 2, 2) - 30;
+        ASSERT_GT(words, 0);
+        ASSERT_GT(twoLines, 2 * words + 4) << "the header's two lines need more than both headers' words";
+        const int spare = k.First_In_Two_Lines ? twoLines + words + 2 : 2 * words + 2;
+        const int bar = t.Grid->Handle()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t.Grid->Handle());
+        const int room = t.Grid->ClientWidth() - bar;
+        t.Grid->SetColWidths(1, t.Grid->ColWidths(1) + room - t.Columns() - spare);
+        t.Fit_And_Show();
+        for (int col : {2, 3}) {
+            SCOPED_TRACE(col);
+            const TDrawnText header = t.Header(col);
+            ASSERT_FALSE(header.Lines.empty());
+            Expect_Words_Whole(header);
+            EXPECT_TRUE(header.Whole()) << "the row does not show every line: " << header.DrawnText().toStdString();
+        }
+        EXPECT_EQ(t.Header(2).Lines.size() <= 2, k.First_In_Two_Lines) << t.Header(2).DrawnText().toStdString();
+        EXPECT_LE(t.Columns(), t.Grid->ClientWidth());
+        EXPECT_FALSE(t.Grid->ScrollBarVisible(SB_HORZ));
+    }
+}
+
 struct TPick_Case
 {
     const char *What;
     TEditorType Editor;
     int Spare; // pixels left beside the columns before the fit (-1: as made)
+    bool Rows_First = false;       // the rows, and with them the vertical bar, come before the fit
+    bool Read_Only_Before = false; // a read-only column with the same list stands left of it
 };
 
 const TPick_Case Pick_Cases[] = {
@@ -180,6 +250,9 @@ const TPick_Case Pick_Cases[] = {
     {"a free-text pick list (an editable combo) with room to grow", edComboEdit, -1},
     {"a pick list with a little room", edComboList, 12},
     {"a pick list with no room", edComboList, 0},
+    {"a pick list with a little room, the vertical bar shown before the fit", edComboList, 12, true},
+    // No editor opens in a read-only column: the room is the other's.
+    {"a pick list with a little room after a read-only one", edComboList, 12, false, true},
 };
 
 TEST(HeaderFit, PickListColumnsShowTheirLongestItemInTheRoomTheGridHas)
@@ -189,12 +262,17 @@ TEST(HeaderFit, PickListColumnsShowTheirLongestItemInTheRoomTheGridHas)
         SCOPED_TRACE(k.What);
         TFit_Table t(600);
         t.Pick_List(2, k.Editor, items);
+        if (k.Read_Only_Before) {
+            t.Pick_List(1, edComboList, items);
+            t.Grid->Columns()->Items(1)->SetReadOnly(true);
+        }
         const int bar = t.Grid->Handle()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t.Grid->Handle());
         const int room = t.Grid->ClientWidth() - bar;
         if (k.Spare >= 0)
             t.Grid->SetColWidths(3, t.Grid->ColWidths(3) + room - t.Columns() - k.Spare);
         const int before = t.Grid->ColWidths(2);
-        t.Fit_And_Show();
+        const int readOnlyBefore = t.Grid->ColWidths(1);
+        t.Fit_And_Show(k.Rows_First);
         // The sweep opens the cell's combo editor: its field shows the longest
         // item where the grid has the room, its list always.
         const std::vector<TCutText> cuts = Cut_Texts(t.Form.get());
@@ -204,6 +282,7 @@ TEST(HeaderFit, PickListColumnsShowTheirLongestItemInTheRoomTheGridHas)
         if (k.Spare >= 0) {
             EXPECT_EQ(t.Grid->ColWidths(2), before + k.Spare) << "the column takes the room there is";
         }
+        EXPECT_EQ(t.Grid->ColWidths(1), readOnlyBefore) << "a column without an editor keeps its width";
     }
 }
 

@@ -123,6 +123,8 @@ TEST_F(DMXTest, InsertRowTakesAFreshDefaultInTheLastRowForNoText)
     } cases[] = {
         {"0", "", false},   {"", "", false},        {"7", "", true},
         {"0", "ch24", true}, {"00", "", true},
+        // A fresh row's value typed in another column is the user's text there.
+        {"0", "0", true},
     };
     for (const auto &c : cases) {
         TFDMXDefVal *form = Show();
