@@ -275,8 +275,10 @@ std::vector<TWindowState> States_Of(const QString &window)
 
 // Grids whose columns, at the widths the window makes them with, are already
 // wider than the width they show them in (with the vertical bar their rows
-// bring): they scroll sideways as made, by the pixels noted. No column fit
-// may push any other grid past its width.
+// bring): they scroll sideways as made, by the pixels noted (the column fit
+// only grows columns). Their pick lists then grow as they need (1268 and 1675
+// pixels shown), since the grid scrolls anyway; scrolled to its end, the last
+// column shows whole. No column fit may push any other grid past its width.
 struct TMade_Wide
 {
     const char *Window;
