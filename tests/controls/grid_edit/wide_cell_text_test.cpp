@@ -14,7 +14,9 @@
 #include "controls/grid_edit/cell_editor_fixture.h"
 
 #include "controls/cell_editors/grid_editors.h"
+#include "controls/grid/core/cell_checker.h"
 #include "controls/grid/core/grid_text.h"
+#include "controls/grid/core/undo_redo.h"
 #include "platform/ui/stdctrls.h"
 
 #include <QApplication>
@@ -459,6 +461,75 @@ TEST_F(WideCellText, TheEditorsTellTheDisplayColumnAndValidateTheRealOne)
         EXPECT_EQ(Asked(), "validate 2,2,ab");
         EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("ab"));
     }
+}
+
+// What a validation makes of a wide cell's value is what an undo takes back
+// and a redo brings again, in the cell's form: the handler's correction,
+// and the cell checker's, which reads the characters (trimmed and upper
+// case, "\u0161" becomes "\u0160", not the character its pair would make
+// upper-cased) and marks them. A plain cell, also one that only looks wide,
+// is checked as it stands.
+TEST_F(WideCellText, AValidatedWideValueIsUndoneAndRedoneInItsForm)
+{
+    class TTrimUpperCheck : public TLoomStringGridCheck
+    {
+    public:
+        using TLoomStringGridCheck::TLoomStringGridCheck;
+        QString Correct(int, int, const QString &s) override { return s.trimmed().toUpper(); }
+        QString MarkError(int, int, const QString &s) override { return s + u'*'; }
+    };
+    auto *undo = new TLoomGridUndoRedo(Form);
+    Grid->SetUndoRedo(undo);
+    auto *checker = new TTrimUpperCheck(Form);
+    checker->SetAutoCorrect(true);
+    checker->SetAutoMarkError(true);
+    bool handlerCorrects = false;
+    Grid->OnCellValidateWide = [&](TObject *, int c, int r, QString &v, bool &) {
+        Log.push_back(QStringLiteral("wide %1,%2,%3").arg(c).arg(r).arg(v));
+        if (handlerCorrects)
+            v = v.trimmed().toUpper();
+    };
+    const QString typed = QStringLiteral(" \u0161a ");
+    const QString checkedTyped = QStringLiteral("\u0160A*");
+    const struct
+    {
+        bool Checker; // else the handler corrects
+        QString Cell;
+        QString Typed;
+        QString Kept;
+        std::string Asked;
+    } cases[] = {
+        {false, Wide(), typed, gridtext::EncodeWideText(QStringLiteral("\u0160A")),
+         (QStringLiteral("wide 1,2,") + typed).toStdString()},
+        {true, Wide(), typed, gridtext::EncodeWideText(checkedTyped), "wide 1,2,\u0160A"},
+        {true, QStringLiteral("plain"), typed, checkedTyped, "validate 1,2,\u0160A"},
+        {true, QStringLiteral("plain"), QStringLiteral(" |\\ab "), QStringLiteral("|\\AB*"), "validate 1,2,|\\AB"},
+    };
+    for (TEditorType kind : {edNormal, edComboEdit, edEditBtn}) {
+        for (const auto &k : cases) {
+            SCOPED_TRACE(testing::Message() << Name(kind) << " on " << k.Cell.toStdString() << " checker " << k.Checker);
+            Grid->SetCellChecker(k.Checker ? checker : nullptr);
+            handlerCorrects = !k.Checker;
+            Open_With_F2(kind, k.Cell);
+            ASSERT_TRUE(Open());
+            Retype(k.Typed);
+            Log.clear();
+            undo->Reset();
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::processEvents();
+            EXPECT_FALSE(Open());
+            EXPECT_EQ(Asked(), k.Asked);
+            EXPECT_EQ(Grid->Cells(1, 2), k.Kept) << "kept: " << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
+            ASSERT_TRUE(undo->CanUndo());
+            undo->Undo();
+            EXPECT_EQ(Grid->Cells(1, 2), k.Cell) << "undone";
+            undo->Redo();
+            EXPECT_EQ(Grid->Cells(1, 2), k.Kept) << "redone: " << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
+            Grid->SetFocus();
+        }
+    }
+    Grid->SetCellChecker(nullptr);
+    Grid->SetUndoRedo(nullptr);
 }
 
 } // namespace widecelltest
