@@ -390,6 +390,29 @@ TEST_F(WideCellText, AValueRefusedAsTheFocusLeavesIsNotStored)
     }
 }
 
+// Ctrl+M types the Enter character without the Enter key: a value the
+// validation refuses then leaves the text editor open on the cell's own
+// text, the characters of a wide cell.
+TEST_F(WideCellText, ARefusedEnterCharacterPutsBackTheCellsText)
+{
+    Log_Wide_Validation();
+    Refuse = true;
+    for (const QString &cell : {Typed_Wide_Look(), Wide()}) {
+        SCOPED_TRACE(cell.toStdString());
+        Open_With_F2(edNormal, cell);
+        ASSERT_TRUE(Open());
+        Retype(QStringLiteral("bad"));
+        Log.clear();
+        Key(Qt::Key_M, Qt::ControlModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Asked(), (cell == Wide() ? "wide 1,2,bad" : "validate 1,2,bad"));
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(Editor_Text().toStdString(), gridtext::DecodeWideText(cell).toStdString());
+        EXPECT_EQ(Grid->Cells(1, 2), cell);
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(Grid->Cells(1, 2), cell);
+    }
+}
+
 // Pasted into an editor (Shift+Insert), a text that merely starts like the
 // wide form goes in as it stands, into a plain cell or among the characters
 // of a wide one; the cell shows the pasted text at once, in its own form.
