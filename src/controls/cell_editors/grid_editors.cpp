@@ -369,13 +369,16 @@ bool TGridCombo::WalkOut(WORD Key, TShiftState Shift)
     const int next = forward ? col + grid->CellSpan(grid->RealCol(), row).X + 1 : col - 1;
     const bool nextInGrid = forward ? col < grid->ColCount() - 1 - grid->FixedRightCols() : col > grid->FixedCols();
     if (nextInGrid && grid->IsClickableCell(grid->RealColIndex(next), row)) {
-        if (TGridEditorProtocol::ValidateValue(*grid, Text())) {
+        if (ValidateLeaving()) {
             grid->HideInplaceEdit();
             grid->SetCol(next);
         }
         return true;
     }
-    // The grid taking the focus closes the combo and stores its text.
+    // The grid taking the focus closes the combo and stores its text: a
+    // refused value keeps the combo on its cell.
+    if (!ValidateLeaving())
+        return true;
     if (grid->CanFocus())
         grid->SetFocus();
     const TAdvanceDirection dir = nav->AdvanceDirection();
@@ -452,9 +455,22 @@ void TGridCombo::DoExit()
     if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && !TGridEditorProtocol::ClosingEditor(*FGrid) && FGrid->EditModeActive()) {
         if (FGrid->LookupHistory() && !Text().isEmpty() && Items()->IndexOf(Text()) < 0)
             Items()->Add(Text());
+        // The value leaving with the focus is asked about as Enter asks: a
+        // refused one is not stored (the cell keeps its text).
+        if (!ValidateLeaving())
+            TGridEditorProtocol::CancelEdit(*FGrid);
         FGrid->HideInplaceEdit();
     }
     TLsgComboBox::DoExit();
+}
+
+bool TGridCombo::ValidateLeaving()
+{
+    const QString t = EditValue();
+    TGridEditorProtocol::SetStoredText(*FGrid, t);
+    const bool ok = TGridEditorProtocol::ValidateValue(*FGrid, t);
+    Revalidated(ok);
+    return ok;
 }
 
 void TGridCombo::ListClosedUp(const TMessage &Message)

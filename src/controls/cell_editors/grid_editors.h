@@ -66,6 +66,10 @@ private:
     void CloseWithList();
     void Revalidated(bool Accepted);
     bool WalkOut(WORD Key, TShiftState Shift);
+    // The value asked about as the edit leaves the cell other than by a key
+    // of its own (a walk, the focus going elsewhere), as Enter asks: written
+    // into the cell first, and what the validation left shown.
+    bool ValidateLeaving();
     void TypeAhead(QChar Key);
     TLoomStringGrid *FGrid;
     int FIndexAtKey = -1;

@@ -2062,6 +2062,9 @@ private:
     // its form. These turn a cell's text into the open editor's and back.
     QString EditorTextOf(const QString &CellText) const;
     QString CellTextOf(const QString &EditorText) const;
+    // A value through the cell checker's Correct (or MarkError) as an edit
+    // ends: the characters of a value being validated in the wide form.
+    QString CheckedText(bool Correcting, int ACol, int ARow, const QString &Value);
     // The open editor's value asked about as the current cell is left; a
     // refused value (the validation's own text) goes back into the editor.
     bool ValidateLeavingEditor();
@@ -2224,6 +2227,7 @@ private:
     bool FEditSession = false;   // an edit whose end is still to be told (OnEditingDone)
     bool FCancelSpecial = false; // the special editor closes by Escape: nothing is stored
     bool FEditWide = false;      // the special editor edits the characters of a cell in the wide form
+    bool FValidatingWide = false; // ValidateCellWide is validating (the checker reads characters)
     QString FSearchInc; // the type-ahead text
     QString FInvalidEntryTitle;
     QString FInvalidEntryText;

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 using namespace cgridtest;
 
 namespace {
@@ -111,14 +113,15 @@ TEST_F(CellStore, WideHookReturnsTheEncodedFormEvenForAscii)
 TEST_F(CellStore, WideHookHearsTheCharactersOfAnEncodingAndAnyOtherTextAsItIs)
 {
     const QString texts[] = {gridtext::EncodeWideText(QStringLiteral("\u03A9\u0436")), QStringLiteral("|\\abc"),
-                             QStringLiteral("|\\x\u263A"), QStringLiteral("|\\")};
+                             QStringLiteral("|\\x\u263A"), QStringLiteral("|\\\u0100x"), QStringLiteral("|\\")};
     const QString heard[] = {QStringLiteral("\u03A9\u0436"), QStringLiteral("|\\abc"), QStringLiteral("|\\x\u263A"),
-                             QString()};
-    for (int r = 0; r < 4; ++r)
+                             QStringLiteral("|\\\u0100x"), QString()};
+    constexpr int count = int(std::size(texts));
+    for (int r = 0; r < count; ++r)
         Grid->SetCells(1, r + 1, texts[r]);
     QStringList told;
     Grid->OnGetDisplWideText = [&told](TObject *, int, int, QString &v) { told << v; };
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < count; ++r) {
         SCOPED_TRACE(texts[r].toStdString());
         told.clear();
         const QString shown = Grid->Cells(1, r + 1);

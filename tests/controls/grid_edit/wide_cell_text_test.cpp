@@ -6,17 +6,21 @@
 // byte for byte what it was, asks no validation and leaves the grid
 // unmodified; typed into, a wide cell keeps its characters in its form, and
 // only the wide validation hears them. A validation handler that reads the
-// cell sees it in its form whatever key leaves the editor, and the
-// correction it makes is kept in that form. The combo tells the grid of
-// each key typed into it (OnEditChange).
+// cell sees it in its form whatever key, click or focus change leaves the
+// editor, the correction it makes is kept in that form, and a value it
+// refuses is not stored. A pasted text is taken as it stands. The combo
+// tells the grid of each key typed into it (OnEditChange).
 
 #include "controls/grid_edit/cell_editor_fixture.h"
 
 #include "controls/cell_editors/grid_editors.h"
+#include "controls/grid/core/cell_checker.h"
 #include "controls/grid/core/grid_text.h"
+#include "controls/grid/core/undo_redo.h"
 #include "platform/ui/stdctrls.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QStringList>
 
 #include <string>
@@ -82,6 +86,23 @@ protected:
         Grid->SetGridModified(false);
         Key(Qt::Key_F2);
     }
+    // A control of the form beside the grid, for the focus to go to.
+    TEdit *Other_Control()
+    {
+        auto *other = new TEdit(Form);
+        other->SetParent(Form);
+        other->SetBounds(10, 320, 100, 21);
+        return other;
+    }
+    // The choices a list told of since the log was cleared, joined by "|".
+    std::string Told_Choices() const
+    {
+        QStringList told;
+        for (const QString &l : Log)
+            if (l.startsWith(QStringLiteral("combo")))
+                told << l;
+        return told.join(u'|').toStdString();
+    }
     // The validations asked since the log was cleared, joined by "|".
     std::string Asked() const
     {
@@ -112,14 +133,20 @@ const char *Name(TEditorType k)
 }
 
 // Every kind that shows a cell's text, opened with F2 and left with Enter
-// (or Tab, or a click on another cell) without a change: the editor showed
-// the text as it stands, or the characters of a wide cell, and the cell is
-// byte for byte what it was, unasked and unmodified.
+// (or Tab, Down, a click on another cell, the focus going to another
+// control) without a change: the editor showed the text as it stands, or
+// the characters of a wide cell, and the cell is byte for byte what it was,
+// unasked and unmodified. A list whose item is the cell's text opens on it
+// and tells of no choice.
 TEST_F(WideCellText, ATextLeftUntouchedInItsEditorStaysAsItWas)
 {
     Log_Wide_Validation();
     Grid->SetOptions(Grid->Options() + goTabs);
-    enum class TLeave { Enter, Tab, Click };
+    Grid->OnComboChange = [this](TObject *, int c, int r, int i, const QString &v) {
+        Log.push_back(QStringLiteral("combo %1,%2,%3,%4").arg(c).arg(r).arg(i).arg(v));
+    };
+    TEdit *other = Other_Control();
+    enum class TLeave { Enter, Tab, Down, Click, Focus };
     const struct
     {
         QString Cell;
@@ -128,17 +155,23 @@ TEST_F(WideCellText, ATextLeftUntouchedInItsEditorStaysAsItWas)
     for (TEditorType kind : {edNormal, edUpperCase, edComboEdit, edComboList, edEditBtn, edMaskEditBtn, edUnitEditBtn,
                              edMemoDropDown, edDetailDropDown, edGridDropDown, edColorPickerDropDown}) {
         for (const auto &t : texts) {
-            for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Click}) {
+            for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Down, TLeave::Click, TLeave::Focus}) {
+                if (kind == edComboList && leave == TLeave::Down)
+                    continue; // a closed list takes Down for its next item
                 SCOPED_TRACE(testing::Message() << Name(kind) << " on " << t.Cell.toStdString() << " left by "
                                                 << int(leave));
+                Log.clear();
                 Open_With_F2(kind, t.Cell);
                 ASSERT_TRUE(Open());
                 EXPECT_EQ(Editor_Text().toStdString(), t.Shows.toStdString());
+                EXPECT_EQ(Told_Choices(), "") << "the list opened on the cell's own item";
                 Log.clear();
                 switch (leave) {
                 case TLeave::Enter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
                 case TLeave::Tab: Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); break;
+                case TLeave::Down: Key(Qt::Key_Down); break;
                 case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+                case TLeave::Focus: other->SetFocus(); break;
                 }
                 QApplication::processEvents();
                 EXPECT_FALSE(Open() && Grid->Col() == 1 && Grid->Row() == 2) << "the edit of the cell ended";
@@ -201,14 +234,15 @@ TEST_F(WideCellText, TypedIntoAWideCellKeepsItsCharacters)
 // keeps, encoded, on every road.
 TEST_F(WideCellText, TheValidationSeesTheCellInItsFormAndItsCorrectionIsKept)
 {
-    enum class TLeave { Enter, Tab, Up, Down, ShiftLeft, ShiftRight, Click, Focus };
+    enum class TLeave { Enter, Tab, Up, Down, ShiftLeft, ShiftRight, WalkLeft, WalkRight, Click, Focus };
     enum class TSeen { Typed, Old };
     const struct
     {
         TEditorType Kind;
         TLeave Leave;
-        TSeen Seen; // the cell as the handler reads it: the typed text, or the text from before the edit
-        int Row;    // the current row afterwards
+        TSeen Seen;   // the cell as the handler reads it: the typed text, or the text from before the edit
+        int Row;      // the current row afterwards
+        int Col = -1; // and column, where the road decides it
     } cases[] = {
         {edNormal, TLeave::Enter, TSeen::Typed, 2},      {edNormal, TLeave::Tab, TSeen::Typed, 2},
         {edNormal, TLeave::Up, TSeen::Typed, 1},         {edNormal, TLeave::Down, TSeen::Typed, 3},
@@ -219,11 +253,12 @@ TEST_F(WideCellText, TheValidationSeesTheCellInItsFormAndItsCorrectionIsKept)
         {edEditBtn, TLeave::Enter, TSeen::Typed, 2},     {edEditBtn, TLeave::Tab, TSeen::Typed, 2},
         {edEditBtn, TLeave::Down, TSeen::Typed, 3},      {edEditBtn, TLeave::Click, TSeen::Old, 3},
         {edEditBtn, TLeave::Focus, TSeen::Old, 2},
+        {edNormal, TLeave::Focus, TSeen::Typed, 2},      {edNormal, TLeave::WalkLeft, TSeen::Typed, 1, 3},
+        {edNormal, TLeave::WalkRight, TSeen::Typed, 2, 2}, {edComboEdit, TLeave::WalkLeft, TSeen::Typed, 1, 3},
+        {edComboEdit, TLeave::WalkRight, TSeen::Typed, 2, 2}, {edComboEdit, TLeave::Focus, TSeen::Typed, 2},
+        {edUnitEditBtn, TLeave::Enter, TSeen::Old, 2},   {edMemoDropDown, TLeave::Tab, TSeen::Old, 2},
     };
-    // A control of the form beside the grid, for the focus to go to.
-    auto *other = new TEdit(Form);
-    other->SetParent(Form);
-    other->SetBounds(10, 320, 100, 21);
+    TEdit *other = Other_Control();
     Grid->SetOptions(Grid->Options() + goTabs);
     Grid->Navigation()->SetCursorWalkEditor(true);
     QStringList seen;
@@ -249,17 +284,30 @@ TEST_F(WideCellText, TheValidationSeesTheCellInItsFormAndItsCorrectionIsKept)
             Key(Qt::Key_Left, Qt::ShiftModifier);
             break;
         case TLeave::ShiftRight: Key(Qt::Key_Right, Qt::ShiftModifier); break;
+        case TLeave::WalkLeft:
+            Key(Qt::Key_Home);
+            Key(Qt::Key_Left);
+            break;
+        case TLeave::WalkRight:
+            Key(Qt::Key_End);
+            Key(Qt::Key_Right);
+            break;
         case TLeave::Click: ClickCell(*Grid, 1, 3); break;
         case TLeave::Focus: other->SetFocus(); break;
         }
         QApplication::processEvents();
-        ASSERT_EQ(seen.size(), 1) << "asked once";
-        EXPECT_EQ(gridtext::EncodeWideText(gridtext::DecodeWideText(seen[0])), seen[0]) << "in the wide form";
-        EXPECT_EQ(gridtext::DecodeWideText(seen[0]).toStdString(),
-                  (k.Seen == TSeen::Typed ? typed : Chars()).toStdString());
+        EXPECT_EQ(seen.size(), 1) << "asked once";
+        if (!seen.isEmpty()) {
+            EXPECT_EQ(gridtext::EncodeWideText(gridtext::DecodeWideText(seen[0])), seen[0]) << "in the wide form";
+            EXPECT_EQ(gridtext::DecodeWideText(seen[0]).toStdString(),
+                      (k.Seen == TSeen::Typed ? typed : Chars()).toStdString());
+        }
         EXPECT_EQ(Grid->Cells(1, 2), gridtext::EncodeWideText(QStringLiteral("\u03A9X")))
             << "kept: " << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
         EXPECT_EQ(Grid->Row(), k.Row);
+        if (k.Col >= 0) {
+            EXPECT_EQ(Grid->Col(), k.Col);
+        }
         EXPECT_FALSE(Open() && Grid->Col() == 1 && Grid->Row() == 2) << "the edit of the cell ended";
         Grid->SetFocus();
         QApplication::processEvents();
@@ -314,6 +362,197 @@ TEST_F(WideCellText, TheComboTellsTheGridOfEachTypedKey)
     EXPECT_EQ(told.join(u'|').toStdString(), "1,4 Write");
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("Write"));
+}
+
+// A value refused as the focus goes to another control is not stored: the
+// cell keeps its text, plain or wide, and the grid stays unmodified.
+TEST_F(WideCellText, AValueRefusedAsTheFocusLeavesIsNotStored)
+{
+    Log_Wide_Validation();
+    TEdit *other = Other_Control();
+    Refuse = true;
+    for (TEditorType kind : {edNormal, edComboEdit, edEditBtn}) {
+        for (const QString &cell : {QStringLiteral("plain"), Typed_Wide_Look(), Wide()}) {
+            SCOPED_TRACE(testing::Message() << Name(kind) << " on " << cell.toStdString());
+            Open_With_F2(kind, cell);
+            ASSERT_TRUE(Open());
+            Retype(QStringLiteral("bad"));
+            Log.clear();
+            other->SetFocus();
+            QApplication::processEvents();
+            EXPECT_FALSE(Open());
+            EXPECT_EQ(Asked(), (cell == Wide() ? "wide 1,2,bad" : "validate 1,2,bad"));
+            EXPECT_EQ(Grid->Cells(1, 2), cell) << Grid->Cells(1, 2).toStdString();
+            EXPECT_FALSE(Grid->GridModified());
+            Grid->SetFocus();
+            QApplication::processEvents();
+        }
+    }
+}
+
+// Ctrl+M types the Enter character without the Enter key: a value the
+// validation refuses then leaves the text editor open on the cell's own
+// text, the characters of a wide cell.
+TEST_F(WideCellText, ARefusedEnterCharacterPutsBackTheCellsText)
+{
+    Log_Wide_Validation();
+    Refuse = true;
+    for (const QString &cell : {Typed_Wide_Look(), Wide()}) {
+        SCOPED_TRACE(cell.toStdString());
+        Open_With_F2(edNormal, cell);
+        ASSERT_TRUE(Open());
+        Retype(QStringLiteral("bad"));
+        Log.clear();
+        Key(Qt::Key_M, Qt::ControlModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Asked(), (cell == Wide() ? "wide 1,2,bad" : "validate 1,2,bad"));
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(Editor_Text().toStdString(), gridtext::DecodeWideText(cell).toStdString());
+        EXPECT_EQ(Grid->Cells(1, 2), cell);
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(Grid->Cells(1, 2), cell);
+    }
+}
+
+// Pasted into an editor (Shift+Insert), a text that merely starts like the
+// wide form goes in as it stands, into a plain cell or among the characters
+// of a wide one; the cell shows the pasted text at once, in its own form.
+TEST_F(WideCellText, APastedTextIsTakenAsItStands)
+{
+    Log_Wide_Validation();
+    const struct
+    {
+        QString Cell;
+        QString Kept; // the cell after the paste and Enter
+        std::string Asked;
+    } cases[] = {
+        {QString(), Typed_Wide_Look(), "validate 1,2,|\\abc"},
+        {QStringLiteral("x"), QStringLiteral("x|\\abc"), "validate 1,2,x|\\abc"},
+        {Wide(), gridtext::EncodeWideText(Chars() + Typed_Wide_Look()),
+         (QStringLiteral("wide 1,2,") + Chars() + Typed_Wide_Look()).toStdString()},
+    };
+    QApplication::clipboard()->setText(Typed_Wide_Look());
+    for (TEditorType kind : {edNormal, edComboEdit, edEditBtn}) {
+        for (const auto &k : cases) {
+            SCOPED_TRACE(testing::Message() << Name(kind) << " on " << k.Cell.toStdString());
+            Open_With_F2(kind, k.Cell);
+            ASSERT_TRUE(Open());
+            Key(Qt::Key_End);
+            Log.clear();
+            Key(Qt::Key_Insert, Qt::ShiftModifier);
+            EXPECT_EQ(Editor_Text(), gridtext::DecodeWideText(k.Kept));
+            if (kind == edNormal) {
+                EXPECT_EQ(Grid->Cells(1, 2), k.Kept) << "the cell shows what its editor holds";
+            }
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::processEvents();
+            EXPECT_FALSE(Open());
+            EXPECT_EQ(Grid->Cells(1, 2), k.Kept) << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
+            EXPECT_EQ(Asked(), k.Asked);
+            Grid->SetFocus();
+        }
+    }
+}
+
+// The text editor and the combo tell OnEditChange the display column of
+// the cell (a hidden column before it), and the validation its real column.
+TEST_F(WideCellText, TheEditorsTellTheDisplayColumnAndValidateTheRealOne)
+{
+    QStringList told;
+    Grid->OnEditChange = [&](TObject *, int c, int r, const QString &v) {
+        told << QStringLiteral("%1,%2 %3").arg(c).arg(r).arg(v);
+    };
+    Grid->OnGetEditorType = [this](TObject *, int c, int, TEditorType &kind) {
+        if (c == 2)
+            kind = Kind;
+    };
+    Grid->HideColumn(1);
+    for (TEditorType kind : {edNormal, edComboEdit}) {
+        SCOPED_TRACE(Name(kind));
+        Kind = kind;
+        Grid->SetCells(2, 2, QStringLiteral("old"));
+        ClickCell(*Grid, 2, 2);
+        ClickCell(*Grid, 1, 2);
+        ASSERT_EQ(Grid->RealCol(), 2);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(Open());
+        Key(Qt::Key_A, Qt::ControlModifier);
+        told.clear();
+        Log.clear();
+        TypeText(QStringLiteral("ab"));
+        EXPECT_EQ(told.join(u'|').toStdString(), "1,2 a|1,2 ab");
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Asked(), "validate 2,2,ab");
+        EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("ab"));
+    }
+}
+
+// What a validation makes of a wide cell's value is what an undo takes back
+// and a redo brings again, in the cell's form: the handler's correction,
+// and the cell checker's, which reads the characters (trimmed and upper
+// case, "\u0161" becomes "\u0160", not the character its pair would make
+// upper-cased) and marks them. A plain cell, also one that only looks wide,
+// is checked as it stands.
+TEST_F(WideCellText, AValidatedWideValueIsUndoneAndRedoneInItsForm)
+{
+    class TTrimUpperCheck : public TLoomStringGridCheck
+    {
+    public:
+        using TLoomStringGridCheck::TLoomStringGridCheck;
+        QString Correct(int, int, const QString &s) override { return s.trimmed().toUpper(); }
+        QString MarkError(int, int, const QString &s) override { return s + u'*'; }
+    };
+    auto *undo = new TLoomGridUndoRedo(Form);
+    Grid->SetUndoRedo(undo);
+    auto *checker = new TTrimUpperCheck(Form);
+    checker->SetAutoCorrect(true);
+    checker->SetAutoMarkError(true);
+    bool handlerCorrects = false;
+    Grid->OnCellValidateWide = [&](TObject *, int c, int r, QString &v, bool &) {
+        Log.push_back(QStringLiteral("wide %1,%2,%3").arg(c).arg(r).arg(v));
+        if (handlerCorrects)
+            v = v.trimmed().toUpper();
+    };
+    const QString typed = QStringLiteral(" \u0161a ");
+    const QString checkedTyped = QStringLiteral("\u0160A*");
+    const struct
+    {
+        bool Checker; // else the handler corrects
+        QString Cell;
+        QString Typed;
+        QString Kept;
+        std::string Asked;
+    } cases[] = {
+        {false, Wide(), typed, gridtext::EncodeWideText(QStringLiteral("\u0160A")),
+         (QStringLiteral("wide 1,2,") + typed).toStdString()},
+        {true, Wide(), typed, gridtext::EncodeWideText(checkedTyped), "wide 1,2,\u0160A"},
+        {true, QStringLiteral("plain"), typed, checkedTyped, "validate 1,2,\u0160A"},
+        {true, QStringLiteral("plain"), QStringLiteral(" |\\ab "), QStringLiteral("|\\AB*"), "validate 1,2,|\\AB"},
+    };
+    for (TEditorType kind : {edNormal, edComboEdit, edEditBtn}) {
+        for (const auto &k : cases) {
+            SCOPED_TRACE(testing::Message() << Name(kind) << " on " << k.Cell.toStdString() << " checker " << k.Checker);
+            Grid->SetCellChecker(k.Checker ? checker : nullptr);
+            handlerCorrects = !k.Checker;
+            Open_With_F2(kind, k.Cell);
+            ASSERT_TRUE(Open());
+            Retype(k.Typed);
+            Log.clear();
+            undo->Reset();
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::processEvents();
+            EXPECT_FALSE(Open());
+            EXPECT_EQ(Asked(), k.Asked);
+            EXPECT_EQ(Grid->Cells(1, 2), k.Kept) << "kept: " << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
+            ASSERT_TRUE(undo->CanUndo());
+            undo->Undo();
+            EXPECT_EQ(Grid->Cells(1, 2), k.Cell) << "undone";
+            undo->Redo();
+            EXPECT_EQ(Grid->Cells(1, 2), k.Kept) << "redone: " << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
+            Grid->SetFocus();
+        }
+    }
+    Grid->SetCellChecker(nullptr);
+    Grid->SetUndoRedo(nullptr);
 }
 
 } // namespace widecelltest

@@ -243,8 +243,16 @@ void TLoomInplaceEdit::WndProc(TMessage &Message)
             return;
         if (!toGrid && Visible()) {
             // The focus went to another window: the value is validated and the
-            // editor closed, whatever the answer (a refused value is not stored).
-            FGrid->ValidateEditorValue(Text());
+            // editor closed, whatever the answer. Closing stores the editor's
+            // text, so it takes first what the validation left: the value a
+            // handler corrected, or the cell's own text for a refused value.
+            const bool asked = FGrid->FEditing && !FGrid->FValidating;
+            const bool valid = FGrid->ValidateEditorValue(Text());
+            if (asked) {
+                FGrid->FNoEditChange = true;
+                SetText(valid ? FGrid->FNewCellText : FGrid->EditorTextOf(FGrid->CurrentCell()));
+                FGrid->FNoEditChange = false;
+            }
             FGrid->FEditing = false;
             FGrid->HideInplaceEdit();
         }
@@ -536,6 +544,18 @@ void TLoomInplaceEdit::KeyPress(QChar &Key)
     TInplaceEdit::KeyPress(Key);
 }
 
+bool TLoomInplaceEdit::ValidateLeaving()
+{
+    const bool asked = FGrid->FEditing && !FGrid->FValidating;
+    if (!FGrid->ValidateEditorValue(Text()))
+        return false;
+    // Closing stores the editor's text: it takes the value as the validation
+    // left it (a handler may have corrected it).
+    if (asked && Text() != FGrid->FNewCellText)
+        SetText(FGrid->FNewCellText);
+    return true;
+}
+
 // Left at the start of the text, or Right at its end, leaves the cell to that
 // side when the grid walks with the cursor: a check-box cell beside it
 // becomes current (it opens no editor), any other cell is reached as Enter
@@ -557,14 +577,14 @@ bool TLoomInplaceEdit::WalkOut(WORD Key, TShiftState Shift)
     const int next = forward ? col + grid->CellSpan(grid->RealCol(), row).X + 1 : col - 1;
     const bool nextInGrid = forward ? col < grid->ColCount() - 1 - grid->FixedRightCols() : col > grid->FixedCols();
     if (nextInGrid && grid->IsClickableCell(grid->RealColIndex(next), row)) {
-        if (grid->ValidateEditorValue(Text())) {
+        if (ValidateLeaving()) {
             grid->HideInplaceEdit();
             grid->SetCol(next);
         }
         return true;
     }
     if (!forward) {
-        if (!grid->ValidateEditorValue(Text()))
+        if (!ValidateLeaving())
             return true;
         grid->HideInplaceEdit();
     }

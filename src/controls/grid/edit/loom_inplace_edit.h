@@ -51,6 +51,9 @@ private:
     void Revert(const QString &SavedOldCellText);
     void DoLookup();
     bool WalkOut(WORD Key, TShiftState Shift);
+    // The value asked about as a walk leaves the cell; an accepted one is
+    // what the editor then holds.
+    bool ValidateLeaving();
     void SizeWhileTyping();
     void Colorize();
     TEditorType Kind() const;

@@ -621,7 +621,7 @@ bool TLoomStringGrid::ValidateCell(const QString &NewValue)
     QString Value = NewValue;
     try {
         if (CellChecker() && CellChecker()->AutoCorrect())
-            Value = CellChecker()->Correct(ACol, ARow, Value);
+            Value = CheckedText(true, ACol, ARow, Value);
         if (OnCellValidate)
             OnCellValidate(this, ACol, ARow, Value, valid);
     } catch (...) {
@@ -640,7 +640,7 @@ bool TLoomStringGrid::ValidateCell(const QString &NewValue)
     if (valid)
         CalcFooter(ACol);
     if (CellChecker() && CellChecker()->AutoMarkError())
-        Value = CellChecker()->MarkError(ACol, ARow, Value);
+        Value = CheckedText(false, ACol, ARow, Value);
     if (valid && UndoRedo())
         UndoRedo()->RegisterChange(ACol, ARow, FOldCellText, Value);
     if (valid && changed)
@@ -701,19 +701,38 @@ void TLoomStringGrid::ShowInvalidEntryBalloon()
     });
 }
 
+QString TLoomStringGrid::CheckedText(bool Correcting, int ACol, int ARow, const QString &Value)
+{
+    TLoomStringGridCheck &checker = *CellChecker();
+    auto check = [&](const QString &s) {
+        return Correcting ? checker.Correct(ACol, ARow, s) : checker.MarkError(ACol, ARow, s);
+    };
+    // The checker reads words: a wide cell's characters, not their pairs
+    // (an upper-cased pair is another character, a trimmed one breaks the
+    // form).
+    if (!FValidatingWide)
+        return check(Value);
+    return gridtext::EncodeWideText(check(gridtext::DecodeWideText(Value)));
+}
+
 bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
 {
     // What the cell holds stays encoded: the validation compares, stores and
-    // registers for undo the encoded text, and only the handler sees the
-    // characters (what it gives back is encoded again). A wide cell is the
-    // wide handler's alone: without one it is taken unasked, as the plain
-    // handler is never told of a wide cell's text.
+    // registers for undo the encoded text, and only the handler and the cell
+    // checker see the characters (what they give back is encoded again). A
+    // wide cell is the wide handler's alone: without one it is taken unasked,
+    // as the plain handler is never told of a wide cell's text.
     TCellValidateEvent plain = std::move(OnCellValidate);
+    FValidatingWide = true;
     struct TBack
     {
         TLoomStringGrid *g;
         TCellValidateEvent &plain;
-        ~TBack() { g->OnCellValidate = std::move(plain); }
+        ~TBack()
+        {
+            g->OnCellValidate = std::move(plain);
+            g->FValidatingWide = false;
+        }
     } back{this, plain};
     if (OnCellValidateWide) {
         const TCellValidateEvent &handler = OnCellValidateWide;
