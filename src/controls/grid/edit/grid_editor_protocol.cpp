@@ -62,6 +62,9 @@ bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftStat
 {
     if (Grid.Destroying())
         return false;
+    // A refusal holds back the Enter advance of its own key only: a later
+    // key (the Enter after the value was put right) starts without it.
+    Grid.FNoAutoAdvance = false;
     const bool tab = Key == VK_TAB && Grid.WantsEditorTab();
     if (Key != VK_ESCAPE && Key != VK_RETURN && !tab && !LeavesCell)
         return false;
