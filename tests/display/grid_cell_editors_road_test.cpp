@@ -545,8 +545,8 @@ TEST_F(DisplayEditorRoads, TheFirstCharacterTypedDoesTheSameOnEveryRoadToAnEdito
         {edMemoDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("712"), QStringLiteral("712")},
         {edCalculatorDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
         // The time's mask blanks the selected places and types over the first.
-        {edTimePickerDropDown, QStringLiteral("10:15:30"), QStringLiteral("0745"), QStringLiteral("07:45:  "),
-         QStringLiteral("07:45:  ")},
+        {edTimePickerDropDown, QStringLiteral("10:15:30"), QStringLiteral("074512"), QStringLiteral("07:45:12"),
+         QStringLiteral("07:45:12")},
         {edDetailDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
         {edGridDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},
         {edLoomGridDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")},

@@ -157,6 +157,29 @@ bool StoredEmpty(TWinControl *c, TLoomStringGrid &g, int rc, int r)
     return true;
 }
 
+// The date spin's text reads as a date: one its value reads as now (empty
+// or "0"), a blank one the cell takes as empty, or a whole date. A date typed
+// in part would read as the spin's minimum (the zero date), which nobody
+// typed.
+bool SpinHoldsDate(const TLsgSpinEdit &Spin)
+{
+    const QString t = Spin.Text();
+    TDateTime v = 0;
+    return t.isEmpty() || t == QLatin1String("0") || (Spin.AllowEmptyValue && t.trimmed().isEmpty())
+        || TryStrToDate(t, v);
+}
+
+// The time picker's mask blanks the places of a deleted part: a time with a
+// blank place is no time.
+bool TimeHasNoBlankPlace(const QString &Text) { return !Text.contains(u' '); }
+
+void StoreTimePicker(TWinControl *c, TLoomStringGrid &g, int rc, int r)
+{
+    const QString t = DropDownText(c);
+    if (TimeHasNoBlankPlace(t))
+        g.StoreEditorText(g.DisplColIndex(rc), r, t);
+}
+
 // The unit kinds split the cell text into value and unit (a text no unit
 // ends is all value) and give back the text followed by the unit.
 void LoadUnit(TWinControl *c, const QString &t)
@@ -292,7 +315,7 @@ const TKindRow Kind_Rows[] = {
      },
      SpinText,
      [](TWinControl *c, TLoomStringGrid &g, int rc, int r) {
-         if (!StoredEmpty(c, g, rc, r))
+         if (!StoredEmpty(c, g, rc, r) && SpinHoldsDate(*As<TLsgSpinEdit>(c)))
              g.SetDates(rc, r, As<TLsgSpinEdit>(c)->DateValue());
      }},
     {edEditBtn, MakeEditBtn, LoadEditText, EditText, nullptr},
@@ -344,7 +367,7 @@ const TKindRow Kind_Rows[] = {
      },
      MemoLines, nullptr},
     {edCalculatorDropDown, MakeCalculator, LoadDropDownText, DropDownText, nullptr},
-    {edTimePickerDropDown, MakeTimePicker, LoadDropDownText, DropDownText, nullptr},
+    {edTimePickerDropDown, MakeTimePicker, LoadDropDownText, DropDownText, StoreTimePicker},
     // The detail list selects the item captioned as the cell.
     {edDetailDropDown, MakeDetail,
      [](TWinControl *c, const QString &t) {
@@ -966,6 +989,15 @@ void TGridCellEditors::Reload(TEditorType Kind, const QString &Text)
         const TLoadingPicker loading(c);
         row->Load(c, Text);
         FGrid.SetNoEditChange(quiet);
+    }
+}
+
+bool TGridCellEditors::HoldsValue(TEditorType Kind) const
+{
+    switch (Kind) {
+    case edDateSpinEdit: return !FSpin || SpinHoldsDate(*FSpin);
+    case edTimePickerDropDown: return !FTimePicker || TimeHasNoBlankPlace(FTimePicker->Text());
+    default: return true;
     }
 }
 

@@ -200,6 +200,7 @@ public:
     TWinControl *Show(TEditorType Kind, int ACol, int ARow, const TRect &Bounds, QChar Start) override;
     QString Value(TEditorType Kind) const override;
     void Reload(TEditorType Kind, const QString &Text) override;
+    bool HoldsValue(TEditorType Kind) const override;
     void Store(TEditorType Kind, int ARealCol, int ARow) override;
     TWinControl *Control(TEditorType Kind) const override;
     bool StepSpinCell(TEditorType Kind, int ARealCol, int ARow, bool Up, double &Value) override;

@@ -1,5 +1,7 @@
-// What a refused key in a special cell editor leaves behind for the keys
-// after it. Driven with real keys through the grid.
+// What the special cell editors leave in their cell when the user ends the
+// edit with a value the kind cannot store (a date typed in part, a time with
+// blank places), and what a refused key leaves behind for the keys after it.
+// Driven with real keys through the grid.
 
 #include "controls/grid_edit/cell_editor_fixture.h"
 
@@ -97,6 +99,105 @@ TEST_F(CellEditorValues, ARefusedKeyHoldsBackNoLaterEnterAdvance)
         }
         Grid->HideInplaceEdit();
     }
+}
+
+// A date spin holding a date typed in part (one digit over the selected
+// text) has no date to store: every road that ends the edit refuses it as a
+// refused value is refused, without asking the handler, and the cell keeps
+// its date. The keys and a click on another cell keep the editor on its
+// cell with the cell's date; the focus leaving the grid closes the editor.
+// A whole date typed, and Up on it, are stored.
+TEST_F(CellEditorValues, ADateSpinRefusesADateTypedInPart)
+{
+    Grid->SetOptions(Grid->Options() + goTabs);
+    auto *other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 320, 100, 24);
+    const QString date = S("3/14/2025");
+    enum class TLeave { Enter, Tab, Click, Focus };
+    for (TLeave how : {TLeave::Enter, TLeave::Tab, TLeave::Click, TLeave::Focus}) {
+        for (const QString &typed : {S("5"), S("5/"), S("5/1/"), S("13/40/2025")}) {
+            SCOPED_TRACE(testing::Message() << "leave " << int(how) << " typed " << typed.toStdString());
+            Grid->SetFocus();
+            ASSERT_TRUE(OpenWithF2(edDateSpinEdit, 2, date));
+            TypeText(typed);
+            ASSERT_EQ(EditorValue(), typed);
+            Log.clear();
+            switch (how) {
+            case TLeave::Enter: Send(Qt::Key_Return); break;
+            case TLeave::Tab: Send(Qt::Key_Tab); break;
+            case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+            case TLeave::Focus:
+                other->SetFocus();
+                QApplication::processEvents();
+                break;
+            }
+            EXPECT_EQ(Grid->Cells(1, 2).toStdString(), date.toStdString()) << "the cell keeps its date";
+            EXPECT_EQ(Validations(), 0) << "a text that is no date is not offered to the handler";
+            if (how == TLeave::Focus) {
+                EXPECT_FALSE(Shown());
+                continue;
+            }
+            EXPECT_TRUE(Shown()) << "the editor stays on its cell";
+            EXPECT_EQ(Grid->Col(), 1);
+            EXPECT_EQ(Grid->Row(), 2);
+            EXPECT_EQ(EditorValue().toStdString(), date.toStdString()) << "with the cell's date";
+            Key(Qt::Key_Escape);
+            EXPECT_FALSE(Shown());
+            EXPECT_EQ(Grid->Cells(1, 2).toStdString(), date.toStdString());
+        }
+    }
+    // A whole date, and Up on it, are stored.
+    Grid->SetFocus();
+    ASSERT_TRUE(OpenWithF2(edDateSpinEdit, 2, date));
+    TypeText(S("4/1/2025"));
+    Send(Qt::Key_Return);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 2), S("4/1/2025"));
+    Key(Qt::Key_F2);
+    Key(Qt::Key_Up);
+    Send(Qt::Key_Return);
+    EXPECT_EQ(Grid->Cells(1, 2), S("5/1/2025")) << "Up steps the month, the first field";
+}
+
+// The time picker with typing on blanks the places of a deleted part: a time
+// with blank places is no time, and is refused as a date typed in part is;
+// the editor takes the cell's time again. A time typed whole is stored.
+TEST_F(CellEditorValues, ATimePickerRefusesATimeWithBlankPlaces)
+{
+    Grid->SetOptions(Grid->Options() + goTabs);
+    TGridTimepickerDropDown *picker = CellEditorsOf(*Grid).TimePickerDropDown();
+    picker->SetEditorEnabled(true);
+    const QString time = S("07:45:30");
+    for (int key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Up}) {
+        for (int blanked : {1, 2, 8}) {
+            SCOPED_TRACE(testing::Message() << "key " << key << " places blanked " << blanked);
+            ASSERT_TRUE(OpenWithF2(edTimePickerDropDown, 2, time));
+            Key(Qt::Key_End);
+            for (int n = 0; n < blanked; ++n)
+                Key(Qt::Key_Backspace, Qt::NoModifier, S("\b"));
+            ASSERT_TRUE(EditorValue().contains(u' ')) << EditorValue().toStdString();
+            Log.clear();
+            Send(key);
+            EXPECT_EQ(Grid->Cells(1, 2).toStdString(), time.toStdString()) << "the cell keeps its time";
+            EXPECT_EQ(Validations(), 0);
+            EXPECT_TRUE(Shown());
+            EXPECT_EQ(Grid->Row(), 2);
+            EXPECT_EQ(EditorValue().toStdString(), time.toStdString()) << "the editor shows the cell's time";
+            Key(Qt::Key_Escape);
+            EXPECT_FALSE(Shown());
+            EXPECT_EQ(Grid->Cells(1, 2).toStdString(), time.toStdString());
+        }
+    }
+    ASSERT_TRUE(OpenWithF2(edTimePickerDropDown, 2, time));
+    Key(Qt::Key_End);
+    Key(Qt::Key_Backspace, Qt::NoModifier, S("\b"));
+    Key(Qt::Key_Backspace, Qt::NoModifier, S("\b"));
+    TypeText(S("05"));
+    Send(Qt::Key_Return);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 2), S("07:45:05")) << "the places typed again make a time";
+    picker->SetEditorEnabled(false);
 }
 
 } // namespace cellvaluetest

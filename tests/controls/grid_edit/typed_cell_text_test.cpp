@@ -326,7 +326,7 @@ TEST_F(TypedCellText, AClickWithCaretPositioningKeepsTheTextAndTypingAddsToIt)
         {edEditBtn, "abc", "xy", "abcxy"},
         {edNumericEditBtn, "12", "34", "1234"},
         {edUnitEditBtn, "12", "40", "1240"},
-        {edTimePickerDropDown, "10:15:30", "0745", "07:45:  "},
+        {edTimePickerDropDown, "10:15:30", "074512", "07:45:12"},
         {edDetailDropDown, "12", "7", "7"},
         {edGridDropDown, "12", "7", "7"},
         {edColorPickerDropDown, "12", "7", "7"},

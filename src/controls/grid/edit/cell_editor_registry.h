@@ -38,6 +38,14 @@ public:
     virtual QString Value(TEditorType Kind) const = 0;
     // Puts Text back into the open control (after validation changed it).
     virtual void Reload(TEditorType Kind, const QString &Text) = 0;
+    // False while the control of Kind holds a text that is no value of its
+    // kind (a date typed in part, a time with blank places): there is
+    // nothing to store, so it is refused and the cell keeps its text.
+    virtual bool HoldsValue(TEditorType Kind) const
+    {
+        (void)Kind;
+        return true;
+    }
     // Stores the value into the cell (real column) the way the kind does.
     virtual void Store(TEditorType Kind, int ARealCol, int ARow) = 0;
     // The control of Kind when it has been made.

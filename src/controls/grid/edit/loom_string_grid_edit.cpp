@@ -757,6 +757,19 @@ bool TLoomStringGrid::ValidateEditorValue(const QString &Value)
 
 bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
 {
+    // An editor holding a text its kind cannot store has no value to ask
+    // the handlers about: it is refused as they refuse one, and the cell and
+    // the editor keep the cell's text. A text the cell gave the editor
+    // unchanged stores nothing new and is let through.
+    if (!FValidating && FCellEditors && FCellEditors->Serves(EditControl) && !FCellEditors->HoldsValue(EditControl)
+        && Value != EditorTextOf(FOldCellText)) {
+        FNewCellText = EditorTextOf(FOldCellText);
+        if (!EditRowGone())
+            SetCells(RealColIndex(FOldCol), FOldRow, FOldCellText);
+        FLastValidation = false;
+        FEditing = true;
+        return false;
+    }
     // The kinds that show a wide cell's characters know from the cell as
     // the edit began whether it is wide: a text typed into a plain cell is
     // plain, whatever it looks like (the combo writes it into the cell
