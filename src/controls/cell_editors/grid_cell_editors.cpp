@@ -250,12 +250,25 @@ void LoadImageCell(TWinControl *c, TLoomStringGrid &g, int rc, int r)
     As<TLoomImagePickerDropDown>(c)->SetImageIndex(idx);
 }
 
+// The chosen image's index as text; the cell's own text while nothing is
+// chosen (no images, or none the cell names).
+QString ImageText(const TWinControl *c)
+{
+    const auto *p = static_cast<const TGridImageDropDown *>(c);
+    if (p->ImageIndex() < 0 && p->Grid())
+        return TGridEditorProtocol::StoredText(*p->Grid());
+    return QString::number(p->ImageIndex());
+}
+
 void StoreImage(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 {
     int idx = As<TLoomImagePickerDropDown>(c)->ImageIndex();
     g.NotifyImageSelect(g.DisplColIndex(rc), r, idx);
     if (g.OnImageSelected)
         g.OnImageSelected(&g, rc, r, idx);
+    // Nothing chosen: the cell keeps its image or its text.
+    if (idx < 0)
+        return;
     int old = -1;
     if (g.GetCellType(rc, r) == ctImageList && g.GetImageIdx(rc, r, old))
         g.SetImageIdx(rc, r, idx);
@@ -393,7 +406,7 @@ const TKindRow Kind_Rows[] = {
     {edColorPickerDropDown, MakeColor, LoadColor, ColorText, StoreColor},
     {edImagePickerDropDown, MakeImage,
      [](TWinControl *c, const QString &t) { As<TLoomImagePickerDropDown>(c)->SetImageIndex(LeadingInt(t)); },
-     [](const TWinControl *c) { return QString::number(As<TLoomImagePickerDropDown>(c)->ImageIndex()); }, StoreImage,
+     ImageText, StoreImage,
      LoadImageCell},
     // The button stores when it is clicked, never when the edit ends.
     {edButton, MakeButton, [](TWinControl *c, const QString &t) { c->SetText(t); },

@@ -1,7 +1,8 @@
 // What the special cell editors leave in their cell when the user ends the
 // edit with a value the kind cannot store (a date typed in part, a time with
-// blank places), and what a refused key leaves behind for the keys after it.
-// Driven with real keys through the grid.
+// blank places, an image picker with nothing to choose), and what a refused
+// key leaves behind for the keys after it. Driven with real keys through the
+// grid.
 
 #include "controls/grid_edit/cell_editor_fixture.h"
 
@@ -198,6 +199,61 @@ TEST_F(CellEditorValues, ATimePickerRefusesATimeWithBlankPlaces)
     EXPECT_FALSE(Shown());
     EXPECT_EQ(Grid->Cells(1, 2), S("07:45:05")) << "the places typed again make a time";
     picker->SetEditorEnabled(false);
+}
+
+// An image picker with nothing chosen (no images at all, or none the cell
+// names) has nothing to store: the cell keeps its text, or its image, on
+// every key that ends the edit.
+TEST_F(CellEditorValues, AnImagePickerWithNothingChosenKeepsTheCell)
+{
+    Grid->SetOptions(Grid->Options() + goTabs);
+    TImageList images;
+    Grid->SetGridImages(&images);
+    TLoomImagePickerDropDown *picker = CellEditorsOf(*Grid).ImagePickerDropDown();
+    std::vector<int> told;
+    Grid->OnImageSelected = [&told](TObject *, int, int, int &index) { told.push_back(index); };
+    for (bool withItems : {false, true}) {
+        picker->Items()->Clear();
+        for (int i = 0; withItems && i < 3; ++i)
+            picker->Items()->Add()->SetImageIndex(i * 10);
+        for (int key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Escape}) {
+            // A cell's text opens on the image its leading number names.
+            const std::vector<QString> cells =
+                withItems ? std::vector<QString>{S("7"), S("25 x")} : std::vector<QString>{S("keep"), QString(), S("7")};
+            for (const QString &cell : cells) {
+                SCOPED_TRACE(testing::Message() << "items " << withItems << " key " << key << " cell '"
+                                                << cell.toStdString() << "'");
+                Grid->SetFocus();
+                ASSERT_TRUE(OpenWithF2(edImagePickerDropDown, 2, cell));
+                ASSERT_EQ(picker->ImageIndex(), -1);
+                Send(key);
+                EXPECT_FALSE(Shown());
+                EXPECT_EQ(Grid->Cells(1, 2).toStdString(), cell.toStdString());
+            }
+            // An image-list cell keeps its image.
+            SCOPED_TRACE(testing::Message() << "items " << withItems << " key " << key << " image cell");
+            Grid->SetFocus();
+            Grid->SetCells(1, 4, QString());
+            Grid->AddImageIdx(1, 4, 5, haLeft, vaTop);
+            Kind = edImagePickerDropDown;
+            ClickCell(*Grid, 2, 4);
+            ClickCell(*Grid, 1, 4);
+            Key(Qt::Key_F2);
+            ASSERT_TRUE(Shown());
+            Send(key);
+            EXPECT_FALSE(Shown());
+            int idx = -1;
+            EXPECT_TRUE(Grid->GetImageIdx(1, 4, idx));
+            EXPECT_EQ(idx, 5);
+        }
+    }
+    // A chosen image is stored as ever.
+    ASSERT_TRUE(OpenWithF2(edImagePickerDropDown, 2, S("10")));
+    EXPECT_EQ(picker->ImageIndex(), 10);
+    picker->SetImageIndex(20);
+    Send(Qt::Key_Return);
+    EXPECT_EQ(Grid->Cells(1, 2), S("20"));
+    Grid->SetGridImages(nullptr);
 }
 
 } // namespace cellvaluetest
