@@ -405,16 +405,20 @@ void TFMeter_Bus::FormCreate(TObject *)
     Copy_Node.reset();
     Select_Width_ComboBox(CB_Var_ToD, 30);
     Select_Width_ComboBox(CB_VIFE, 65);
-    CB_VAR_TOD_WindowProcORIGINAL = CB_Var_ToD->WindowProc;
-    CB_Var_ToD->WindowProc = [this](TMessage &m) {
-        Right_Align_List(CB_Var_ToD, m);
-        CB_VAR_TOD_WindowProcORIGINAL(m);
-    };
-    CB_VIFE_WindowProcORIGINAL = CB_VIFE->WindowProc;
-    CB_VIFE->WindowProc = [this](TMessage &m) {
-        Right_Align_List(CB_VIFE, m);
-        CB_VIFE_WindowProcORIGINAL(m);
-    };
+    // Hooked once: a second hook would save the first as the original,
+    // which then calls itself.
+    if (!CB_VIFE_WindowProcORIGINAL) {
+        CB_VAR_TOD_WindowProcORIGINAL = CB_Var_ToD->WindowProc;
+        CB_Var_ToD->WindowProc = [this](TMessage &m) {
+            Right_Align_List(CB_Var_ToD, m);
+            CB_VAR_TOD_WindowProcORIGINAL(m);
+        };
+        CB_VIFE_WindowProcORIGINAL = CB_VIFE->WindowProc;
+        CB_VIFE->WindowProc = [this](TMessage &m) {
+            Right_Align_List(CB_VIFE, m);
+            CB_VIFE_WindowProcORIGINAL(m);
+        };
+    }
     PageControl1->SetActivePage(TS_Nodes);
     L_SW_Code->SetCaption(SW_Code);
     SetClientWidth(834);
