@@ -8,11 +8,14 @@
 #include "controls/tree/input/tree_hint.h"
 #include "controls/tree/tree_view.h"
 
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/canvas.h"
 #include "platform/ui/form.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -630,4 +633,75 @@ TEST(DisplayTree, ATooltipUnderTheRestingPointerStaysOnItAndGoesWhenItLeaves)
         view->ClientWidget()->removeEventFilter(&noLeave);
         delete form;
     }
+}
+
+// A multi-line node whose second word is wider than the node's line, on the
+// screen: the word stands whole (shortened) on one line of its own, so the
+// row, as high as ComputeNodeHeight measures, shows two lines of text where
+// breaking the word would show its pieces on four; and the screen shows the
+// tree as it draws itself.
+TEST(DisplayTree, AMultiLineNodeShowsAWordTooWideForItsLineOnOneLine)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    form->SetCaption(QStringLiteral("Multi-line node"));
+    auto tree = std::make_unique<TNodeStringTree>(nullptr);
+    tree->OnGetText = [](TBaseNodeTree *, PTreeNode n, TColumnIndex c, TVSTTextType, QString &text) {
+        text = n->Index == 0 && c == 0 ? QStringLiteral("Sensor Supercalifragilisticexpialidocious")
+                                       : QStringLiteral("Value");
+    };
+    auto *view = new TNodeTreeView(form, std::move(tree));
+    view->SetParent(form);
+    TTreeHeader &h = view->Header();
+    for (int w : {110, 100})
+        h.Columns()->Add()->SetWidth(w);
+    h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+    h.SetMainColumn(0);
+    TBaseNodeTree &t = view->Tree();
+    TTreePaintOptions po = t.TreeOptions().PaintOptions();
+    po.Exclude(toShowRoot);
+    po.Exclude(toShowTreeLines);
+    po.Exclude(toShowButtons);
+    t.TreeOptions().SetPaintOptions(po);
+    t.SetRootNodeCount(2);
+    PTreeNode node = t.GetFirst();
+    t.SetMultiLine(node, true);
+    form->SetClientWidth(260);
+    form->SetClientHeight(160);
+    view->SetAlign(alClient);
+    int lineHeight = 0, measured = 0;
+    {
+        TBitmap scratch(1, 1);
+        scratch.Canvas()->SetFont(*view->Font());
+        lineHeight = scratch.Canvas()->TextHeight(QStringLiteral("Hg"));
+        measured = view->ComputeNodeHeight(*scratch.Canvas(), node, 0);
+    }
+    t.SetNodeHeight(node, uint32_t(measured));
+    form->Show();
+    int inkedLines = 0;
+    TScreenCheck shown;
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); }).Do([&] {
+        // The lines of text the node's cell shows on the screen.
+        const TRect cell = view->GetDisplayRect(node, 0, false, false);
+        const QPoint at = view->ClientWidget()->mapToGlobal(QPoint(cell.Left, cell.Top));
+        const QImage image = Grab_Screen(QRect(at, QSize(cell.Right - cell.Left, cell.Bottom - cell.Top)))
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QRgb background = image.pixel(image.width() - 2, image.height() / 2);
+        for (int top = 0; top + lineHeight <= image.height(); top += lineHeight) {
+            bool ink = false;
+            for (int y = top + 1; y < top + lineHeight - 1 && !ink; ++y)
+                for (int x = 2; x < image.width() - 2 && !ink; ++x)
+                    ink = image.pixel(x, y) != background;
+            inkedLines += ink ? 1 : 0;
+        }
+        shown = Check_Screen(form->Handle(), QStringLiteral("tree-multi-line-node"));
+    });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(measured, 2 * lineHeight) << "measured for " << measured / std::max(1, lineHeight) << " lines";
+    EXPECT_EQ(inkedLines, 2) << "the node shows text on " << inkedLines << " lines";
+    EXPECT_TRUE(shown.Failure.isEmpty()) << shown.Failure.toStdString();
+    delete form;
 }

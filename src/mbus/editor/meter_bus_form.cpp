@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFile>
+#include <QScreen>
 #include <QStyle>
 
 TFormOnDemand<TFMeter_Bus> FMeter_Bus;
@@ -111,6 +112,25 @@ void Select_Width_ComboBox(TComboBox *combo, int extra)
     if (combo->Items()->Count() > combo->DropDownCount())
         widest += scrollBar;
     combo->Widget()->view()->setMinimumWidth(widest);
+}
+
+// The list of a combo box about to be drawn moves sideways, keeping its size
+// and top, until its right edge meets the combo box's: a list wider than its
+// field opens towards the left, inside the window. It stays on the screen.
+void Right_Align_List(TComboBox *combo, const TMessage &m)
+{
+    if (m.Msg != WM_CTLCOLORLISTBOX || !m.LParam)
+        return;
+    QWidget *list = reinterpret_cast<QWidget *>(m.LParam);
+    const QComboBox *box = combo->Widget();
+    const int right = box->mapToGlobal(QPoint(box->width(), 0)).x();
+    const QRect shown = list->geometry();
+    if (shown.x() + shown.width() == right)
+        return;
+    int left = right - shown.width();
+    if (const QScreen *screen = box->screen())
+        left = std::max(left, screen->availableGeometry().left());
+    list->move(left, shown.y());
 }
 
 // A wired node's address from its field. Both fields are read for every
@@ -385,6 +405,20 @@ void TFMeter_Bus::FormCreate(TObject *)
     Copy_Node.reset();
     Select_Width_ComboBox(CB_Var_ToD, 30);
     Select_Width_ComboBox(CB_VIFE, 65);
+    // Hooked once: a second hook would save the first as the original,
+    // which then calls itself.
+    if (!CB_VIFE_WindowProcORIGINAL) {
+        CB_VAR_TOD_WindowProcORIGINAL = CB_Var_ToD->WindowProc;
+        CB_Var_ToD->WindowProc = [this](TMessage &m) {
+            Right_Align_List(CB_Var_ToD, m);
+            CB_VAR_TOD_WindowProcORIGINAL(m);
+        };
+        CB_VIFE_WindowProcORIGINAL = CB_VIFE->WindowProc;
+        CB_VIFE->WindowProc = [this](TMessage &m) {
+            Right_Align_List(CB_VIFE, m);
+            CB_VIFE_WindowProcORIGINAL(m);
+        };
+    }
     PageControl1->SetActivePage(TS_Nodes);
     L_SW_Code->SetCaption(SW_Code);
     SetClientWidth(834);

@@ -53,6 +53,10 @@ public:
     bool Discard_Confirmed = false;     // Cancel asked already; the close must not ask again
     std::optional<TVariabile> Copy_Var;
     std::optional<TNodo> Copy_Node;
+    // The message handlers of CB_Var_ToD and CB_VIFE before the editor
+    // hooked them to open their wide lists towards the left.
+    TWndMethod CB_VAR_TOD_WindowProcORIGINAL;
+    TWndMethod CB_VIFE_WindowProcORIGINAL;
     // Why the last load stopped early (empty when the whole file was read). OK
     // asks before it writes a network that was read only in part.
     QString Load_Error;

@@ -603,7 +603,24 @@ public:
     void showPopup() override
     {
         Notify(CBN_DROPDOWN);
+        // The list's window says when it shows, placed (see eventFilter).
+        if (QWidget *list = view()->window(); list != this && list != FList) {
+            if (FList)
+                FList->removeEventFilter(this);
+            FList = list;
+            list->installEventFilter(this);
+        }
         TWidgetBridge<QComboBox>::showPopup();
+    }
+    // The list about to be drawn reaches the control as WM_CTLCOLORLISTBOX
+    // (before the server maps it): a handler may still move it.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FList && event->type() == QEvent::Show && Owner) {
+            QWidget *list = FList;
+            GuardedCall(Owner, [this, list] { Owner->Perform(WM_CTLCOLORLISTBOX, 0, reinterpret_cast<LPARAM>(list)); });
+        }
+        return TWidgetBridge<QComboBox>::eventFilter(watched, event);
     }
     void hidePopup() override
     {
@@ -616,6 +633,7 @@ public:
     }
 
 private:
+    QPointer<QWidget> FList; // the list's window we watch
     void Notify(WORD Code)
     {
         if (Owner)

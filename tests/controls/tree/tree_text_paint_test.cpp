@@ -9,6 +9,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/drawn_text.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -215,6 +216,70 @@ TEST(TreeTextPaint, AMultiLineNodeWrapsItsTextAndComputeNodeHeightMeasuresIt)
     EXPECT_EQ(CountInk(img, QRect(90, top, 100, lines + 4)), 0);
     // The single-line node keeps one line (cut with the ellipsis).
     EXPECT_EQ(CountInk(img, QRect(4, 0, 84, 2)), 0);
+}
+
+// A multi-line node breaks its text at blanks only: a word wider than the
+// node's line stands alone on its line (shortened there), never broken into
+// pieces that each read as a word. The row made as high as ComputeNodeHeight
+// measures holds every line the paint lays out. Texts whose words fit break
+// as they always did.
+TEST(TreeTextPaint, AMultiLineNodeBreaksOnlyBetweenWordsAndItsMeasuredHeightHoldsItsLines)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QStringList lineStarts; // how each laid-out line begins
+    };
+    const Case cases[] = {
+        {"words that fit", QStringLiteral("alpha beta gamma delta epsilon"), {}},
+        {"a word wider than the line", QStringLiteral("Sensor Supercalifragilisticexpialidocious"),
+         {QStringLiteral("Sensor"), QStringLiteral("Super")}},
+        {"the wide word first", QStringLiteral("Supercalifragilisticexpialidocious flow"),
+         {QStringLiteral("Super"), QStringLiteral("flow")}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        TTextTree f(300, 200);
+        f.AddColumns({90, 100});
+        PTreeNode node = f.Add(k.text, 0);
+        f.Tree().SetMultiLine(node, true);
+        TBitmap scratch(1, 1);
+        scratch.Canvas()->SetFont(*f.View->Font());
+        const int measured = f.View->ComputeNodeHeight(*scratch.Canvas(), node, 0);
+        f.Tree().SetNodeHeight(node, uint32_t(measured));
+
+        TDrawnTextLog log;
+        const QImage img = f.Render();
+        const TDrawnText *drawn = nullptr;
+        for (const TDrawnText &t : log.Texts())
+            if (t.Text == k.text)
+                drawn = &t;
+        ASSERT_NE(drawn, nullptr);
+        QStringList lines;
+        for (const TDrawnLine &line : drawn->Lines) {
+            lines << line.Text;
+            EXPECT_TRUE(line.Drawn) << "line \"" << line.Text.toStdString() << "\" left out";
+        }
+        SCOPED_TRACE(lines.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(int(lines.size()) * drawn->LineHeight, measured) << "measured for other lines than painted";
+        // Each line ends where a word ends.
+        qsizetype at = 0;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            at = k.text.indexOf(lines[i], at);
+            if (at < 0)
+                break;
+            at += lines[i].size();
+            EXPECT_TRUE(at < k.text.size() && k.text.at(at).isSpace())
+                << "a word broken after \"" << lines[i].toStdString() << "\"";
+        }
+        if (!k.lineStarts.isEmpty()) {
+            EXPECT_EQ(lines.size(), k.lineStarts.size());
+            for (qsizetype i = 0; i < std::min(lines.size(), k.lineStarts.size()); ++i)
+                EXPECT_TRUE(lines[i].startsWith(k.lineStarts[i])) << lines[i].toStdString();
+        }
+        EXPECT_EQ(CountInk(img, QRect(90, 0, 100, measured)), 0) << "ink past the node's column";
+    }
 }
 
 TEST(TreeTextPaint, StaticTextIsPaintedAfterTheTextOnlyWhenShown)

@@ -122,7 +122,8 @@ TSize TCustomNodeStringTree::DoMeasureText(TCanvas &canvas, PTreeNode node, TCol
     if (node && node != FRoot && node->States.Contains(vsMultiline)) {
         // The widest of the lines the text breaks into.
         TRect r(0, 0, size.cx, INT_MAX);
-        canvas.DrawText(text, r, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS);
+        canvas.DrawText(text, r,
+                        DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS | DT_KEEPWORDS);
         size.cx = r.Width();
     }
     Fire(OnMeasureTextWidth, this, &canvas, node, column, text, size.cx);

@@ -491,7 +491,11 @@ void TNodeTreeView::PaintNodeText(TTreePaintInfo &info, TCustomNodeStringTree &s
         if (disabled)
             c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DisabledColor));
         const int h = ComputeNodeHeight(c, node, info.Column, text);
-        format = alignFlag | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL | DT_END_ELLIPSIS;
+        // Lines break between words only (as ComputeNodeHeight measures): a
+        // word wider than the line stands alone on it, shortened, where the
+        // edit control's breaking would split it into pieces that each read
+        // as a word.
+        format = alignFlag | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL | DT_END_ELLIPSIS | DT_KEEPWORDS;
         // A text that needs less than the row is centred vertically.
         if (h < r.Height()) {
             const int d = (r.Height() - h) / 2;
@@ -592,7 +596,9 @@ int TNodeTreeView::ComputeNodeHeight(TCanvas &canvas, PTreeNode node, TColumnInd
     auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
     if (text.isEmpty() && strings)
         text = strings->GetText(node, column);
-    unsigned format = node->States.Contains(vsMultiline) ? DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL
+    // The lines of a multi-line node as PaintNodeText lays them out: broken
+    // between words only, so that the height holds every line painted.
+    unsigned format = node->States.Contains(vsMultiline) ? DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL | DT_KEEPWORDS
                                                           : DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE;
     format |= DT_CALCRECT;
     TRect r;
