@@ -42,10 +42,11 @@ QString FoundFixture(const char *name)
 // What other programs find in a workbook, in one run of Python: openpyxl's
 // sheet names, each sheet's rows (None as "", numbers as Python prints them)
 // and the cells it gives a comment (found through the relationships part of
-// the sheet's part); then, as a program that goes by content types finds it,
-// each listed sheet's content type (an Override for its part, else the
-// Default for its extension; a part with two Overrides is an error); then the
-// workbook's child elements in order.
+// the sheet's part), the charts and the tables it gives each sheet; then, as
+// a program that goes by content types finds it, each listed sheet's content
+// type (an Override for its part, else the Default for its extension; a part
+// with two Overrides is an error) and the Overrides for parts the package
+// lacks; then the workbook's child elements in order.
 const char *const kOtherPrograms = R"(
 import json, posixpath, sys, zipfile, openpyxl, xml.etree.ElementTree as ET
 from urllib.parse import unquote
@@ -75,8 +76,13 @@ for s in book.find(M + 'sheets').findall(M + 'sheet'):
     part = '/' + (target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join('xl', target)))
     listed.append([s.get('name'), overrides.get(part.lower(), defaults.get(part.rsplit('.', 1)[-1].lower(), ''))])
 comments = {ws.title: [c.coordinate for row in ws.iter_rows() for c in row if c.comment] for ws in wb.worksheets}
+charts = {ws.title: len(ws._charts) for ws in wb.worksheets}
+tables = {ws.title: sorted(ws.tables.keys()) for ws in wb.worksheets}
+held = {n.lower() for n in z.namelist()}
+typed = sorted(name for name in overrides if name[1:] not in held)
 print(json.dumps({'names': wb.sheetnames, 'sheets': sheets, 'types': listed,
-                  'children': [c.tag.split('}')[-1] for c in book], 'comments': comments}))
+                  'children': [c.tag.split('}')[-1] for c in book], 'comments': comments,
+                  'charts': charts, 'tables': tables, 'typedMissing': typed}))
 )";
 
 // Each sheet's rows by the sheet's name.
@@ -88,6 +94,9 @@ struct TOtherPrograms {
     QList<QStringList> Types; // each listed sheet's name and content type
     QStringList Children;     // the workbook's elements
     std::map<QString, QStringList> Comments; // openpyxl's cells with a comment, by sheet
+    std::map<QString, int> Charts;           // openpyxl's charts, by sheet
+    std::map<QString, QStringList> Tables;   // openpyxl's tables, by sheet
+    QStringList TypedMissing;                // Overrides naming no part of the package
 };
 
 class WorkbookSave : public GridFiles
@@ -184,6 +193,17 @@ protected:
         for (auto it = comments.begin(); it != comments.end(); ++it)
             for (const QJsonValue &cell : it.value().toArray())
                 r.Comments[it.key()] << cell.toString();
+        const QJsonObject charts = o.value(QLatin1String("charts")).toObject();
+        for (auto it = charts.begin(); it != charts.end(); ++it)
+            r.Charts[it.key()] = it.value().toInt();
+        const QJsonObject tables = o.value(QLatin1String("tables")).toObject();
+        for (auto it = tables.begin(); it != tables.end(); ++it) {
+            r.Tables[it.key()]; // a sheet without tables has an empty list
+            for (const QJsonValue &t : it.value().toArray())
+                r.Tables[it.key()] << t.toString();
+        }
+        for (const QJsonValue &t : o.value(QLatin1String("typedMissing")).toArray())
+            r.TypedMissing << t.toString();
         return r;
     }
 
@@ -409,6 +429,139 @@ TEST_F(WorkbookSave, ANewSheetPartTakesNothingLeftUnderItsName)
         EXPECT_EQ(other.Types, (QList<QStringList>{{QStringLiteral("Sheet1"), sheetType},
                                                    {QStringLiteral("Other"), sheetType},
                                                    {sheet, sheetType}}));
+    }
+}
+
+// A sheet saved over one that had comments, a chart, a table and a link,
+// in a workbook openpyxl wrote: the new sheet names none of them, and the
+// relationships part the old sheet left gave them all to it (openpyxl showed
+// the old comments on the saved cells). The saved sheet has nothing of the
+// old one; the parts only it led to are gone with their content types (none
+// is left for a part the package lacks); the other sheet keeps its own, also
+// a part it shares with the old sheet, and a part nothing named before stays.
+TEST_F(WorkbookSave, ASheetSavedOverKeepsNothingTheOldSheetShowed)
+{
+    const QString made = Path(QStringLiteral("made.xlsx"));
+    ASSERT_EQ(RunPython(QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.comments import Comment
+from openpyxl.chart import BarChart, Reference
+from openpyxl.worksheet.table import Table
+wb = openpyxl.Workbook()
+for ws, name, rows, notes, table in ((wb.active, 'Data', [['h1', 'h2'], ['a', 1], ['b', 2]], ['A1', 'B2'], 'TData'),
+                                     (wb.create_sheet('Other'), 'Other', [['k1', 'k2'], ['o', 3]], ['A2'], 'TOther')):
+    ws.title = name
+    for row in rows:
+        ws.append(row)
+    for cell in notes:
+        ws[cell].comment = Comment('note of ' + name, 'a')
+    ws.add_table(Table(displayName=table, ref='A1:B%d' % len(rows)))
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=len(rows)))
+    ws.add_chart(chart, 'E2')
+wb['Data']['B3'].hyperlink = 'http://example.invalid/'
+wb.save(sys.argv[1])
+)"),
+                        {made}),
+              0);
+    const QString dataRels = QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels");
+    const QString otherRels = QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels");
+    const QString otherDrawingRels = QStringLiteral("xl/drawings/_rels/drawing2.xml.rels");
+    {
+        // The parts as this test knows them: Data's part and Other's.
+        const gridzip::TZipPackage package = gridzip::TZipPackage::Load(made);
+        ASSERT_TRUE(package.Part(dataRels).contains("Target=\"/xl/comments/comment1.xml\""));
+        ASSERT_TRUE(package.Part(otherRels).contains("Target=\"/xl/comments/comment2.xml\""));
+        ASSERT_TRUE(package.Part(otherDrawingRels).contains("Target=\"/xl/charts/chart2.xml\""));
+    }
+    // Data's own parts, and Other's.
+    const QStringList dataParts = {dataRels,
+                                   QStringLiteral("xl/comments/comment1.xml"),
+                                   QStringLiteral("xl/drawings/commentsDrawing1.vml"),
+                                   QStringLiteral("xl/drawings/drawing1.xml"),
+                                   QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"),
+                                   QStringLiteral("xl/charts/chart1.xml"),
+                                   QStringLiteral("xl/tables/table1.xml")};
+    const QStringList otherParts = {otherRels,
+                                    QStringLiteral("xl/comments/comment2.xml"),
+                                    QStringLiteral("xl/drawings/commentsDrawing2.vml"),
+                                    QStringLiteral("xl/drawings/drawing2.xml"),
+                                    otherDrawingRels,
+                                    QStringLiteral("xl/charts/chart2.xml"),
+                                    QStringLiteral("xl/tables/table2.xml")};
+    const auto but = [](QStringList parts, const QString &part) {
+        parts.removeAll(part);
+        return parts;
+    };
+    const QStringList dataNotes = {QStringLiteral("A1"), QStringLiteral("B2")};
+    struct TCase {
+        const char *Name;
+        std::function<void(gridzip::TZipPackage &)> Change;
+        QStringList Gone, Kept;     // parts of the package after the save
+        QStringList OtherNotes; // the cells openpyxl gives Other a comment, before and after
+        // openpyxl reads the workbook before the save (it looks for parts
+        // by their exact names: Data's link then names no relationship).
+        bool OpenpyxlReadsBefore = true;
+    };
+    const TCase cases[] = {
+        {"as openpyxl writes it", [](gridzip::TZipPackage &) {}, dataParts, otherParts, {QStringLiteral("A2")}},
+        {"Other's chart is Data's (the chart both drawings show stays)",
+         [&](gridzip::TZipPackage &p) {
+             p.SetPart(otherDrawingRels, QByteArray(p.Part(otherDrawingRels)).replace("chart2.xml", "chart1.xml"));
+         },
+         but(dataParts, QStringLiteral("xl/charts/chart1.xml")), otherParts + QStringList{QStringLiteral("xl/charts/chart1.xml")},
+         {QStringLiteral("A2")}},
+        {"Other names Data's comments by another path",
+         [&](gridzip::TZipPackage &p) {
+             p.SetPart(otherRels, QByteArray(p.Part(otherRels)).replace("/xl/comments/comment2.xml", "../comments/comment1.xml"));
+         },
+         but(dataParts, QStringLiteral("xl/comments/comment1.xml")),
+         otherParts + QStringList{QStringLiteral("xl/comments/comment1.xml")}, dataNotes},
+        // Spreadsheet programs find a part in any case; openpyxl does not.
+        {"Data's relationships part in another case",
+         [&](gridzip::TZipPackage &p) {
+             const QByteArray bytes = p.Part(dataRels);
+             p.RemovePart(dataRels);
+             p.SetPart(QStringLiteral("xl/worksheets/_rels/Sheet1.xml.rels"), bytes);
+         },
+         dataParts, otherParts, {QStringLiteral("A2")}, false},
+    };
+    const QList<QStringList> otherRows = {{QStringLiteral("k1"), QStringLiteral("k2")},
+                                          {QStringLiteral("o"), QStringLiteral("3")}};
+    const QList<QStringList> saved = {{QStringLiteral("saved"), QStringLiteral("7")}, {QStringLiteral("x"), QString()}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Path(QStringLiteral("over.xlsx"));
+        gridzip::TZipPackage package = gridzip::TZipPackage::Load(made);
+        c.Change(package);
+        package.Save(path);
+        if (c.OpenpyxlReadsBefore) {
+            TOtherPrograms before = OtherPrograms(path);
+            ASSERT_EQ(before.Comments[QStringLiteral("Data")], dataNotes);
+            ASSERT_EQ(before.Charts[QStringLiteral("Data")], 1);
+            ASSERT_EQ(before.Comments[QStringLiteral("Other")], c.OtherNotes);
+            ASSERT_EQ(before.Charts[QStringLiteral("Other")], 1);
+            ASSERT_EQ(before.Tables[QStringLiteral("Other")], QStringList{QStringLiteral("TOther")});
+        }
+
+        Fill(*Grid, saved);
+        Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+
+        EXPECT_EQ(ProgramReads(path), (TSheetReads{{QStringLiteral("Data"), saved}, {QStringLiteral("Other"), otherRows}}));
+        TOtherPrograms other = OtherPrograms(path);
+        EXPECT_EQ(other.Names, (QStringList{QStringLiteral("Data"), QStringLiteral("Other")}));
+        EXPECT_EQ(other.Sheets, (TSheetReads{{QStringLiteral("Data"), saved}, {QStringLiteral("Other"), otherRows}}));
+        EXPECT_EQ(other.Comments[QStringLiteral("Data")], QStringList());
+        EXPECT_EQ(other.Comments[QStringLiteral("Other")], c.OtherNotes);
+        EXPECT_EQ(other.Charts, (std::map<QString, int>{{QStringLiteral("Data"), 0}, {QStringLiteral("Other"), 1}}));
+        EXPECT_EQ(other.Tables, (std::map<QString, QStringList>{{QStringLiteral("Data"), {}},
+                                                                {QStringLiteral("Other"), {QStringLiteral("TOther")}}}));
+        EXPECT_EQ(other.TypedMissing, QStringList());
+        const gridzip::TZipPackage after = gridzip::TZipPackage::Load(path);
+        for (const QString &part : c.Gone)
+            EXPECT_FALSE(after.Has(part)) << part.toStdString();
+        for (const QString &part : c.Kept)
+            EXPECT_TRUE(after.Has(part)) << part.toStdString();
     }
 }
 

@@ -1494,6 +1494,141 @@ private:
     std::vector<TNamed> FNamed;
 };
 
+// A sheet written under its old part names nothing: the relationships part
+// the old sheet left would give the new cells its comments, drawings, tables
+// and links (readers attach them by that part alone). It goes, and with it
+// every part only the old sheet led to (its comments, their drawing, a chart
+// and the picture in it), each with its own relationships and content type.
+// A part any other relationship names stays (a picture another sheet's
+// drawing shows, a pivot cache the workbook lists, comments another sheet
+// names too), and so does every part nothing led to before: only what this
+// save left unnamed is taken out.
+void DropOldSheetParts(gridzip::TZipPackage &p, pugi::xml_document &types, const QString &sheetPart,
+                       const QString &wbPart, const QString &wbRelsPart, const pugi::xml_node &wbRels,
+                       const QString &typesPart)
+{
+    if (!p.Has(PartName(p, RelsPartOf(sheetPart))))
+        return;
+    // Every relationships part: the part it belongs to, its name, and the
+    // parts it names (resolved); the workbook's as it stands in memory.
+    struct TSource {
+        QString RelsName; // empty for the workbook's, which stays
+        std::vector<QString> Targets;
+        bool Gone = false; // its part is dropped: what it names is no longer named by it
+    };
+    std::vector<TSource> sources;
+    // The sources naming a part, and those a part is the source of, by each
+    // of the part's keys (see TPartKeys); Live skips the sources already gone.
+    struct TNamers {
+        std::vector<size_t> Sources;
+        size_t Live = 0;
+    };
+    QHash<QString, TNamers> namers;
+    QHash<QString, std::vector<size_t>> ofPart;
+    const auto add = [&](const QString &source, const QString &relsName, const pugi::xml_node &rels) {
+        const size_t at = sources.size();
+        sources.push_back({relsName, {}});
+        const TPartKeys own(source);
+        ofPart[own.Plain].push_back(at);
+        if (own.Decoded != own.Plain)
+            ofPart[own.Decoded].push_back(at);
+        for (pugi::xml_node r = rels.first_child(); r; r = r.next_sibling())
+            if (Is(r, "Relationship") && Text(Attr(r, "TargetMode")) != QLatin1String("External")) {
+                const QString target = ResolveTarget(source, Text(Attr(r, "Target")));
+                const TPartKeys keys(target);
+                namers[keys.Plain].Sources.push_back(at);
+                if (keys.Decoded != keys.Plain)
+                    namers[keys.Decoded].Sources.push_back(at);
+                sources[at].Targets.push_back(target);
+            }
+    };
+    add(wbPart, QString(), wbRels);
+    for (const QString &name : p.Names()) {
+        if (name == wbRelsPart || !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+            continue;
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        const QString folder = name.left(slash + 1);
+        if (!folder.endsWith(QLatin1String("_rels/")))
+            continue;
+        pugi::xml_document doc;
+        const QByteArray &bytes = p.Part(name);
+        // A damaged part names nothing a reader could follow.
+        const bool read =
+            doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        add(folder.left(folder.size() - 6) + name.mid(slash + 1).chopped(5), name,
+            read ? Child(doc, "Relationships") : pugi::xml_node());
+    }
+    const auto namedByLive = [&](const QString &key) {
+        const auto it = namers.find(key);
+        if (it == namers.end())
+            return false;
+        TNamers &n = it.value();
+        while (n.Live < n.Sources.size() && sources[n.Sources[n.Live]].Gone)
+            ++n.Live;
+        return n.Live < n.Sources.size();
+    };
+    // The parts a dropped part was the source of go with it; what they
+    // named is weighed again.
+    std::vector<QString> work, removed;
+    const auto drop = [&](const TPartKeys &keys) {
+        for (const QString *key : {&keys.Plain, &keys.Decoded}) {
+            const auto it = ofPart.find(*key);
+            if (it == ofPart.end())
+                continue;
+            for (size_t at : it.value())
+                if (!sources[at].Gone) {
+                    sources[at].Gone = true;
+                    if (!sources[at].RelsName.isEmpty())
+                        removed.push_back(sources[at].RelsName);
+                    work.insert(work.end(), sources[at].Targets.begin(), sources[at].Targets.end());
+                }
+        }
+    };
+    drop(TPartKeys(sheetPart));
+    const TPartKeys kept[] = {TPartKeys(sheetPart), TPartKeys(wbPart), TPartKeys(wbRelsPart), TPartKeys(typesPart)};
+    std::set<QString> done;
+    while (!work.empty()) {
+        const QString target = work.back();
+        work.pop_back();
+        const QString actual = PartName(p, target);
+        if (!p.Has(actual) || done.count(FoldedPartName(actual)) ||
+            actual.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+            continue;
+        const TPartKeys keys(target), actualKeys(actual);
+        if (std::any_of(std::begin(kept), std::end(kept),
+                        [&](const TPartKeys &k) { return k.Meets(keys) || k.Meets(actualKeys); }))
+            continue;
+        if (namedByLive(keys.Plain) || namedByLive(keys.Decoded) || namedByLive(actualKeys.Plain) ||
+            namedByLive(actualKeys.Decoded))
+            continue; // weighed again should the last of those go
+        done.insert(FoldedPartName(actual));
+        removed.push_back(actual);
+        drop(keys);
+        drop(actualKeys);
+    }
+    std::set<QString> gone;
+    for (const QString &name : removed) {
+        if (!p.Has(name))
+            continue;
+        p.RemovePart(name);
+        const TPartKeys keys(QLatin1Char('/') + name);
+        gone.insert(keys.Plain);
+        gone.insert(keys.Decoded);
+    }
+    // A content type for a part the package lacks makes some programs
+    // refuse the file.
+    pugi::xml_node root = Child(types, "Types");
+    for (pugi::xml_node o = root.first_child(); o;) {
+        const pugi::xml_node next = o.next_sibling();
+        if (Is(o, "Override")) {
+            const TPartKeys keys(Text(Attr(o, "PartName")));
+            if (gone.count(keys.Plain) || gone.count(keys.Decoded))
+                RemoveElement(root, o);
+        }
+        o = next;
+    }
+}
+
 // An element's namespace prefix with its colon ("x:"), empty for none: an
 // element added beside or into it takes the same, so that it lies in the
 // same namespace.
@@ -1686,6 +1821,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
             }
             r = next;
         }
+        DropOldSheetParts(p, types, part, wbPart, relsPart, rr, typesPart);
     } else {
         const TNewPart fresh = freeSheetPart();
         const QByteArray id = FreeRelationshipId(rr);
