@@ -4,7 +4,8 @@
 // 4-6 pick the part of a small two-sheet workbook that the rest replaces
 // (so that the fuzzer reaches the XML without forging the zip's checksums).
 // Bit 3 set gives the sheets comments, drawings, a chart, a table and a
-// picture both drawings show, and bits 4-6 pick one of those parts instead.
+// picture both drawings show (Data names them where a worksheet does), and
+// bits 4-6 pick one of those parts instead.
 // Invariants:
 //  - writing raises nothing but the program's own errors, and a refused
 //    workbook is left on disk byte for byte;
@@ -14,7 +15,9 @@
 //    before): the written sheet never lands in another sheet's part;
 //  - a part the package held stays while a relationship of the written
 //    package names it: what the replaced sheet alone led to may go, never
-//    what another part still shows.
+//    what another part still shows;
+//  - a sheet written in place still shows what the old one named through
+//    its relationships (the relationship and its part stay).
 
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_zip.h"
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <pugixml.hpp>
 
@@ -142,6 +146,12 @@ QByteArray Wrapped(int which, const QByteArray &bytes, bool extra)
         {"xl/tables/table1.xml", QByteArray(kHead) + "<table xmlns=\"" + kMain +
                                                      "\" id=\"1\" name=\"T\" displayName=\"T\" ref=\"C3:C4\"/>"},
         {"xl/media/image1.png", "\x89PNG\r\n\x1a\n"},
+        // Data names its drawings, table and link where a worksheet does.
+        {"xl/worksheets/sheet2.xml",
+         QByteArray(kHead) + "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel +
+             "\"><sheetData><row r=\"3\"><c r=\"C3\" t=\"s\"><v>1</v></c></row></sheetData><hyperlinks>"
+             "<hyperlink ref=\"C4\" r:id=\"rId5\"/></hyperlinks><drawing r:id=\"rId3\"/><legacyDrawing r:id=\"rId2\"/>"
+             "<tableParts count=\"1\"><tablePart r:id=\"rId4\"/></tableParts></worksheet>"},
     };
     gridzip::TZipPackage p;
     for (int i = 0; i < int(std::size(parts)); ++i)
@@ -201,6 +211,55 @@ QString DroppedWhileNamed(const gridzip::TZipPackage &before, const gridzip::TZi
             if (!part.isEmpty() && !part.endsWith(QLatin1String("calcChain.xml"), Qt::CaseInsensitive) &&
                 before.Has(part) && !after.Has(part))
                 return rels + QStringLiteral(" -> ") + part;
+        }
+    }
+    return {};
+}
+
+// A relationship the written sheet names that led to a part before and
+// leads nowhere now (the sheet lost what it showed); empty when there is
+// none. Weighed for a part the table was written to, in place.
+QString ShownAndLost(const gridzip::TZipPackage &before, const gridzip::TZipPackage &after, const QString &part)
+{
+    const QString rels = part.left(part.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("_rels/") +
+                         part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(".rels");
+    if (!after.Has(part) || !after.Part(part).contains("a&lt;b&gt;&amp;c") || !before.Has(rels))
+        return {};
+    const auto targets = [&](const gridzip::TZipPackage &p) {
+        std::map<QString, QString> out;
+        pugi::xml_document doc;
+        const QByteArray bytes = p.Has(rels) ? p.Part(rels) : QByteArray();
+        if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
+            for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling())
+                if (std::strcmp(r.attribute("TargetMode").value(), "External") != 0)
+                    out.emplace(QString::fromUtf8(r.attribute("Id").value()),
+                                PlainTarget(part, QString::fromUtf8(r.attribute("Target").value())));
+        return out;
+    };
+    const std::map<QString, QString> had = targets(before), has = targets(after);
+    pugi::xml_document sheet;
+    const QByteArray &bytes = after.Part(part);
+    if (!sheet.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
+        return QStringLiteral("the written sheet does not parse");
+    for (pugi::xml_node n = sheet.document_element().first_child(); n;) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const char *colon = std::strchr(a.name(), ':');
+            if (!colon || std::strcmp(colon, ":id") != 0 || std::strncmp(a.name(), "xmlns", 5) == 0)
+                continue;
+            const auto was = had.find(QString::fromUtf8(a.value()));
+            if (was == had.end() || was->second.isEmpty() || !before.Has(was->second))
+                continue;
+            const auto is = has.find(was->first);
+            if (is == has.end() || is->second != was->second || !after.Has(is->second))
+                return part + QStringLiteral(" ") + was->first + QStringLiteral(" -> ") + was->second;
+        }
+        // Depth first, without recursion.
+        if (n.first_child())
+            n = n.first_child();
+        else {
+            while (n && !n.next_sibling() && n.parent() != sheet.document_element())
+                n = n.parent();
+            n = n ? n.next_sibling() : n;
         }
     }
     return {};
@@ -297,6 +356,12 @@ extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
             DroppedWhileNamed(gridzip::TZipPackage::FromBytes(file), gridzip::TZipPackage::Load(name));
         if (!dropped.isEmpty())
             Fail("a part a relationship still names was dropped", dropped);
+        for (const char *part : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+            const QString lost = ShownAndLost(gridzip::TZipPackage::FromBytes(file), gridzip::TZipPackage::Load(name),
+                                              QString::fromLatin1(part));
+            if (!lost.isEmpty())
+                Fail("the written sheet names what it no longer shows", lost);
+        }
     } catch (const Exception &e) {
         Fail("a written workbook does not read back", e.Message());
     }
