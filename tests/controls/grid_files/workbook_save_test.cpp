@@ -42,10 +42,13 @@ QString FoundFixture(const char *name)
 // What other programs find in a workbook, in one run of Python: openpyxl's
 // sheet names, each sheet's rows (None as "", numbers as Python prints them)
 // and the cells it gives a comment (found through the relationships part of
-// the sheet's part); then, as a program that goes by content types finds it,
-// each listed sheet's content type (an Override for its part, else the
-// Default for its extension; a part with two Overrides is an error); then the
-// workbook's child elements in order.
+// the sheet's part), the charts, the tables (with their column names) and
+// the cells with a link it gives each sheet; then, as a program that goes by
+// content types finds it, each listed sheet's content type (an Override for
+// its part, else the Default for its extension; a part with two Overrides is
+// an error) and the Overrides for parts the package lacks; then the
+// workbook's child elements in order, and each listed sheet's, as
+// ElementTree parses its part ("?" for a part it lacks or cannot parse).
 const char *const kOtherPrograms = R"(
 import json, posixpath, sys, zipfile, openpyxl, xml.etree.ElementTree as ET
 from urllib.parse import unquote
@@ -70,13 +73,26 @@ defaults = {d.get('Extension').lower(): d.get('ContentType') for d in types.find
 rels = {r.get('Id'): r.get('Target') for r in ET.fromstring(z.read('xl/_rels/workbook.xml.rels')).findall(P + 'Relationship')}
 book = ET.fromstring(z.read('xl/workbook.xml'))
 listed = []
+order = {}
 for s in book.find(M + 'sheets').findall(M + 'sheet'):
     target = rels[s.get(R + 'id')]
     part = '/' + (target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join('xl', target)))
     listed.append([s.get('name'), overrides.get(part.lower(), defaults.get(part.rsplit('.', 1)[-1].lower(), ''))])
+    try:
+        order[s.get('name')] = [c.tag.split('}')[-1] for c in ET.fromstring(z.read(part[1:]))]
+    except (KeyError, ET.ParseError):
+        order[s.get('name')] = ['?']
 comments = {ws.title: [c.coordinate for row in ws.iter_rows() for c in row if c.comment] for ws in wb.worksheets}
+charts = {ws.title: len(ws._charts) for ws in wb.worksheets}
+tables = {ws.title: sorted(t.displayName + ': ' + '|'.join(c.name for c in t.tableColumns) for t in ws.tables.values())
+          for ws in wb.worksheets}
+links = {ws.title: [c.coordinate + ' ' + str(c.hyperlink.target) for row in ws.iter_rows() for c in row if c.hyperlink]
+         for ws in wb.worksheets}
+held = {n.lower() for n in z.namelist()}
+typed = sorted(name for name in overrides if name[1:] not in held)
 print(json.dumps({'names': wb.sheetnames, 'sheets': sheets, 'types': listed,
-                  'children': [c.tag.split('}')[-1] for c in book], 'comments': comments}))
+                  'children': [c.tag.split('}')[-1] for c in book], 'comments': comments,
+                  'charts': charts, 'tables': tables, 'links': links, 'typedMissing': typed, 'order': order}))
 )";
 
 // Each sheet's rows by the sheet's name.
@@ -88,6 +104,11 @@ struct TOtherPrograms {
     QList<QStringList> Types; // each listed sheet's name and content type
     QStringList Children;     // the workbook's elements
     std::map<QString, QStringList> Comments; // openpyxl's cells with a comment, by sheet
+    std::map<QString, int> Charts;           // openpyxl's charts, by sheet
+    std::map<QString, QStringList> Tables;   // openpyxl's tables ("name: column|column"), by sheet
+    std::map<QString, QStringList> Links;    // openpyxl's cells with a link ("A2 target"), by sheet
+    std::map<QString, QStringList> Order;    // each listed sheet's elements, by sheet
+    QStringList TypedMissing;                // Overrides naming no part of the package
 };
 
 class WorkbookSave : public GridFiles
@@ -184,6 +205,26 @@ protected:
         for (auto it = comments.begin(); it != comments.end(); ++it)
             for (const QJsonValue &cell : it.value().toArray())
                 r.Comments[it.key()] << cell.toString();
+        const QJsonObject charts = o.value(QLatin1String("charts")).toObject();
+        for (auto it = charts.begin(); it != charts.end(); ++it)
+            r.Charts[it.key()] = it.value().toInt();
+        const QJsonObject tables = o.value(QLatin1String("tables")).toObject();
+        for (auto it = tables.begin(); it != tables.end(); ++it) {
+            r.Tables[it.key()]; // a sheet without tables has an empty list
+            for (const QJsonValue &t : it.value().toArray())
+                r.Tables[it.key()] << t.toString();
+        }
+        for (const char *key : {"links", "order"}) {
+            const QJsonObject lists = o.value(QLatin1String(key)).toObject();
+            std::map<QString, QStringList> &into = key[0] == 'l' ? r.Links : r.Order;
+            for (auto it = lists.begin(); it != lists.end(); ++it) {
+                into[it.key()];
+                for (const QJsonValue &t : it.value().toArray())
+                    into[it.key()] << t.toString();
+            }
+        }
+        for (const QJsonValue &t : o.value(QLatin1String("typedMissing")).toArray())
+            r.TypedMissing << t.toString();
         return r;
     }
 
@@ -409,6 +450,178 @@ TEST_F(WorkbookSave, ANewSheetPartTakesNothingLeftUnderItsName)
         EXPECT_EQ(other.Types, (QList<QStringList>{{QStringLiteral("Sheet1"), sheetType},
                                                    {QStringLiteral("Other"), sheetType},
                                                    {sheet, sheetType}}));
+    }
+}
+
+// A sheet saved over one that had comments, a chart, a table and a link,
+// in a workbook openpyxl wrote. The new sheet named none of them, while the
+// old relationships part stayed (openpyxl showed the old comments on the
+// saved cells, spreadsheet programs showed nothing), and then the parts went
+// with it. The saved sheet keeps them all, naming them where a worksheet
+// places them; the table's column names follow the header cells saved over
+// them, and a table whose new header cells are empty or alike goes with the
+// parts only it led to (no content type is left for a part the package
+// lacks). The other sheet keeps its own, also a part it shares with Data.
+TEST_F(WorkbookSave, ASheetSavedOverKeepsWhatTheOldSheetShowed)
+{
+    const QString made = Path(QStringLiteral("made.xlsx"));
+    ASSERT_EQ(RunPython(QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.comments import Comment
+from openpyxl.chart import BarChart, Reference
+from openpyxl.worksheet.table import Table
+wb = openpyxl.Workbook()
+for ws, name, rows, notes, table in ((wb.active, 'Data', [['h1', 'h2'], ['a', 1], ['b', 2]], ['A1', 'B2'], 'TData'),
+                                     (wb.create_sheet('Other'), 'Other', [['k1', 'k2'], ['o', 3]], ['A2'], 'TOther')):
+    ws.title = name
+    for row in rows:
+        ws.append(row)
+    for cell in notes:
+        ws[cell].comment = Comment('note of ' + name, 'a')
+    ws.add_table(Table(displayName=table, ref='A1:B%d' % len(rows)))
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=len(rows)))
+    ws.add_chart(chart, 'E2')
+wb['Data']['A2'].hyperlink = 'http://example.invalid/'
+wb.save(sys.argv[1])
+)"),
+                        {made}),
+              0);
+    const QString dataRels = QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels");
+    const QString otherRels = QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels");
+    const QString otherDrawingRels = QStringLiteral("xl/drawings/_rels/drawing2.xml.rels");
+    const QString dataTable = QStringLiteral("xl/tables/table1.xml");
+    {
+        // The parts as this test knows them: Data's part and Other's.
+        const gridzip::TZipPackage package = gridzip::TZipPackage::Load(made);
+        ASSERT_TRUE(package.Part(dataRels).contains("Target=\"/xl/comments/comment1.xml\""));
+        ASSERT_TRUE(package.Part(dataRels).contains("Target=\"/" + dataTable.toUtf8() + "\""));
+        ASSERT_TRUE(package.Part(otherRels).contains("Target=\"/xl/comments/comment2.xml\""));
+        ASSERT_TRUE(package.Part(otherDrawingRels).contains("Target=\"/xl/charts/chart2.xml\""));
+    }
+    // Data's own parts and Other's, all kept.
+    const QStringList parts = {dataRels,
+                               QStringLiteral("xl/comments/comment1.xml"),
+                               QStringLiteral("xl/drawings/commentsDrawing1.vml"),
+                               QStringLiteral("xl/drawings/drawing1.xml"),
+                               QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"),
+                               QStringLiteral("xl/charts/chart1.xml"),
+                               otherRels,
+                               QStringLiteral("xl/comments/comment2.xml"),
+                               QStringLiteral("xl/drawings/commentsDrawing2.vml"),
+                               QStringLiteral("xl/drawings/drawing2.xml"),
+                               otherDrawingRels,
+                               QStringLiteral("xl/charts/chart2.xml"),
+                               QStringLiteral("xl/tables/table2.xml")};
+    const QStringList dataNotes = {QStringLiteral("A1"), QStringLiteral("B2")};
+    const QStringList otherNote = {QStringLiteral("A2")};
+    const QList<QStringList> saved = {{QStringLiteral("saved"), QStringLiteral("7")}, {QStringLiteral("x"), QString()}};
+    // The new header cells: alike in all but case, and one empty.
+    const QList<QStringList> alike = {{QStringLiteral("same"), QStringLiteral("SAME")},
+                                      {QStringLiteral("x"), QString()}};
+    const QList<QStringList> empty = {{QString(), QStringLiteral("h")}, {QStringLiteral("x"), QString()}};
+    const QStringList dataOrder = {QStringLiteral("sheetData"), QStringLiteral("hyperlinks"),
+                                   QStringLiteral("pageMargins"), QStringLiteral("drawing"),
+                                   QStringLiteral("legacyDrawing"), QStringLiteral("tableParts")};
+    struct TCase {
+        const char *Name;
+        std::function<void(gridzip::TZipPackage &)> Change;
+        QList<QStringList> Saved;
+        QStringList DataTables; // openpyxl's after the save
+        QStringList OtherNotes; // the cells openpyxl gives Other a comment, before and after
+        // openpyxl reads the workbook (it looks for parts by their exact
+        // names: Data's table then names no relationship, and it refuses).
+        bool OpenpyxlReads = true;
+    };
+    const auto none = [](gridzip::TZipPackage &) {};
+    const TCase cases[] = {
+        {"as openpyxl writes it", none, saved, {QStringLiteral("TData: saved|7")}, otherNote},
+        {"Other's chart is Data's",
+         [&](gridzip::TZipPackage &p) {
+             p.SetPart(otherDrawingRels, QByteArray(p.Part(otherDrawingRels)).replace("chart2.xml", "chart1.xml"));
+         },
+         saved, {QStringLiteral("TData: saved|7")}, otherNote},
+        {"Other names Data's comments by another path",
+         [&](gridzip::TZipPackage &p) {
+             p.SetPart(otherRels, QByteArray(p.Part(otherRels)).replace("/xl/comments/comment2.xml", "../comments/comment1.xml"));
+         },
+         saved, {QStringLiteral("TData: saved|7")}, dataNotes},
+        // Spreadsheet programs find a part in any case; openpyxl does not.
+        {"Data's relationships part in another case",
+         [&](gridzip::TZipPackage &p) {
+             const QByteArray bytes = p.Part(dataRels);
+             p.RemovePart(dataRels);
+             p.SetPart(QStringLiteral("xl/worksheets/_rels/Sheet1.xml.rels"), bytes);
+         },
+         saved, {}, otherNote, false},
+        {"header cells alike", none, alike, {}, otherNote},
+        {"a header cell empty", none, empty, {}, otherNote},
+    };
+    const QList<QStringList> otherRows = {{QStringLiteral("k1"), QStringLiteral("k2")},
+                                          {QStringLiteral("o"), QStringLiteral("3")}};
+    // What may stand in a worksheet, in the order it must.
+    const QStringList schema = {
+        "sheetPr",         "dimension",        "sheetViews",      "sheetFormatPr",  "cols",
+        "sheetData",       "sheetCalcPr",      "sheetProtection", "protectedRanges", "scenarios",
+        "autoFilter",      "sortState",        "dataConsolidate", "customSheetViews", "mergeCells",
+        "phoneticPr",      "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
+        "pageMargins",     "pageSetup",        "headerFooter",    "rowBreaks",      "colBreaks",
+        "customProperties", "cellWatches",     "ignoredErrors",   "smartTags",      "drawing",
+        "legacyDrawing",   "legacyDrawingHF",  "drawingHF",       "picture",        "oleObjects",
+        "controls",        "webPublishItems",  "tableParts",      "extLst"};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Path(QStringLiteral("over.xlsx"));
+        gridzip::TZipPackage package = gridzip::TZipPackage::Load(made);
+        c.Change(package);
+        package.Save(path);
+        if (c.OpenpyxlReads) {
+            TOtherPrograms before = OtherPrograms(path);
+            ASSERT_EQ(before.Comments[QStringLiteral("Data")], dataNotes);
+            ASSERT_EQ(before.Charts[QStringLiteral("Data")], 1);
+            ASSERT_EQ(before.Tables[QStringLiteral("Data")], QStringList{QStringLiteral("TData: h1|h2")});
+            ASSERT_EQ(before.Comments[QStringLiteral("Other")], c.OtherNotes);
+            ASSERT_EQ(before.Charts[QStringLiteral("Other")], 1);
+        }
+
+        Fill(*Grid, c.Saved);
+        Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+
+        const TSheetReads want = {{QStringLiteral("Data"), c.Saved}, {QStringLiteral("Other"), otherRows}};
+        EXPECT_EQ(ProgramReads(path), want);
+        const bool tableKept = !c.DataTables.isEmpty() || !c.OpenpyxlReads;
+        const gridzip::TZipPackage after = gridzip::TZipPackage::Load(path);
+        for (const QString &part : parts)
+            EXPECT_TRUE(after.Has(part)) << part.toStdString();
+        EXPECT_EQ(after.Has(dataTable), tableKept);
+        // The sheet names what its relationships part holds: a table that
+        // went is named by neither.
+        const QString relsName =
+            after.Actual(c.OpenpyxlReads ? dataRels : QStringLiteral("xl/worksheets/_rels/Sheet1.xml.rels"));
+        EXPECT_EQ(after.Part(relsName).contains("/table\""), tableKept);
+        EXPECT_EQ(after.Part(QStringLiteral("xl/worksheets/sheet1.xml")).contains("<tablePart "), tableKept);
+        if (!c.OpenpyxlReads)
+            continue;
+        TOtherPrograms other = OtherPrograms(path);
+        EXPECT_EQ(other.Names, (QStringList{QStringLiteral("Data"), QStringLiteral("Other")}));
+        EXPECT_EQ(other.Sheets, want);
+        EXPECT_EQ(other.Comments[QStringLiteral("Data")], dataNotes);
+        EXPECT_EQ(other.Comments[QStringLiteral("Other")], c.OtherNotes);
+        EXPECT_EQ(other.Charts, (std::map<QString, int>{{QStringLiteral("Data"), 1}, {QStringLiteral("Other"), 1}}));
+        EXPECT_EQ(other.Links[QStringLiteral("Data")], QStringList{QStringLiteral("A2 http://example.invalid/")});
+        const std::map<QString, QStringList> tables = {{QStringLiteral("Data"), c.DataTables},
+                                                       {QStringLiteral("Other"), {QStringLiteral("TOther: k1|k2")}}};
+        EXPECT_EQ(other.Tables, tables);
+        EXPECT_EQ(other.TypedMissing, QStringList());
+        EXPECT_EQ(other.Order[QStringLiteral("Data")], tableKept ? dataOrder : dataOrder.mid(0, 5));
+        for (const auto &[sheet, order] : other.Order) {
+            qsizetype at = 0;
+            for (const QString &e : order) {
+                const qsizetype place = schema.indexOf(e);
+                EXPECT_GE(place, at) << sheet.toStdString() << ": " << order.join(QLatin1Char(' ')).toStdString();
+                at = std::max(at, place);
+            }
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <pugixml.hpp>
 #include <set>
+#include <sstream>
 
 namespace gridxlsx {
 
@@ -1494,6 +1495,166 @@ private:
     std::vector<TNamed> FNamed;
 };
 
+// The relationships of a sheet written under its old part that it no
+// longer names go, and every part only they led to (a table the new cells
+// could not keep; all of them when the old sheet could not be read, and
+// the new one then names nothing: readers would attach the old comments,
+// drawings, tables and links by the relationships part alone). Each part
+// goes with its own relationships and content type. A part any other
+// relationship names stays (a picture another sheet's drawing shows, a
+// pivot cache the workbook lists, comments another sheet names too), and
+// so does every part nothing led to before: only what this save left
+// unnamed is taken out. `ids` null drops the sheet's relationships part
+// whole; otherwise the relationships of those ids go from it.
+void DropOldSheetParts(gridzip::TZipPackage &p, pugi::xml_document &types, const QString &sheetPart,
+                       const QString &wbPart, const QString &wbRelsPart, const pugi::xml_node &wbRels,
+                       const QString &typesPart, const std::set<QString> *ids)
+{
+    const QString sheetRels = PartName(p, RelsPartOf(sheetPart));
+    if (!p.Has(sheetRels) || (ids && ids->empty()))
+        return;
+    // Every relationships part: the part it belongs to, its name, and the
+    // parts it names (resolved); the workbook's as it stands in memory.
+    struct TSource {
+        QString RelsName; // empty for the workbook's, which stays
+        std::vector<QString> Targets;
+        bool Gone = false; // its part is dropped: what it names is no longer named by it
+    };
+    std::vector<TSource> sources;
+    // The sources naming a part, and those a part is the source of, by each
+    // of the part's keys (see TPartKeys); Live skips the sources already gone.
+    struct TNamers {
+        std::vector<size_t> Sources;
+        size_t Live = 0;
+    };
+    QHash<QString, TNamers> namers;
+    QHash<QString, std::vector<size_t>> ofPart;
+    // The parts to weigh (first, when only some of the sheet's relationships
+    // go, what those named) and the parts dropped.
+    std::vector<QString> work, removed;
+    const auto add = [&](const QString &source, const QString &relsName, const pugi::xml_node &rels) {
+        const size_t at = sources.size();
+        const bool some = ids && relsName == sheetRels;
+        sources.push_back({relsName, {}});
+        const TPartKeys own(source);
+        ofPart[own.Plain].push_back(at);
+        if (own.Decoded != own.Plain)
+            ofPart[own.Decoded].push_back(at);
+        for (pugi::xml_node r = rels.first_child(); r; r = r.next_sibling())
+            if (Is(r, "Relationship") && Text(Attr(r, "TargetMode")) != QLatin1String("External")) {
+                const QString target = ResolveTarget(source, Text(Attr(r, "Target")));
+                if (some && ids->count(Text(Attr(r, "Id")))) {
+                    work.push_back(target);
+                    continue;
+                }
+                const TPartKeys keys(target);
+                namers[keys.Plain].Sources.push_back(at);
+                if (keys.Decoded != keys.Plain)
+                    namers[keys.Decoded].Sources.push_back(at);
+                sources[at].Targets.push_back(target);
+            }
+    };
+    add(wbPart, QString(), wbRels);
+    for (const QString &name : p.Names()) {
+        if (name == wbRelsPart || !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+            continue;
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        const QString folder = name.left(slash + 1);
+        if (!folder.endsWith(QLatin1String("_rels/")))
+            continue;
+        pugi::xml_document doc;
+        const QByteArray &bytes = p.Part(name);
+        // A damaged part names nothing a reader could follow.
+        const bool read =
+            doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        add(folder.left(folder.size() - 6) + name.mid(slash + 1).chopped(5), name,
+            read ? Child(doc, "Relationships") : pugi::xml_node());
+    }
+    const auto namedByLive = [&](const QString &key) {
+        const auto it = namers.find(key);
+        if (it == namers.end())
+            return false;
+        TNamers &n = it.value();
+        while (n.Live < n.Sources.size() && sources[n.Sources[n.Live]].Gone)
+            ++n.Live;
+        return n.Live < n.Sources.size();
+    };
+    // The parts a dropped part was the source of go with it; what they
+    // named is weighed again.
+    const auto drop = [&](const TPartKeys &keys) {
+        for (const QString *key : {&keys.Plain, &keys.Decoded}) {
+            const auto it = ofPart.find(*key);
+            if (it == ofPart.end())
+                continue;
+            for (size_t at : it.value())
+                if (!sources[at].Gone) {
+                    sources[at].Gone = true;
+                    if (!sources[at].RelsName.isEmpty())
+                        removed.push_back(sources[at].RelsName);
+                    work.insert(work.end(), sources[at].Targets.begin(), sources[at].Targets.end());
+                }
+        }
+    };
+    if (!ids)
+        drop(TPartKeys(sheetPart));
+    const TPartKeys kept[] = {TPartKeys(sheetPart), TPartKeys(wbPart), TPartKeys(wbRelsPart), TPartKeys(typesPart)};
+    std::set<QString> done;
+    while (!work.empty()) {
+        const QString target = work.back();
+        work.pop_back();
+        const QString actual = PartName(p, target);
+        if (!p.Has(actual) || done.count(FoldedPartName(actual)) ||
+            actual.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+            continue;
+        const TPartKeys keys(target), actualKeys(actual);
+        if (std::any_of(std::begin(kept), std::end(kept),
+                        [&](const TPartKeys &k) { return k.Meets(keys) || k.Meets(actualKeys); }))
+            continue;
+        if (namedByLive(keys.Plain) || namedByLive(keys.Decoded) || namedByLive(actualKeys.Plain) ||
+            namedByLive(actualKeys.Decoded))
+            continue; // weighed again should the last of those go
+        done.insert(FoldedPartName(actual));
+        removed.push_back(actual);
+        drop(keys);
+        drop(actualKeys);
+    }
+    if (ids) {
+        pugi::xml_document doc;
+        const QByteArray &bytes = p.Part(sheetRels);
+        if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8)) {
+            pugi::xml_node root = Child(doc, "Relationships");
+            for (pugi::xml_node r = root.first_child(); r;) {
+                const pugi::xml_node next = r.next_sibling();
+                if (Is(r, "Relationship") && ids->count(Text(Attr(r, "Id"))))
+                    RemoveElement(root, r);
+                r = next;
+            }
+            p.SetPart(sheetRels, gridzip::XmlBytes(doc));
+        }
+    }
+    std::set<QString> gone;
+    for (const QString &name : removed) {
+        if (!p.Has(name))
+            continue;
+        p.RemovePart(name);
+        const TPartKeys keys(QLatin1Char('/') + name);
+        gone.insert(keys.Plain);
+        gone.insert(keys.Decoded);
+    }
+    // A content type for a part the package lacks makes some programs
+    // refuse the file.
+    pugi::xml_node root = Child(types, "Types");
+    for (pugi::xml_node o = root.first_child(); o;) {
+        const pugi::xml_node next = o.next_sibling();
+        if (Is(o, "Override")) {
+            const TPartKeys keys(Text(Attr(o, "PartName")));
+            if (gone.count(keys.Plain) || gone.count(keys.Decoded))
+                RemoveElement(root, o);
+        }
+        o = next;
+    }
+}
+
 // An element's namespace prefix with its colon ("x:"), empty for none: an
 // element added beside or into it takes the same, so that it lies in the
 // same namespace.
@@ -1513,6 +1674,183 @@ QByteArray FreeRelationshipId(const pugi::xml_node &rels)
     while (ids.count(QStringLiteral("rId%1").arg(k)))
         ++k;
     return QStringLiteral("rId%1").arg(k).toUtf8();
+}
+
+// What a sheet written under its old part keeps of the old one: the
+// elements that show the old sheet's comments, drawings, charts, pictures,
+// controls, links and tables through its relationships, and its print
+// settings, which the rewritten cells leave as they were. Each relationship
+// stays in the old relationships part, so the new sheet names all it did.
+struct TKeptOfOldSheet {
+    bool Read = false;               // the old sheet could be read; nothing is kept otherwise
+    QByteArray Declarations;         // the old root's namespace declarations, for the new root
+    QByteArray Elements;             // the kept elements, in the order the sheet's schema gives them
+    std::set<QString> DroppedTables; // the relationships of tables the new cells cannot keep
+};
+
+// The elements kept, as they follow the cells in a worksheet (in between
+// there may be others, not kept).
+const char *const kKeptSheetElements[] = {"hyperlinks",  "printOptions",    "pageMargins", "pageSetup",
+                                          "headerFooter", "rowBreaks",      "colBreaks",   "customProperties",
+                                          "drawing",      "legacyDrawing",  "legacyDrawingHF", "drawingHF",
+                                          "picture",      "oleObjects",     "controls",    "tableParts"};
+
+// The name under which a child of the old root is kept: its own, or for a
+// markup-compatibility choice, that of the element its first choice holds.
+// Only elements of the worksheet's own namespace count.
+const char *KeptName(const pugi::xml_node &child, const QByteArray &rootPrefix)
+{
+    pugi::xml_node n = child;
+    if (Is(n, "AlternateContent")) {
+        n = Child(n, "Choice");
+        n = n.first_child();
+        while (n && n.type() != pugi::node_element)
+            n = n.next_sibling();
+    }
+    if (!n || n.type() != pugi::node_element || PrefixOf(n) != rootPrefix)
+        return nullptr;
+    for (const char *k : kKeptSheetElements)
+        if (Is(n, k))
+            return k;
+    return nullptr;
+}
+
+// A table's column names follow its header cells, which the new cells
+// replace (cells beyond them are empty now): renamed where every header
+// cell has a text and no two the same (in any case); otherwise the table
+// cannot be kept (spreadsheet programs refuse a table whose names differ
+// from its header cells). False for a table to drop.
+bool RenameTableColumns(gridzip::TZipPackage &p, const QString &tablePart, const std::vector<QStringList> &rows)
+{
+    pugi::xml_document doc;
+    const QByteArray &bytes = p.Part(tablePart);
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
+        return false;
+    const pugi::xml_node table = Child(doc, "table");
+    if (!table)
+        return false;
+    if (Text(Attr(table, "headerRowCount")) == QLatin1String("0"))
+        return true; // no header cells to follow
+    const QString ref = Text(Attr(table, "ref"));
+    const qsizetype colon = ref.indexOf(QLatin1Char(':'));
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (colon < 0 || !ParseCellRef(QStringView(ref).left(colon), top, left) ||
+        !ParseCellRef(QStringView(ref).mid(colon + 1), bottom, right) || left > right || top > bottom)
+        return false;
+    std::vector<pugi::xml_node> columns;
+    for (pugi::xml_node c = Child(table, "tableColumns").first_child(); c; c = c.next_sibling())
+        if (Is(c, "tableColumn"))
+            columns.push_back(c);
+    if (columns.size() != size_t(right - left + 1))
+        return false;
+    std::set<QString> seen;
+    std::vector<QString> names;
+    for (int col = left; col <= right; ++col) {
+        QString text;
+        if (size_t(top) <= rows.size() && col <= rows[size_t(top - 1)].size())
+            text = rows[size_t(top - 1)][col - 1];
+        text.remove(QLatin1Char('\r'));
+        if (text.isEmpty() || !seen.insert(text.toCaseFolded()).second)
+            return false;
+        names.push_back(EscapeCellText(text));
+    }
+    bool changed = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const QByteArray name = names[i].toUtf8();
+        pugi::xml_attribute a = Attr(columns[i], "name");
+        if (!a)
+            a = columns[i].append_attribute("name");
+        if (name != a.value()) {
+            a.set_value(name.constData());
+            changed = true;
+        }
+    }
+    if (changed)
+        p.SetPart(tablePart, gridzip::XmlBytes(doc));
+    return true;
+}
+
+// Reads the old sheet `oldSheet` of `sheetPart` for what the new one keeps,
+// and renames (or marks to drop) the tables it shows.
+TKeptOfOldSheet KeepOfOldSheet(gridzip::TZipPackage &p, const QString &sheetPart, const QByteArray &oldSheet,
+                               const std::vector<QStringList> &rows)
+{
+    TKeptOfOldSheet kept;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(oldSheet.constData(), size_t(oldSheet.size()), pugi::parse_default, pugi::encoding_utf8))
+        return kept;
+    const pugi::xml_node root = Child(doc, "worksheet");
+    if (!root)
+        return kept;
+    kept.Read = true;
+    const QByteArray rootPrefix = PrefixOf(root);
+    pugi::xml_node found[std::size(kKeptSheetElements)];
+    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            if (const char *k = KeptName(c, rootPrefix))
+                for (size_t i = 0; i < std::size(kKeptSheetElements); ++i)
+                    if (kKeptSheetElements[i] == k && !found[i])
+                        found[i] = c; // the schema allows one of each
+    bool any = false;
+    for (const pugi::xml_node &n : found)
+        any = any || n;
+    if (!any)
+        return kept;
+    // The tables, each by the relationship its entry names.
+    if (pugi::xml_node parts = found[std::size(kKeptSheetElements) - 1]; parts && Is(parts, "tableParts")) {
+        std::map<QString, QString> targets; // relationship id → table part
+        pugi::xml_document rels;
+        const QString relsPart = PartName(p, RelsPartOf(sheetPart));
+        const QByteArray &relsBytes = p.Has(relsPart) ? p.Part(relsPart) : QByteArray();
+        // A damaged part names nothing a reader could follow.
+        if (rels.load_buffer(relsBytes.constData(), size_t(relsBytes.size()), pugi::parse_default,
+                             pugi::encoding_utf8))
+            for (pugi::xml_node r = Child(rels, "Relationships").first_child(); r; r = r.next_sibling())
+                if (Is(r, "Relationship") && Text(Attr(r, "TargetMode")) != QLatin1String("External") &&
+                    TypeEndsWith(Text(Attr(r, "Type")), "/table"))
+                    targets.emplace(Text(Attr(r, "Id")),
+                                    PartName(p, ResolveTarget(sheetPart, Text(Attr(r, "Target")))));
+        int count = 0;
+        for (pugi::xml_node t = parts.first_child(); t;) {
+            const pugi::xml_node next = t.next_sibling();
+            if (Is(t, "tablePart")) {
+                const QString id = Text(Attr(t, "id"));
+                const auto it = targets.find(id);
+                // An entry naming no table part is left as it was.
+                if (it != targets.end() && p.Has(it->second) && !RenameTableColumns(p, it->second, rows)) {
+                    kept.DroppedTables.insert(id);
+                    RemoveElement(parts, t);
+                } else {
+                    ++count;
+                }
+            }
+            t = next;
+        }
+        if (count == 0)
+            found[std::size(kKeptSheetElements) - 1] = pugi::xml_node();
+        else if (pugi::xml_attribute c = Attr(parts, "count"))
+            c.set_value(count);
+    }
+    std::set<std::string> declared; // once each, though a damaged root may repeat one
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+        const char *name = a.name();
+        const bool declares = std::strncmp(name, "xmlns:", 6) == 0;
+        // Which namespaces may be ignored: its prefix is declared with the rest.
+        const char *colon = std::strchr(name, ':');
+        if ((!declares && !(colon && std::strcmp(colon + 1, "Ignorable") == 0)) || !declared.insert(name).second)
+            continue;
+        kept.Declarations += ' ';
+        kept.Declarations += name;
+        kept.Declarations += "=\"";
+        gridzip::AppendXmlText(kept.Declarations, QString::fromUtf8(a.value()));
+        kept.Declarations += '"';
+    }
+    std::ostringstream out;
+    for (const pugi::xml_node &n : found)
+        if (n)
+            n.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+    kept.Elements = QByteArray::fromStdString(out.str());
+    return kept;
 }
 
 // The workbook's <sheets>; made where the workbook's schema places it when
@@ -1573,7 +1911,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
 {
     const QString name = SheetName.isEmpty() ? QStringLiteral("Sheet1") : SheetName;
     CheckSheetName(name);
-    const QByteArray sheet = SheetXml(Rows);
+    QByteArray sheet = SheetXml(Rows);
     if (SheetName.isEmpty() || !QFileInfo::exists(FileName)) {
         NewWorkbook(name, sheet).Save(FileName);
         return;
@@ -1634,6 +1972,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
                 Text(Attr(r, "Id")) == id)
                 own = r;
         bool sharedRel = false;
+        TKeptOfOldSheet kept;
         for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling())
             if (s != listed && Is(s, "sheet") && Text(Attr(s, "id")) == id)
                 sharedRel = true;
@@ -1667,6 +2006,14 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
             part = fresh.Part;
             // Programs that go by content types refuse a part without its own.
             SetSheetType(types, part);
+        } else if (p.Has(part)) {
+            kept = KeepOfOldSheet(p, part, p.Part(part), Rows);
+            if (!kept.Declarations.isEmpty() || !kept.Elements.isEmpty()) {
+                // After the cells, and the declarations on the root, whose
+                // tag ends just before them.
+                sheet.insert(sheet.size() - qsizetype(std::strlen("</worksheet>")), kept.Elements);
+                sheet.insert(sheet.indexOf("<sheetData>") - 1, kept.Declarations);
+            }
         }
         p.SetPart(part, sheet);
         // The calculation chain may name formula cells the new sheet no longer
@@ -1686,6 +2033,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
             }
             r = next;
         }
+        DropOldSheetParts(p, types, part, wbPart, relsPart, rr, typesPart, kept.Read ? &kept.DroppedTables : nullptr);
     } else {
         const TNewPart fresh = freeSheetPart();
         const QByteArray id = FreeRelationshipId(rr);

@@ -136,7 +136,12 @@ bool IsSheetName(const QString &name);
 // Writes Rows (Rows[r][c] is the text of row r + 1, column c + 1) as a sheet.
 // An empty SheetName writes a new workbook with the one sheet "Sheet1". With a
 // name, an existing FileName is opened and the sheet of that name replaced
-// (or added), every other part kept; a missing file becomes a new workbook.
+// (or added), every other part kept; a sheet replaced under its own part
+// keeps what the old one showed through its relationships (comments,
+// drawings, links, tables, print settings), a table's column names
+// following the new header cells (a table whose header cells are empty or
+// alike goes, with the parts only it led to); a missing file becomes a new
+// workbook.
 // Texts that are plain decimal numbers are written as numbers, the others as
 // strings; carriage returns are dropped.
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows);
