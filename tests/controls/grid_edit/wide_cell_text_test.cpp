@@ -151,13 +151,18 @@ TEST_F(WideCellText, ATextLeftUntouchedInItsEditorStaysAsItWas)
     {
         QString Cell;
         QString Shows;
-    } texts[] = {{Typed_Wide_Look(), Typed_Wide_Look()}, {Not_Even(), Not_Even()}, {Wide(), Chars()}};
+    } texts[] = {{Typed_Wide_Look(), Typed_Wide_Look()},
+                 {Not_Even(), Not_Even()},
+                 {Wide(), Chars()},
+                 {QStringLiteral("|\\"), QString()}};
     for (TEditorType kind : {edNormal, edUpperCase, edComboEdit, edComboList, edEditBtn, edMaskEditBtn, edUnitEditBtn,
                              edMemoDropDown, edDetailDropDown, edGridDropDown, edColorPickerDropDown}) {
         for (const auto &t : texts) {
             for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Down, TLeave::Click, TLeave::Focus}) {
                 if (kind == edComboList && leave == TLeave::Down)
                     continue; // a closed list takes Down for its next item
+                if (kind == edComboList && t.Shows.isEmpty())
+                    continue; // a list has no item of no text
                 SCOPED_TRACE(testing::Message() << Name(kind) << " on " << t.Cell.toStdString() << " left by "
                                                 << int(leave));
                 Log.clear();
@@ -362,6 +367,65 @@ TEST_F(WideCellText, TheComboTellsTheGridOfEachTypedKey)
     EXPECT_EQ(told.join(u'|').toStdString(), "1,4 Write");
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("Write"));
+}
+
+// A wide cell whose characters are deleted whole is left empty, whichever
+// editor kind and whichever key, click or focus change ends the edit: the
+// wide validation hears no characters and the cell holds no text (an empty
+// encoding would be a cell that reads as empty yet holds text). An undo
+// brings the characters back; a refused empty value leaves them in the cell.
+TEST_F(WideCellText, AnEmptiedWideCellHoldsNoText)
+{
+    Log_Wide_Validation();
+    auto *undo = new TLoomGridUndoRedo(Form);
+    Grid->SetUndoRedo(undo);
+    Grid->SetOptions(Grid->Options() + goTabs);
+    TEdit *other = Other_Control();
+    enum class TLeave { Enter, Tab, Down, Click, Focus };
+    for (TEditorType kind : {edNormal, edUpperCase, edComboEdit, edEditBtn, edMaskEditBtn, edUnitEditBtn,
+                             edMemoDropDown, edDetailDropDown, edGridDropDown}) {
+        for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Down, TLeave::Click, TLeave::Focus}) {
+            for (bool refused : {false, true}) {
+                SCOPED_TRACE(testing::Message() << Name(kind) << " left by " << int(leave) << " refused " << refused);
+                Open_With_F2(kind, Wide());
+                ASSERT_TRUE(Open());
+                Key(Qt::Key_A, Qt::ControlModifier);
+                Key(Qt::Key_Backspace);
+                ASSERT_EQ(Editor_Text().toStdString(), "");
+                Log.clear();
+                undo->Reset();
+                Refuse = refused;
+                switch (leave) {
+                case TLeave::Enter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
+                case TLeave::Tab: Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); break;
+                case TLeave::Down: Key(Qt::Key_Down); break;
+                case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+                case TLeave::Focus: other->SetFocus(); break;
+                }
+                QApplication::processEvents();
+                Refuse = false;
+                EXPECT_EQ(Asked(), "wide 1,2,");
+                if (refused) {
+                    EXPECT_EQ(Grid->Cells(1, 2), Wide()) << Grid->Cells(1, 2).toStdString();
+                    EXPECT_FALSE(Grid->GridModified());
+                    if (Open())
+                        Key(Qt::Key_Escape);
+                } else {
+                    EXPECT_FALSE(Open() && Grid->Col() == 1 && Grid->Row() == 2) << "the edit of the cell ended";
+                    EXPECT_EQ(Grid->Cells(1, 2).toStdString(), "");
+                    EXPECT_TRUE(Grid->GridModified());
+                    ASSERT_TRUE(undo->CanUndo());
+                    undo->Undo();
+                    EXPECT_EQ(Grid->Cells(1, 2), Wide()) << "undone";
+                    undo->Redo();
+                    EXPECT_EQ(Grid->Cells(1, 2).toStdString(), "") << "redone";
+                }
+                Grid->SetFocus();
+                QApplication::processEvents();
+            }
+        }
+    }
+    Grid->SetUndoRedo(nullptr);
 }
 
 // A value refused as the focus goes to another control is not stored: the

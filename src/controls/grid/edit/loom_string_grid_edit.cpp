@@ -712,7 +712,7 @@ QString TLoomStringGrid::CheckedText(bool Correcting, int ACol, int ARow, const 
     // form).
     if (!FValidatingWide)
         return check(Value);
-    return gridtext::EncodeWideText(check(gridtext::DecodeWideText(Value)));
+    return gridtext::EncodeWideCell(check(gridtext::DecodeWideText(Value)));
 }
 
 bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
@@ -739,11 +739,11 @@ bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
         OnCellValidate = [&handler](TObject *Sender, int ACol, int ARow, QString &Value, bool &Valid) {
             QString wide = gridtext::DecodeWideText(Value);
             handler(Sender, ACol, ARow, wide, Valid);
-            Value = gridtext::EncodeWideText(wide);
+            Value = gridtext::EncodeWideCell(wide);
         };
     }
     const bool validating = FEditing && !FValidating;
-    const bool valid = ValidateCell(gridtext::EncodeWideText(NewValue));
+    const bool valid = ValidateCell(WideCellText(NewValue));
     // The text the editor goes on with is the characters again.
     if (validating)
         FNewCellText = gridtext::DecodeWideText(FNewCellText);
@@ -765,20 +765,26 @@ bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
         return ValidateEditorValue(Value);
     if (EditControl != edCustom && EditControl != edRichEdit)
         return ValidateCell(Value);
-    // An editor that gives the cell's text as it is (a custom one) has it
-    // validated as it is, by the wide handler when the cell counts as wide:
-    // when it was wide as the edit began or is now (an editor may have
-    // written its text into the cell meanwhile).
-    const bool wide = gridtext::IsWideText(FOldCellText) || gridtext::IsWideText(CurrentCell());
-    if (!wide || !OnCellValidateWide)
+    return ValidateCellText(Value);
+}
+
+bool TLoomStringGrid::ValidateCellText(const QString &Value)
+{
+    // An editor that gives the cell's text in the cell's own form (an edit
+    // link, the rich editor): a value in the wide form, or no text for a
+    // cell that was wide as the edit began, is a wide cell's and takes the
+    // wide validation as the grid's own editors do (the characters are
+    // validated, the answer is stored encoded, no characters leave the cell
+    // empty); any other value is a plain text, validated as it stands.
+    const bool wide = gridtext::IsWideText(Value) || (Value.isEmpty() && gridtext::IsWideText(FOldCellText));
+    if (!wide)
         return ValidateCell(Value);
-    std::swap(OnCellValidate, OnCellValidateWide);
-    struct TBack
-    {
-        TLoomStringGrid *g;
-        ~TBack() { std::swap(g->OnCellValidate, g->OnCellValidateWide); }
-    } back{this};
-    return ValidateCell(Value);
+    const bool validating = FEditing && !FValidating;
+    const bool valid = ValidateCellWide(gridtext::DecodeWideText(Value));
+    // Such an editor goes on with the text in the cell's form.
+    if (validating)
+        FNewCellText = gridtext::EncodeWideCell(FNewCellText);
+    return valid;
 }
 
 QString TLoomStringGrid::EditorTextOf(const QString &CellText) const
@@ -788,7 +794,15 @@ QString TLoomStringGrid::EditorTextOf(const QString &CellText) const
 
 QString TLoomStringGrid::CellTextOf(const QString &EditorText) const
 {
-    return FEditWide ? gridtext::EncodeWideText(EditorText) : EditorText;
+    return FEditWide ? WideCellText(EditorText) : EditorText;
+}
+
+QString TLoomStringGrid::WideCellText(const QString &Chars) const
+{
+    if (FOldCellText.size() == 2 + 2 * Chars.size() && gridtext::IsWideText(FOldCellText)
+        && gridtext::DecodeWideText(FOldCellText) == Chars)
+        return FOldCellText;
+    return gridtext::EncodeWideCell(Chars);
 }
 
 void TLoomStringGrid::RestoreCellCache()
