@@ -1350,8 +1350,10 @@ TEST_F(EditLinks, ARefusedValueReopensTheLinkOnTheCell)
 // grid's own editors validate a wide cell: the wide handler and the cell
 // checker read the characters, their answer is stored encoded, and an
 // emptied cell holds no text; the plain handler is not asked. A plain value
-// takes the plain validation as it stands. Enter and the focus leaving the
-// link store alike; a refused value leaves the cell as it was.
+// takes the plain validation as it stands. Enter, the focus leaving the
+// link, a click on another cell and the current cell moved (the link's
+// value, not the cell's text, is what leaving validates and stores) store
+// alike; a refused value leaves the cell as it was.
 TEST_F(EditLinks, AWideCellsValueIsValidatedAsItsCharacters)
 {
     class TUpperCheck : public TLoomStringGridCheck
@@ -1392,12 +1394,13 @@ TEST_F(EditLinks, AWideCellsValueIsValidatedAsItsCharacters)
          QStringLiteral("|\\abc")},
         {QStringLiteral("cell 2"), QString(), false, QStringLiteral("validate 1,2,"), QString()},
     };
-    for (bool byFocus : {false, true}) {
+    enum class TLeave { Enter, Focus, Click, Move };
+    for (TLeave leave : {TLeave::Enter, TLeave::Focus, TLeave::Click, TLeave::Move}) {
         for (bool refused : {false, true}) {
             for (const auto &k : cases) {
                 SCOPED_TRACE(testing::Message() << gridtext::DecodeWideText(k.Cell).toStdString() << " given "
-                                                << gridtext::DecodeWideText(k.Value).toStdString() << " by focus "
-                                                << byFocus << " refused " << refused);
+                                                << gridtext::DecodeWideText(k.Value).toStdString() << " left by "
+                                                << int(leave) << " refused " << refused);
                 Grid->SetCellChecker(k.Checker ? checker : nullptr);
                 Grid->SetCells(1, 2, k.Cell);
                 OpenAt(1, 2);
@@ -1406,10 +1409,12 @@ TEST_F(EditLinks, AWideCellsValueIsValidatedAsItsCharacters)
                 Link->Edit()->SetText(k.Value);
                 Log.clear();
                 Refuse = refused;
-                if (byFocus)
-                    other->SetFocus();
-                else
-                    Enter();
+                switch (leave) {
+                case TLeave::Enter: Enter(); break;
+                case TLeave::Focus: other->SetFocus(); break;
+                case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+                case TLeave::Move: Grid->SetRow(3); break;
+                }
                 QApplication::processEvents();
                 Refuse = false;
                 QStringList asked;

@@ -817,13 +817,18 @@ bool TLoomStringGrid::ValidateLeavingEditor()
 {
     // The value the special editor holds is what leaving stores, so it is
     // what is validated (the cell's text only for an editor of none of the
-    // registered kinds).
+    // registered kinds). An edit link's value is validated, and stored, here:
+    // the validation is not asked again as the link closes.
     TComboBox *combo = Combobox();
     const bool inCombo = FSpecialEditor && EditCtrl && EditCtrl == combo;
     const bool kindEditor = FSpecialEditor && !inCombo && FCellEditors && FCellEditors->Control(EditControl);
+    TEditLink *link = FSpecialEditor && !inCombo && !kindEditor && EditControl == edCustom ? FOpenLink : nullptr;
     QString t;
     if (FSpecialEditor)
-        t = inCombo ? FCellEditors->ComboValue() : kindEditor ? FCellEditors->Value(EditControl) : CurrentCell();
+        t = inCombo      ? FCellEditors->ComboValue()
+            : kindEditor ? FCellEditors->Value(EditControl)
+            : link       ? link->GetEditorValue()
+                         : CurrentCell();
     else if (InplaceEditor())
         t = InplaceEditor()->Text();
     // Whether this asks at all (an edit already validated is not asked again).
@@ -834,7 +839,7 @@ bool TLoomStringGrid::ValidateLeavingEditor()
             combo->SetText(FNewCellText);
         else if (kindEditor)
             FCellEditors->Reload(EditControl, FNewCellText);
-        else if (InplaceEditor())
+        else if (!link && InplaceEditor())
             InplaceEditor()->SetText(FNewCellText);
         FNoEditChange = false;
         return false;
