@@ -1387,6 +1387,7 @@ TEST_F(EditLinks, AWideCellsValueIsValidatedAsItsCharacters)
         {cell, wide(u"\u0161a"), true, QStringLiteral("wide 1,2,\u0160A"), wide(u"\u0160A!")},
         {cell, QString(), false, QStringLiteral("wide 1,2,"), QString()},
         {cell, cell, false, QString(), cell},
+        {cell, QStringLiteral("typed"), false, QStringLiteral("validate 1,2,typed"), QStringLiteral("typed")},
         {QStringLiteral("cell 2"), wide(u"\u03C9"), false, QStringLiteral("wide 1,2,\u03C9"), wide(u"\u03C9!")},
         {QStringLiteral("cell 2"), QStringLiteral("typed"), true, QStringLiteral("validate 1,2,TYPED"),
          QStringLiteral("TYPED")},
@@ -1425,6 +1426,9 @@ TEST_F(EditLinks, AWideCellsValueIsValidatedAsItsCharacters)
                 // the grid closes the link.
                 asked.removeDuplicates();
                 EXPECT_EQ(asked.join(u'|').toStdString(), k.Asked.toStdString());
+                if (!k.Asked.isEmpty()) {
+                    EXPECT_EQ(Grid->NewCellText(), k.Kept) << "the validation's answer, in the cell's form";
+                }
                 EXPECT_EQ(Grid->Cells(1, 2), refused && !k.Asked.isEmpty() ? k.Cell : k.Kept)
                     << "kept: " << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
                 if (LinkShown())

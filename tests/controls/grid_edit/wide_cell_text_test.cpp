@@ -563,7 +563,7 @@ TEST_F(WideCellText, AValidatedWideValueIsUndoneAndRedoneInItsForm)
     public:
         using TLoomStringGridCheck::TLoomStringGridCheck;
         QString Correct(int, int, const QString &s) override { return s.trimmed().toUpper(); }
-        QString MarkError(int, int, const QString &s) override { return s + u'*'; }
+        QString MarkError(int, int, const QString &s) override { return s.isEmpty() ? s : s + u'*'; }
     };
     auto *undo = new TLoomGridUndoRedo(Form);
     Grid->SetUndoRedo(undo);
@@ -591,6 +591,9 @@ TEST_F(WideCellText, AValidatedWideValueIsUndoneAndRedoneInItsForm)
         {true, Wide(), typed, gridtext::EncodeWideText(checkedTyped), "wide 1,2,\u0160A"},
         {true, QStringLiteral("plain"), typed, checkedTyped, "validate 1,2,\u0160A"},
         {true, QStringLiteral("plain"), QStringLiteral(" |\\ab "), QStringLiteral("|\\AB*"), "validate 1,2,|\\AB"},
+        // Characters the correction takes away leave the cell empty.
+        {false, Wide(), QStringLiteral("   "), QString(), "wide 1,2,   "},
+        {true, Wide(), QStringLiteral("   "), QString(), "wide 1,2,"},
     };
     for (TEditorType kind : {edNormal, edComboEdit, edEditBtn}) {
         for (const auto &k : cases) {
