@@ -372,11 +372,12 @@ TEST_F(WideCellText, TheComboTellsTheGridOfEachTypedKey)
 // A wide cell whose characters are deleted whole is left empty, whichever
 // editor kind and whichever key, click or focus change ends the edit: the
 // wide validation hears no characters and the cell holds no text (an empty
-// encoding would be a cell that reads as empty yet holds text). An undo
-// brings the characters back; a refused empty value leaves them in the cell.
+// encoding would be a cell that reads as empty yet holds text), also
+// without a wide validation (nobody is asked then). An undo brings the
+// characters back and a redo empties the cell again; a refused empty value
+// leaves them in the cell.
 TEST_F(WideCellText, AnEmptiedWideCellHoldsNoText)
 {
-    Log_Wide_Validation();
     auto *undo = new TLoomGridUndoRedo(Form);
     Grid->SetUndoRedo(undo);
     Grid->SetOptions(Grid->Options() + goTabs);
@@ -385,8 +386,13 @@ TEST_F(WideCellText, AnEmptiedWideCellHoldsNoText)
     for (TEditorType kind : {edNormal, edUpperCase, edComboEdit, edEditBtn, edMaskEditBtn, edUnitEditBtn,
                              edMemoDropDown, edDetailDropDown, edGridDropDown}) {
         for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Down, TLeave::Click, TLeave::Focus}) {
-            for (bool refused : {false, true}) {
-                SCOPED_TRACE(testing::Message() << Name(kind) << " left by " << int(leave) << " refused " << refused);
+            for (int asking : {0, 1, 2}) { // the wide validation accepts, refuses, or is not there
+                const bool refused = asking == 1;
+                SCOPED_TRACE(testing::Message() << Name(kind) << " left by " << int(leave) << " asking " << asking);
+                if (asking < 2)
+                    Log_Wide_Validation();
+                else
+                    Grid->OnCellValidateWide = nullptr;
                 Open_With_F2(kind, Wide());
                 ASSERT_TRUE(Open());
                 Key(Qt::Key_A, Qt::ControlModifier);
@@ -404,7 +410,7 @@ TEST_F(WideCellText, AnEmptiedWideCellHoldsNoText)
                 }
                 QApplication::processEvents();
                 Refuse = false;
-                EXPECT_EQ(Asked(), "wide 1,2,");
+                EXPECT_EQ(Asked(), asking < 2 ? "wide 1,2," : "");
                 if (refused) {
                     EXPECT_EQ(Grid->Cells(1, 2), Wide()) << Grid->Cells(1, 2).toStdString();
                     EXPECT_FALSE(Grid->GridModified());
@@ -451,6 +457,35 @@ TEST_F(WideCellText, AValueRefusedAsTheFocusLeavesIsNotStored)
             Grid->SetFocus();
             QApplication::processEvents();
         }
+    }
+}
+
+// A value refused as the cursor walks out of the free-text combo (Right at
+// its end, Left at its start) keeps the combo open on its cell, the cell
+// holding its text.
+TEST_F(WideCellText, ARefusedValueKeepsTheComboOnItsCellWhenTheCursorWalksOut)
+{
+    Log_Wide_Validation();
+    Grid->Navigation()->SetCursorWalkEditor(true);
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right" : "left");
+        Open_With_F2(edComboEdit, Wide());
+        ASSERT_TRUE(Open());
+        Retype(QStringLiteral("bad"));
+        Log.clear();
+        Refuse = true;
+        Key(right ? Qt::Key_End : Qt::Key_Home);
+        Key(right ? Qt::Key_Right : Qt::Key_Left);
+        QApplication::processEvents();
+        Refuse = false;
+        EXPECT_EQ(Asked(), "wide 1,2,bad");
+        EXPECT_TRUE(Open());
+        EXPECT_EQ(Grid->Col(), 1);
+        EXPECT_EQ(Grid->Cells(1, 2), Wide());
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(Grid->Cells(1, 2), Wide());
+        Grid->SetFocus();
+        QApplication::processEvents();
     }
 }
 
