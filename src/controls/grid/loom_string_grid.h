@@ -2054,6 +2054,11 @@ private:
     // form (a whole "|\" encoding) is validated by ValidateCellWide, any
     // other by ValidateCell.
     bool ValidateSpecialEditorValue(const QString &Value);
+    // A value in the cell's own form (an edit link's, the rich editor's): a
+    // value in the wide form, or an emptied wide cell's, is validated as its
+    // characters by ValidateCellWide and stored encoded, any other by
+    // ValidateCell.
+    bool ValidateCellText(const QString &Value);
     // The text editor's value as it leaves the cell: the characters of a
     // cell in the wide form are validated by ValidateCellWide.
     bool ValidateEditorValue(const QString &Value);
@@ -2062,6 +2067,11 @@ private:
     // its form. These turn a cell's text into the open editor's and back.
     QString EditorTextOf(const QString &CellText) const;
     QString CellTextOf(const QString &EditorText) const;
+    // The text a cell in the wide form takes for an edit's characters: the
+    // text it had as the edit began when they are its characters (an empty
+    // encoding left alone stays one), else their encoding, and no text for
+    // no characters.
+    QString WideCellText(const QString &Chars) const;
     // A value through the cell checker's Correct (or MarkError) as an edit
     // ends: the characters of a value being validated in the wide form.
     QString CheckedText(bool Correcting, int ACol, int ARow, const QString &Value);

@@ -716,6 +716,24 @@ TEST_F(GridClipboard, WideFieldsPasteThroughTheWideEventsAndStayEncoded)
     EXPECT_EQ(log, QStringList({QStringLiteral("before 0,5 ") + odd, QStringLiteral("before 1,5 ") + high}));
     EXPECT_EQ(Grid->Cells(0, 5), odd);
     EXPECT_EQ(Grid->Cells(1, 5), high);
+
+    // A wide field of no characters, or one its event empties, leaves the
+    // cell holding no text (not an empty encoding).
+    log.clear();
+    Grid->OnClipboardBeforePasteWideCell = [&](TObject *, int c, int r, QString &v, bool &) {
+        log << QStringLiteral("wide before %1,%2 %3").arg(c).arg(r).arg(v);
+        if (c == 3)
+            v.clear();
+    };
+    Grid->OnClipboardAfterPasteWideCell = nullptr;
+    Grid->SetCells(2, 5, QStringLiteral("old"));
+    Grid->SetCells(3, 5, QStringLiteral("old"));
+    Select(2, 5, 2, 5);
+    PutText(QStringLiteral("|\\\t") + encoded(pi));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(log, QStringList({QStringLiteral("wide before 2,5 "), QStringLiteral("wide before 3,5 ") + pi}));
+    EXPECT_EQ(Grid->Cells(2, 5).toStdString(), "");
+    EXPECT_EQ(Grid->Cells(3, 5).toStdString(), "");
 }
 
 TEST(FillSeries, DatesTimesNumbersAndWhereTheyEnd)

@@ -7,6 +7,8 @@
 #include "controls/grid_edit/unrtf.h"
 
 #include "controls/cell_editors/cell_control_editors.h"
+#include "controls/grid/core/cell_checker.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/edit/edit_link.h"
 #include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/files/rtf_codec.h"
@@ -1341,6 +1343,102 @@ TEST_F(EditLinks, ARefusedValueReopensTheLinkOnTheCell)
     Refuse = false;
     Key(Qt::Key_Escape);
     EXPECT_FALSE(LinkShown());
+}
+
+// A link hands the grid its value in the cell's form. A value in the wide
+// form, or the empty value of a cell that was wide, is validated as the
+// grid's own editors validate a wide cell: the wide handler and the cell
+// checker read the characters, their answer is stored encoded, and an
+// emptied cell holds no text; the plain handler is not asked. A plain value
+// takes the plain validation as it stands. Enter, the focus leaving the
+// link, a click on another cell and the current cell moved (the link's
+// value, not the cell's text, is what leaving validates and stores) store
+// alike; a refused value leaves the cell as it was.
+TEST_F(EditLinks, AWideCellsValueIsValidatedAsItsCharacters)
+{
+    class TUpperCheck : public TLoomStringGridCheck
+    {
+    public:
+        using TLoomStringGridCheck::TLoomStringGridCheck;
+        QString Correct(int, int, const QString &s) override { return s.toUpper(); }
+    };
+    auto *checker = new TUpperCheck(Form);
+    checker->SetAutoCorrect(true);
+    Grid->OnCellValidateWide = [this](TObject *, int c, int r, QString &v, bool &valid) {
+        Log.push_back(QStringLiteral("wide %1,%2,%3").arg(c).arg(r).arg(v));
+        if (!v.isEmpty())
+            v += u'!';
+        valid = !Refuse;
+    };
+    auto *other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 320, 100, 21);
+    const auto wide = [](const char16_t *chars) { return gridtext::EncodeWideText(QString::fromUtf16(chars)); };
+    const QString cell = wide(u"\u03A9\u0436");
+    const struct
+    {
+        QString Cell;
+        QString Value; // the link's
+        bool Checker;
+        QString Asked;
+        QString Kept;
+    } cases[] = {
+        {cell, wide(u"\u03C9x"), false, QStringLiteral("wide 1,2,\u03C9x"), wide(u"\u03C9x!")},
+        {cell, wide(u"\u0161a"), true, QStringLiteral("wide 1,2,\u0160A"), wide(u"\u0160A!")},
+        {cell, QString(), false, QStringLiteral("wide 1,2,"), QString()},
+        {cell, cell, false, QString(), cell},
+        {cell, QStringLiteral("typed"), false, QStringLiteral("validate 1,2,typed"), QStringLiteral("typed")},
+        {QStringLiteral("cell 2"), wide(u"\u03C9"), false, QStringLiteral("wide 1,2,\u03C9"), wide(u"\u03C9!")},
+        {QStringLiteral("cell 2"), QStringLiteral("typed"), true, QStringLiteral("validate 1,2,TYPED"),
+         QStringLiteral("TYPED")},
+        {QStringLiteral("cell 2"), QStringLiteral("|\\abc"), false, QStringLiteral("validate 1,2,|\\abc"),
+         QStringLiteral("|\\abc")},
+        {QStringLiteral("cell 2"), QString(), false, QStringLiteral("validate 1,2,"), QString()},
+    };
+    enum class TLeave { Enter, Focus, Click, Move };
+    for (TLeave leave : {TLeave::Enter, TLeave::Focus, TLeave::Click, TLeave::Move}) {
+        for (bool refused : {false, true}) {
+            for (const auto &k : cases) {
+                SCOPED_TRACE(testing::Message() << gridtext::DecodeWideText(k.Cell).toStdString() << " given "
+                                                << gridtext::DecodeWideText(k.Value).toStdString() << " left by "
+                                                << int(leave) << " refused " << refused);
+                Grid->SetCellChecker(k.Checker ? checker : nullptr);
+                Grid->SetCells(1, 2, k.Cell);
+                OpenAt(1, 2);
+                ASSERT_TRUE(LinkShown());
+                EXPECT_EQ(Link->Edit()->Text(), k.Cell) << "the link takes the cell's text";
+                Link->Edit()->SetText(k.Value);
+                Log.clear();
+                Refuse = refused;
+                switch (leave) {
+                case TLeave::Enter: Enter(); break;
+                case TLeave::Focus: other->SetFocus(); break;
+                case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+                case TLeave::Move: Grid->SetRow(3); break;
+                }
+                QApplication::processEvents();
+                Refuse = false;
+                QStringList asked;
+                for (const QString &l : Log)
+                    if (!l.startsWith(QStringLiteral("done")))
+                        asked << l;
+                // A refused value leaving with the focus is asked again as
+                // the grid closes the link.
+                asked.removeDuplicates();
+                EXPECT_EQ(asked.join(u'|').toStdString(), k.Asked.toStdString());
+                if (!k.Asked.isEmpty()) {
+                    EXPECT_EQ(Grid->NewCellText(), k.Kept) << "the validation's answer, in the cell's form";
+                }
+                EXPECT_EQ(Grid->Cells(1, 2), refused && !k.Asked.isEmpty() ? k.Cell : k.Kept)
+                    << "kept: " << gridtext::DecodeWideText(Grid->Cells(1, 2)).toStdString();
+                if (LinkShown())
+                    Key(Qt::Key_Escape);
+                Grid->SetFocus();
+                QApplication::processEvents();
+            }
+        }
+    }
+    Grid->SetCellChecker(nullptr);
 }
 
 TEST_F(EditLinks, APopupLinkOpensAtTheCellUnlessPlaced)

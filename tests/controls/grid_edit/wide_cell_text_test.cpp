@@ -151,13 +151,18 @@ TEST_F(WideCellText, ATextLeftUntouchedInItsEditorStaysAsItWas)
     {
         QString Cell;
         QString Shows;
-    } texts[] = {{Typed_Wide_Look(), Typed_Wide_Look()}, {Not_Even(), Not_Even()}, {Wide(), Chars()}};
+    } texts[] = {{Typed_Wide_Look(), Typed_Wide_Look()},
+                 {Not_Even(), Not_Even()},
+                 {Wide(), Chars()},
+                 {QStringLiteral("|\\"), QString()}};
     for (TEditorType kind : {edNormal, edUpperCase, edComboEdit, edComboList, edEditBtn, edMaskEditBtn, edUnitEditBtn,
                              edMemoDropDown, edDetailDropDown, edGridDropDown, edColorPickerDropDown}) {
         for (const auto &t : texts) {
             for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Down, TLeave::Click, TLeave::Focus}) {
                 if (kind == edComboList && leave == TLeave::Down)
                     continue; // a closed list takes Down for its next item
+                if (kind == edComboList && t.Shows.isEmpty())
+                    continue; // a list has no item of no text
                 SCOPED_TRACE(testing::Message() << Name(kind) << " on " << t.Cell.toStdString() << " left by "
                                                 << int(leave));
                 Log.clear();
@@ -364,6 +369,71 @@ TEST_F(WideCellText, TheComboTellsTheGridOfEachTypedKey)
     EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("Write"));
 }
 
+// A wide cell whose characters are deleted whole is left empty, whichever
+// editor kind and whichever key, click or focus change ends the edit: the
+// wide validation hears no characters and the cell holds no text (an empty
+// encoding would be a cell that reads as empty yet holds text), also
+// without a wide validation (nobody is asked then). An undo brings the
+// characters back and a redo empties the cell again; a refused empty value
+// leaves them in the cell.
+TEST_F(WideCellText, AnEmptiedWideCellHoldsNoText)
+{
+    auto *undo = new TLoomGridUndoRedo(Form);
+    Grid->SetUndoRedo(undo);
+    Grid->SetOptions(Grid->Options() + goTabs);
+    TEdit *other = Other_Control();
+    enum class TLeave { Enter, Tab, Down, Click, Focus };
+    for (TEditorType kind : {edNormal, edUpperCase, edComboEdit, edEditBtn, edMaskEditBtn, edUnitEditBtn,
+                             edMemoDropDown, edDetailDropDown, edGridDropDown}) {
+        for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Down, TLeave::Click, TLeave::Focus}) {
+            for (int asking : {0, 1, 2}) { // the wide validation accepts, refuses, or is not there
+                const bool refused = asking == 1;
+                SCOPED_TRACE(testing::Message() << Name(kind) << " left by " << int(leave) << " asking " << asking);
+                if (asking < 2)
+                    Log_Wide_Validation();
+                else
+                    Grid->OnCellValidateWide = nullptr;
+                Open_With_F2(kind, Wide());
+                ASSERT_TRUE(Open());
+                Key(Qt::Key_A, Qt::ControlModifier);
+                Key(Qt::Key_Backspace);
+                ASSERT_EQ(Editor_Text().toStdString(), "");
+                Log.clear();
+                undo->Reset();
+                Refuse = refused;
+                switch (leave) {
+                case TLeave::Enter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
+                case TLeave::Tab: Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); break;
+                case TLeave::Down: Key(Qt::Key_Down); break;
+                case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+                case TLeave::Focus: other->SetFocus(); break;
+                }
+                QApplication::processEvents();
+                Refuse = false;
+                EXPECT_EQ(Asked(), asking < 2 ? "wide 1,2," : "");
+                if (refused) {
+                    EXPECT_EQ(Grid->Cells(1, 2), Wide()) << Grid->Cells(1, 2).toStdString();
+                    EXPECT_FALSE(Grid->GridModified());
+                    if (Open())
+                        Key(Qt::Key_Escape);
+                } else {
+                    EXPECT_FALSE(Open() && Grid->Col() == 1 && Grid->Row() == 2) << "the edit of the cell ended";
+                    EXPECT_EQ(Grid->Cells(1, 2).toStdString(), "");
+                    EXPECT_TRUE(Grid->GridModified());
+                    ASSERT_TRUE(undo->CanUndo());
+                    undo->Undo();
+                    EXPECT_EQ(Grid->Cells(1, 2), Wide()) << "undone";
+                    undo->Redo();
+                    EXPECT_EQ(Grid->Cells(1, 2).toStdString(), "") << "redone";
+                }
+                Grid->SetFocus();
+                QApplication::processEvents();
+            }
+        }
+    }
+    Grid->SetUndoRedo(nullptr);
+}
+
 // A value refused as the focus goes to another control is not stored: the
 // cell keeps its text, plain or wide, and the grid stays unmodified.
 TEST_F(WideCellText, AValueRefusedAsTheFocusLeavesIsNotStored)
@@ -387,6 +457,35 @@ TEST_F(WideCellText, AValueRefusedAsTheFocusLeavesIsNotStored)
             Grid->SetFocus();
             QApplication::processEvents();
         }
+    }
+}
+
+// A value refused as the cursor walks out of the free-text combo (Right at
+// its end, Left at its start) keeps the combo open on its cell, the cell
+// holding its text.
+TEST_F(WideCellText, ARefusedValueKeepsTheComboOnItsCellWhenTheCursorWalksOut)
+{
+    Log_Wide_Validation();
+    Grid->Navigation()->SetCursorWalkEditor(true);
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right" : "left");
+        Open_With_F2(edComboEdit, Wide());
+        ASSERT_TRUE(Open());
+        Retype(QStringLiteral("bad"));
+        Log.clear();
+        Refuse = true;
+        Key(right ? Qt::Key_End : Qt::Key_Home);
+        Key(right ? Qt::Key_Right : Qt::Key_Left);
+        QApplication::processEvents();
+        Refuse = false;
+        EXPECT_EQ(Asked(), "wide 1,2,bad");
+        EXPECT_TRUE(Open());
+        EXPECT_EQ(Grid->Col(), 1);
+        EXPECT_EQ(Grid->Cells(1, 2), Wide());
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(Grid->Cells(1, 2), Wide());
+        Grid->SetFocus();
+        QApplication::processEvents();
     }
 }
 
@@ -499,7 +598,7 @@ TEST_F(WideCellText, AValidatedWideValueIsUndoneAndRedoneInItsForm)
     public:
         using TLoomStringGridCheck::TLoomStringGridCheck;
         QString Correct(int, int, const QString &s) override { return s.trimmed().toUpper(); }
-        QString MarkError(int, int, const QString &s) override { return s + u'*'; }
+        QString MarkError(int, int, const QString &s) override { return s.isEmpty() ? s : s + u'*'; }
     };
     auto *undo = new TLoomGridUndoRedo(Form);
     Grid->SetUndoRedo(undo);
@@ -527,6 +626,9 @@ TEST_F(WideCellText, AValidatedWideValueIsUndoneAndRedoneInItsForm)
         {true, Wide(), typed, gridtext::EncodeWideText(checkedTyped), "wide 1,2,\u0160A"},
         {true, QStringLiteral("plain"), typed, checkedTyped, "validate 1,2,\u0160A"},
         {true, QStringLiteral("plain"), QStringLiteral(" |\\ab "), QStringLiteral("|\\AB*"), "validate 1,2,|\\AB"},
+        // Characters the correction takes away leave the cell empty.
+        {false, Wide(), QStringLiteral("   "), QString(), "wide 1,2,   "},
+        {true, Wide(), QStringLiteral("   "), QString(), "wide 1,2,"},
     };
     for (TEditorType kind : {edNormal, edComboEdit, edEditBtn}) {
         for (const auto &k : cases) {

@@ -5,6 +5,7 @@
 #include "controls/grid/grid_fixture.h"
 
 #include "controls/grid/core/cell_checker.h"
+#include "controls/grid/core/grid_text.h"
 
 #include <QRegularExpression>
 
@@ -159,6 +160,64 @@ TEST_F(Hilight, CheckingVisitsEveryCellAndReportsFailures)
     EXPECT_FALSE(Grid->CheckCol(false, 2));
     EXPECT_EQ(At(2, 1), QStringLiteral("AB"));
     EXPECT_TRUE(Grid->CheckCol(false, 2));
+    Grid->SetCellChecker(nullptr);
+}
+
+// A cell in the wide form is checked as its characters: the checker's
+// correction and its marks are made on them and stored encoded again (an
+// upper-cased pair is another character, a trimmed one breaks the form), a
+// mark from an earlier check is taken off them first, and characters the
+// correction empties leave the cell empty. A text that only starts like the
+// wide form, and any plain text, is checked as it stands.
+TEST_F(Hilight, AWideCellIsCheckedAsItsCharacters)
+{
+    class TTrimUpperCheck : public TLoomStringGridCheck
+    {
+    public:
+        using TLoomStringGridCheck::TLoomStringGridCheck;
+        QString Correct(int, int, const QString &s) override
+        {
+            Heard << s;
+            return s.trimmed().toUpper();
+        }
+        QString MarkError(int, int, const QString &s) override
+        {
+            Heard << s;
+            return s.contains(u'1') ? QStringLiteral("<e>") + s + QStringLiteral("</e>") : s;
+        }
+        QStringList Heard;
+    };
+    const auto wide = [](const char16_t *chars) { return gridtext::EncodeWideText(QString::fromUtf16(chars)); };
+    const struct
+    {
+        bool Mark; // else correct
+        QString Cell;
+        QString Heard;
+        QString Kept;
+    } cases[] = {
+        {false, wide(u" \u0161a "), QStringLiteral(" \u0161a "), wide(u"\u0160A")},
+        {false, wide(u"\u0160A"), QStringLiteral("\u0160A"), wide(u"\u0160A")},
+        {false, wide(u"  "), QStringLiteral("  "), QString()},
+        {false, QStringLiteral("|\\"), QString(), QStringLiteral("|\\")},
+        {false, QStringLiteral(" |\\abc "), QStringLiteral(" |\\abc "), QStringLiteral("|\\ABC")},
+        {false, QStringLiteral(" x\u0161 "), QStringLiteral(" x\u0161 "), QStringLiteral("X\u0160")},
+        {true, wide(u"\u03A91"), QStringLiteral("\u03A91"), wide(u"<e>\u03A91</e>")},
+        {true, wide(u"<e>\u03A91</e>"), QStringLiteral("\u03A91"), wide(u"<e>\u03A91</e>")},
+        {true, wide(u"\u03A9<e>2</e>"), QStringLiteral("\u03A92"), wide(u"\u03A92")},
+        {true, QStringLiteral("<e>x1</e>"), QStringLiteral("x1"), QStringLiteral("<e>x1</e>")},
+    };
+    TTrimUpperCheck checker(nullptr);
+    Grid->SetCellChecker(&checker);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << "mark " << k.Mark << " on " << gridtext::DecodeWideText(k.Cell).toStdString());
+        checker.SetUseCorrect(!k.Mark);
+        checker.SetUseMarkError(k.Mark);
+        checker.Heard.clear();
+        Grid->SetCells(2, 2, k.Cell);
+        EXPECT_EQ(Grid->CheckCells(2, 2, 2, 2), gridtext::DecodeWideText(k.Kept) == k.Heard);
+        EXPECT_EQ(checker.Heard.join(u'|').toStdString(), k.Heard.toStdString());
+        EXPECT_EQ(At(2, 2), k.Kept) << "kept: " << gridtext::DecodeWideText(At(2, 2)).toStdString();
+    }
     Grid->SetCellChecker(nullptr);
 }
 

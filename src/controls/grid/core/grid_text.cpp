@@ -129,6 +129,8 @@ QString EncodeWideText(const QString &wide)
     return r;
 }
 
+QString EncodeWideCell(const QString &wide) { return wide.isEmpty() ? QString() : EncodeWideText(wide); }
+
 bool IsWideText(QStringView text)
 {
     if (!text.startsWith(u"|\\") || text.size() % 2 != 0)

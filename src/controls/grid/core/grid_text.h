@@ -34,6 +34,11 @@ QString EncodeWideText(const QString &wide);
 // start with "|\" (a path, a pattern): read as the wide form it would lose
 // characters ("|\abc" would come back "|\ab"), so it is a text of its own.
 bool IsWideText(QStringView text);
+// What a cell in the wide form holds for these characters: their encoding,
+// or no text at all for none. An empty encoding ("|\" alone) would be a
+// cell that reads as empty yet holds text (an export, a sort, a test for an
+// empty cell would take it for one with text).
+QString EncodeWideCell(const QString &wide);
 // The inverse of EncodeWideText; any text that is not in the wide form
 // comes back unchanged.
 QString DecodeWideText(const QString &text);

@@ -5,6 +5,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/core/cell_checker.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/data/grid_find.h"
 #include "controls/html/html_text.h"
 #include "platform/rtl/format.h"
@@ -188,7 +189,12 @@ bool TLoomStringGrid::CheckCell(int Col, int Row)
     TLoomStringGridCheck *checker = CellChecker();
     if (!checker)
         return true;
-    const QString s = UnMarkText(Cells(Col, Row));
+    // The checker reads words: a cell in the wide form is checked as its
+    // characters (an upper-cased pair is another character, a trimmed one
+    // breaks the form, a mark would wrap the pairs), and keeps its form.
+    const QString text = Cells(Col, Row);
+    const bool wide = gridtext::IsWideText(text);
+    const QString s = UnMarkText(wide ? gridtext::DecodeWideText(text) : text);
     if (checker->GotoCell()) {
         const int dc = DisplColIndex(Col);
         if (dc >= 0 && dc < ColCount() && Row >= 0 && Row < RowCount()) {
@@ -201,7 +207,12 @@ bool TLoomStringGrid::CheckCell(int Col, int Row)
         t = checker->Correct(Col, Row, s);
     if (checker->UseMarkError())
         t = checker->MarkError(Col, Row, s);
-    SetCells(Col, Row, t);
+    // Characters the check left as they were keep their encoding, an empty
+    // one too; characters it took away leave the cell empty.
+    if (wide)
+        SetCells(Col, Row, t == s ? gridtext::EncodeWideText(t) : gridtext::EncodeWideCell(t));
+    else
+        SetCells(Col, Row, t);
     return t == s;
 }
 

@@ -106,9 +106,10 @@ QString TEditLink::GetCellValue()
 void TEditLink::SetCellValue(const QString &S)
 {
     // The value goes in through the grid's validation, which stores what it
-    // accepts (and keeps the old text when it refuses).
+    // accepts (and keeps the old text when it refuses); a wide cell's value
+    // is validated as its characters, as the grid's own editors do.
     if (FGrid && FGrid->EditModeActive())
-        FGrid->ValidateCell(S);
+        FGrid->ValidateCellText(S);
 }
 
 TWinControl *TEditLink::GetParent()

@@ -712,7 +712,7 @@ QString TLoomStringGrid::CheckedText(bool Correcting, int ACol, int ARow, const 
     // form).
     if (!FValidatingWide)
         return check(Value);
-    return gridtext::EncodeWideText(check(gridtext::DecodeWideText(Value)));
+    return gridtext::EncodeWideCell(check(gridtext::DecodeWideText(Value)));
 }
 
 bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
@@ -739,11 +739,11 @@ bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
         OnCellValidate = [&handler](TObject *Sender, int ACol, int ARow, QString &Value, bool &Valid) {
             QString wide = gridtext::DecodeWideText(Value);
             handler(Sender, ACol, ARow, wide, Valid);
-            Value = gridtext::EncodeWideText(wide);
+            Value = gridtext::EncodeWideCell(wide);
         };
     }
     const bool validating = FEditing && !FValidating;
-    const bool valid = ValidateCell(gridtext::EncodeWideText(NewValue));
+    const bool valid = ValidateCell(WideCellText(NewValue));
     // The text the editor goes on with is the characters again.
     if (validating)
         FNewCellText = gridtext::DecodeWideText(FNewCellText);
@@ -778,20 +778,26 @@ bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
         return ValidateEditorValue(Value);
     if (EditControl != edCustom && EditControl != edRichEdit)
         return ValidateCell(Value);
-    // An editor that gives the cell's text as it is (a custom one) has it
-    // validated as it is, by the wide handler when the cell counts as wide:
-    // when it was wide as the edit began or is now (an editor may have
-    // written its text into the cell meanwhile).
-    const bool wide = gridtext::IsWideText(FOldCellText) || gridtext::IsWideText(CurrentCell());
-    if (!wide || !OnCellValidateWide)
+    return ValidateCellText(Value);
+}
+
+bool TLoomStringGrid::ValidateCellText(const QString &Value)
+{
+    // An editor that gives the cell's text in the cell's own form (an edit
+    // link, the rich editor): a value in the wide form, or no text for a
+    // cell that was wide as the edit began, is a wide cell's and takes the
+    // wide validation as the grid's own editors do (the characters are
+    // validated, the answer is stored encoded, no characters leave the cell
+    // empty); any other value is a plain text, validated as it stands.
+    const bool wide = gridtext::IsWideText(Value) || (Value.isEmpty() && gridtext::IsWideText(FOldCellText));
+    if (!wide)
         return ValidateCell(Value);
-    std::swap(OnCellValidate, OnCellValidateWide);
-    struct TBack
-    {
-        TLoomStringGrid *g;
-        ~TBack() { std::swap(g->OnCellValidate, g->OnCellValidateWide); }
-    } back{this};
-    return ValidateCell(Value);
+    const bool validating = FEditing && !FValidating;
+    const bool valid = ValidateCellWide(gridtext::DecodeWideText(Value));
+    // Such an editor goes on with the text in the cell's form.
+    if (validating)
+        FNewCellText = gridtext::EncodeWideCell(FNewCellText);
+    return valid;
 }
 
 QString TLoomStringGrid::EditorTextOf(const QString &CellText) const
@@ -801,7 +807,15 @@ QString TLoomStringGrid::EditorTextOf(const QString &CellText) const
 
 QString TLoomStringGrid::CellTextOf(const QString &EditorText) const
 {
-    return FEditWide ? gridtext::EncodeWideText(EditorText) : EditorText;
+    return FEditWide ? WideCellText(EditorText) : EditorText;
+}
+
+QString TLoomStringGrid::WideCellText(const QString &Chars) const
+{
+    if (FOldCellText.size() == 2 + 2 * Chars.size() && gridtext::IsWideText(FOldCellText)
+        && gridtext::DecodeWideText(FOldCellText) == Chars)
+        return FOldCellText;
+    return gridtext::EncodeWideCell(Chars);
 }
 
 void TLoomStringGrid::RestoreCellCache()
@@ -816,13 +830,18 @@ bool TLoomStringGrid::ValidateLeavingEditor()
 {
     // The value the special editor holds is what leaving stores, so it is
     // what is validated (the cell's text only for an editor of none of the
-    // registered kinds).
+    // registered kinds). An edit link's value is validated, and stored, here:
+    // the validation is not asked again as the link closes.
     TComboBox *combo = Combobox();
     const bool inCombo = FSpecialEditor && EditCtrl && EditCtrl == combo;
     const bool kindEditor = FSpecialEditor && !inCombo && FCellEditors && FCellEditors->Control(EditControl);
+    TEditLink *link = FSpecialEditor && !inCombo && !kindEditor && EditControl == edCustom ? FOpenLink : nullptr;
     QString t;
     if (FSpecialEditor)
-        t = inCombo ? FCellEditors->ComboValue() : kindEditor ? FCellEditors->Value(EditControl) : CurrentCell();
+        t = inCombo      ? FCellEditors->ComboValue()
+            : kindEditor ? FCellEditors->Value(EditControl)
+            : link       ? link->GetEditorValue()
+                         : CurrentCell();
     else if (InplaceEditor())
         t = InplaceEditor()->Text();
     // Whether this asks at all (an edit already validated is not asked again).
@@ -833,7 +852,7 @@ bool TLoomStringGrid::ValidateLeavingEditor()
             combo->SetText(FNewCellText);
         else if (kindEditor)
             FCellEditors->Reload(EditControl, FNewCellText);
-        else if (InplaceEditor())
+        else if (!link && InplaceEditor())
             InplaceEditor()->SetText(FNewCellText);
         FNoEditChange = false;
         return false;

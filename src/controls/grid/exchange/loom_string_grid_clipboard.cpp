@@ -291,7 +291,7 @@ bool TLoomStringGrid::PasteFieldWithEvents(int ACol, int ARealCol, int ARow, QSt
             OnClipboardBeforePasteWideCell(this, ACol, ARow, wide, allow);
         if (!allow)
             return false;
-        StoreCellValue(ARealCol, ARow, gridtext::EncodeWideText(wide));
+        StoreCellValue(ARealCol, ARow, gridtext::EncodeWideCell(wide));
         if (OnClipboardAfterPasteWideCell)
             OnClipboardAfterPasteWideCell(this, ACol, ARow, wide);
         return true;
