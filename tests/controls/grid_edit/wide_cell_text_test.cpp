@@ -256,7 +256,7 @@ TEST_F(WideCellText, TheValidationSeesTheCellInItsFormAndItsCorrectionIsKept)
         {edNormal, TLeave::Focus, TSeen::Typed, 2},      {edNormal, TLeave::WalkLeft, TSeen::Typed, 1, 3},
         {edNormal, TLeave::WalkRight, TSeen::Typed, 2, 2}, {edComboEdit, TLeave::WalkLeft, TSeen::Typed, 1, 3},
         {edComboEdit, TLeave::WalkRight, TSeen::Typed, 2, 2}, {edComboEdit, TLeave::Focus, TSeen::Typed, 2},
-        {edUnitEditBtn, TLeave::Enter, TSeen::Old, 2},   {edMemoDropDown, TLeave::Tab, TSeen::Old, 2},
+        {edUnitEditBtn, TLeave::Enter, TSeen::Typed, 2}, {edMemoDropDown, TLeave::Tab, TSeen::Typed, 2},
     };
     TEdit *other = Other_Control();
     Grid->SetOptions(Grid->Options() + goTabs);
