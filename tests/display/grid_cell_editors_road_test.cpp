@@ -637,4 +637,62 @@ TEST_F(DisplayEditorRoads, TheFirstCharacterTypedDoesTheSameOnEveryRoadToAnEdito
     }
 }
 
+// With caret positioning a click on the current cell opens the drop-downs
+// that place no caret as every other road opens them: their whole text taken
+// for the next character, though the button is still down as they take the
+// focus (their control would otherwise keep the text with the caret in it).
+TEST_F(DisplayEditorRoads, ACaretPositioningClickOnADropDownThatPlacesNoCaretTakesItsTextWhole)
+{
+    TDisplayWorld world;
+    const int doubleClickMs = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    struct TCase
+    {
+        TEditorType Kind;
+        QString Cell;
+        QString Typed;
+        QString Edited; // the editor's text once typed into
+    } const cases[] = {
+        {edDetailDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7")},
+        {edGridDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7")},
+        {edLoomGridDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7")},
+        {edColorPickerDropDown, QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("7")},
+        // The time's mask blanks the selected places and types over the first.
+        {edTimePickerDropDown, QStringLiteral("10:15:30"), QStringLiteral("0745"), QStringLiteral("07:45:  ")},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind));
+        display::TGridDialog d = display::Make_Grid_Dialog(k.Kind, edNormal);
+        TLoomStringGrid *grid = d.Grid;
+        grid->MouseActions()->SetCaretPositioning(true);
+        grid->Navigation()->SetEditSelectAll(true);
+        grid->SetCells(1, 2, k.Cell);
+        LetTypeInto(grid, k.Kind);
+        const TEditorType kind = k.Kind;
+        const QString edited = k.Edited;
+        const QString typed = k.Typed;
+        auto editor = [grid, kind] { return CellEditorsOf(*grid).Control(kind); };
+        auto open = [editor] { return editor() && editor()->Visible() && editor()->Focused(); };
+        auto value = [grid, kind] { return CellEditorsOf(*grid).Value(kind); };
+        auto sinceClick = std::make_shared<QElapsedTimer>();
+        TRoad road;
+        road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+            .Do([=] { Click_At(ScreenCentre(grid, 2, 2)); })
+            .When(QStringLiteral("cell (2,2) current"), [=] { return grid->Col() == 2 && grid->Row() == 2; })
+            .Do([=] {
+                Click_At(ScreenCentre(grid, 1, 2));
+                sinceClick->start();
+            })
+            .When(QStringLiteral("cell (1,2) current, its editor closed, the double-click time past"),
+                  [=] { return grid->Col() == 1 && !open() && sinceClick->elapsed() > doubleClickMs + 200; })
+            .Do([=] { Click_At(ScreenCentre(grid, 1, 2)); })
+            .When(QStringLiteral("the editor open on the cell"), [=] { return open() && grid->Col() == 1; })
+            .Do([typed] { Type_Text(typed); })
+            .When(QStringLiteral("the editor showing ") + edited, [=] { return value() == edited; })
+            .Do([=] { d.Form->SetModalResult(mrOk); });
+        EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << ", the editor shows "
+                                             << value().toStdString();
+        delete d.Form;
+    }
+}
+
 } // namespace

@@ -310,7 +310,7 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
 // the caret where the pointer is (behind the short text here): the text is
 // kept, not taken whole for the next character as EditSelectAll takes it
 // when the editor opens without a click, and typing adds to it. The time
-// picker, detail, grid and colour drop-downs keep their control's own focus
+// picker, detail, both grid and colour drop-downs keep their control's own focus
 // handling and place no caret: what is typed replaces their text as on any
 // other road (the time's mask blanks the places and types over the first).
 TEST_F(TypedCellText, AClickWithCaretPositioningKeepsTheTextAndTypingAddsToIt)
@@ -329,6 +329,7 @@ TEST_F(TypedCellText, AClickWithCaretPositioningKeepsTheTextAndTypingAddsToIt)
         {edTimePickerDropDown, "10:15:30", "074512", "07:45:12"},
         {edDetailDropDown, "12", "7", "7"},
         {edGridDropDown, "12", "7", "7"},
+        {edLoomGridDropDown, "12", "7", "7"},
         {edColorPickerDropDown, "12", "7", "7"},
     };
     TGridCellEditors &eds = CellEditorsOf(*Grid);
