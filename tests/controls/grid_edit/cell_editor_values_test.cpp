@@ -26,17 +26,6 @@ QString KeyText(int key)
 class CellEditorValues : public celleditortest::CellEditorFixture
 {
 protected:
-    // Opens the editor of `kind` with F2 on cell (1, `row`) holding `value`,
-    // coming to the cell from the one beside it; true when the editor shows.
-    bool OpenWithF2(TEditorType kind, int row, const QString &value)
-    {
-        Kind = kind;
-        Grid->SetCells(1, row, value);
-        ClickCell(*Grid, 2, row);
-        ClickCell(*Grid, 1, row);
-        Key(Qt::Key_F2);
-        return Shown();
-    }
     // Replaces the editor's text by typed keys where the caret is at its end
     // or the whole text is selected (as a refusal leaves it): the spin takes
     // neither Ctrl+A nor Home and End for the text.

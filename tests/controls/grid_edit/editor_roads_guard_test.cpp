@@ -14,17 +14,8 @@ QString Q(const char *s) { return QString::fromLatin1(s); }
 class EditorRoadsGuard : public celleditortest::CellEditorFixture
 {
 protected:
-    // Opens the editor of `kind` with F2 on cell (1, 2) holding `value`,
-    // coming to the cell from the one beside it; true when the editor shows.
-    bool OpenWithF2(TEditorType kind, const QString &value)
-    {
-        Kind = kind;
-        Grid->SetCells(1, 2, value);
-        ClickCell(*Grid, 2, 2);
-        ClickCell(*Grid, 1, 2);
-        Key(Qt::Key_F2);
-        return Shown();
-    }
+    // The editor of `kind` opened with F2 on cell (1, 2) holding `value`.
+    bool OpenWithF2(TEditorType kind, const QString &value) { return CellEditorFixture::OpenWithF2(kind, 2, value); }
     TEdit *Edit() const { return dynamic_cast<TEdit *>(CellEditorsOf(*Grid).Control(Kind)); }
     QString Value() const { return CellEditorsOf(*Grid).Value(Kind); }
 };

@@ -18,20 +18,7 @@ using namespace gridtest;
 namespace {
 
 class CellEditors : public celleditortest::CellEditorFixture
-{
-protected:
-    // Opens the editor of `kind` with F2 on cell (1, `row`) holding `value`,
-    // coming to the cell from the one beside it; true when the editor shows.
-    bool OpenWithF2(TEditorType kind, int row, const QString &value)
-    {
-        Kind = kind;
-        Grid->SetCells(1, row, value);
-        ClickCell(*Grid, 2, row);
-        ClickCell(*Grid, 1, row);
-        Key(Qt::Key_F2);
-        return Shown();
-    }
-};
+{};
 
 enum class TOpen { F2, Typed, Click };
 

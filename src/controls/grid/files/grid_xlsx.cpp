@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <cmath>
 #include <pugixml.hpp>
 #include <set>
@@ -132,6 +133,20 @@ QString RelsPartOf(const QString &part)
 {
     const int slash = int(part.lastIndexOf(QLatin1Char('/')));
     return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// The part whose relationships a part holds: "folder/_rels/name.rels" those
+// of "folder/name" (the package's own, "_rels/.rels", those of ""); nothing
+// for any other part.
+std::optional<QString> RelsPartSource(const QString &name)
+{
+    if (!name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString folder = name.left(slash + 1);
+    if (!folder.endsWith(QLatin1String("_rels/")))
+        return std::nullopt;
+    return folder.left(folder.size() - 6) + name.mid(slash + 1).chopped(5);
 }
 
 struct TRel {
@@ -1455,19 +1470,14 @@ public:
     {
         AddAll(wbPart, wbRels, true);
         for (const QString &name : p.Names()) {
-            if (name == wbRelsPart || !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+            const std::optional<QString> source = RelsPartSource(name);
+            if (name == wbRelsPart || !source)
                 continue;
-            // "folder/_rels/name.rels" holds the relationships of "folder/name".
-            const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-            const QString folder = name.left(slash + 1);
-            if (!folder.endsWith(QLatin1String("_rels/")))
-                continue;
-            const QString source = folder.left(folder.size() - 6) + name.mid(slash + 1).chopped(5);
             pugi::xml_document doc;
             const QByteArray &bytes = p.Part(name);
             // A damaged part names nothing a reader could follow.
             if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
-                AddAll(source, Child(doc, "Relationships"), false);
+                AddAll(*source, Child(doc, "Relationships"), false);
         }
     }
     // Whether a relationship other than `own` names the part.
@@ -1556,19 +1566,15 @@ void DropOldSheetParts(gridzip::TZipPackage &p, pugi::xml_document &types, const
     };
     add(wbPart, QString(), wbRels);
     for (const QString &name : p.Names()) {
-        if (name == wbRelsPart || !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
-            continue;
-        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-        const QString folder = name.left(slash + 1);
-        if (!folder.endsWith(QLatin1String("_rels/")))
+        const std::optional<QString> source = RelsPartSource(name);
+        if (name == wbRelsPart || !source)
             continue;
         pugi::xml_document doc;
         const QByteArray &bytes = p.Part(name);
         // A damaged part names nothing a reader could follow.
         const bool read =
             doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
-        add(folder.left(folder.size() - 6) + name.mid(slash + 1).chopped(5), name,
-            read ? Child(doc, "Relationships") : pugi::xml_node());
+        add(*source, name, read ? Child(doc, "Relationships") : pugi::xml_node());
     }
     const auto namedByLive = [&](const QString &key) {
         const auto it = namers.find(key);
