@@ -149,6 +149,25 @@ std::optional<QString> RelsPartSource(const QString &name)
     return folder.left(folder.size() - 6) + name.mid(slash + 1).chopped(5);
 }
 
+// Each relationships part of the package but `skip` (the workbook's, which
+// the caller holds in memory): the part whose relationships it holds, its
+// name and its root, null where the part is damaged (it names nothing a
+// reader could follow).
+template <typename TVisit>
+void ForEachRelsPart(const gridzip::TZipPackage &p, const QString &skip, TVisit &&visit)
+{
+    for (const QString &name : p.Names()) {
+        const std::optional<QString> source = RelsPartSource(name);
+        if (name == skip || !source)
+            continue;
+        pugi::xml_document doc;
+        const QByteArray &bytes = p.Part(name);
+        const bool read =
+            doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        visit(*source, name, read ? Child(doc, "Relationships") : pugi::xml_node());
+    }
+}
+
 struct TRel {
     QString Id, Type, Target; // Target resolved, as the package names it
 };
@@ -1469,16 +1488,9 @@ public:
                 const pugi::xml_node &wbRels)
     {
         AddAll(wbPart, wbRels, true);
-        for (const QString &name : p.Names()) {
-            const std::optional<QString> source = RelsPartSource(name);
-            if (name == wbRelsPart || !source)
-                continue;
-            pugi::xml_document doc;
-            const QByteArray &bytes = p.Part(name);
-            // A damaged part names nothing a reader could follow.
-            if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
-                AddAll(*source, Child(doc, "Relationships"), false);
-        }
+        ForEachRelsPart(p, wbRelsPart, [this](const QString &source, const QString &, const pugi::xml_node &rels) {
+            AddAll(source, rels, false);
+        });
     }
     // Whether a relationship other than `own` names the part.
     bool NamedByOther(const QString &part, const pugi::xml_node &own) const
@@ -1565,17 +1577,7 @@ void DropOldSheetParts(gridzip::TZipPackage &p, pugi::xml_document &types, const
             }
     };
     add(wbPart, QString(), wbRels);
-    for (const QString &name : p.Names()) {
-        const std::optional<QString> source = RelsPartSource(name);
-        if (name == wbRelsPart || !source)
-            continue;
-        pugi::xml_document doc;
-        const QByteArray &bytes = p.Part(name);
-        // A damaged part names nothing a reader could follow.
-        const bool read =
-            doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
-        add(*source, name, read ? Child(doc, "Relationships") : pugi::xml_node());
-    }
+    ForEachRelsPart(p, wbRelsPart, add);
     const auto namedByLive = [&](const QString &key) {
         const auto it = namers.find(key);
         if (it == namers.end())
