@@ -35,6 +35,7 @@ from the same writer as the hostile ones otherwise. --smoke makes every file
 small (the test build's smoke run).
 """
 
+import base64
 import os
 import struct
 import sys
@@ -237,6 +238,192 @@ def rtf_cell(picture, binary):
     return head + b'\r\n' + lines + b'}\\par}'
 
 
+# ---------------------------------------------------------------- pictures: segments, codes, image data
+
+# A 16 x 16 JPEG as Qt writes it (an APP0, its tables, one scan).
+JPEG_16 = base64.b64decode(
+    '/9j/4AAQSkZJRgABAQEAYABgAAD/2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBQoHBwYIDAoMDAsKCwsNDhIQDQ4RDgsLEBYQERMUFRUVDA8XGBYUGBIUFRT/2wBDAQMEBAUEBQkFBQkUDQsNFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBT/wAARCAAQABADASIAAhEBAxEB/8QAHwAAAQUBAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUFBAQAAAF9AQIDAAQRBRIhMUEGE1FhByJxFDKBkaEII0KxwRVS0fAkM2JyggkKFhcYGRolJicoKSo0NTY3ODk6Q0RFRkdISUpTVFVWV1hZWmNkZWZnaGlqc3R1dnd4eXqDhIWGh4iJipKTlJWWl5iZmqKjpKWmp6ipqrKztLW2t7i5usLDxMXGx8jJytLT1NXW19jZ2uHi4+Tl5ufo6erx8vP09fb3+Pn6/8QAHwEAAwEBAQEBAQEBAQAAAAAAAAECAwQFBgcICQoL/8QAtREAAgECBAQDBAcFBAQAAQJ3AAECAxEEBSExBhJBUQdhcRMiMoEIFEKRobHBCSMzUvAVYnLRChYkNOEl8RcYGRomJygpKjU2Nzg5OkNERUZHSElKU1RVVldYWVpjZGVmZ2hpanN0dXZ3eHl6goOEhYaHiImKkpOUlZaXmJmaoqOkpaanqKmqsrO0tba3uLm6wsPExcbHyMnK0tPU1dbX2Nna4uPk5ebn6Onq8vP09fb3+Pn6/9oADAMBAAIRAxEAPwD5V8KfCn7n7n9K9m8J/Cn7n7n9K9i8J/Cn7n7n9K9m8KfCn7n7n9K6854w394nw249+D3+x//Z')
+
+
+def jpeg_with_segments(marker, count, body=b''):
+    """The JPEG with `count` segments of the marker, a third before the frame,
+    a third between frame and scan and the rest after the scan's data."""
+    one = b'\xff' + bytes((marker,)) + struct.pack('>H', len(body) + 2) + body
+    frame = JPEG_16.index(b'\xff\xc0')
+    scan = JPEG_16.index(b'\xff\xda')
+    third = count // 3
+    return (JPEG_16[:2] + one * third + JPEG_16[2:frame] + JPEG_16[frame:scan] + one * third + JPEG_16[scan:-2]
+            + one * (count - 2 * third) + JPEG_16[-2:])
+
+
+class LzwCodes:
+    """GIF LZW codes packed in the width the decoder reads them, its table
+    followed by entry lengths only."""
+
+    def __init__(self, root_bits=2):
+        self.root_bits, self.clear = root_bits, 1 << root_bits
+        self.out, self.acc, self.held = bytearray(), 0, 0
+        self.restart()
+
+    def restart(self):
+        self.bits, self.next, self.first = self.root_bits + 1, self.clear + 2, True
+
+    def put(self, code):
+        self.acc |= code << self.held
+        self.held += self.bits
+        while self.held >= 8:
+            self.out.append(self.acc & 0xFF)
+            self.acc >>= 8
+            self.held -= 8
+
+    def code(self, code):
+        self.put(code)
+        if not self.first and self.next < 4096:
+            self.next += 1
+            if self.next >= (1 << self.bits) and self.bits < 12:
+                self.bits += 1
+        self.first = False
+
+    def end(self):
+        self.put(self.clear + 1)
+        return bytes(self.out) + (bytes((self.acc & 0xFF,)) if self.held else b'')
+
+
+def sub_blocks(data):
+    return b''.join(bytes((len(data[i:i + 255]),)) + data[i:i + 255] for i in range(0, len(data), 255)) + b'\0'
+
+
+def gif(w, h, image_data, root_bits=2, extra=b''):
+    colours = b''.join(bytes((v, v, v)) for v in (i * 255 // ((1 << root_bits) - 1) for i in range(1 << root_bits)))
+    return (b'GIF89a' + struct.pack('<HHBBB', w, h, 0x80 | (root_bits - 1), 0, 0) + colours + extra
+            + b'\x2c' + struct.pack('<HHHHB', 0, 0, w, h, 0) + bytes((root_bits,)) + sub_blocks(image_data) + b';')
+
+
+def lzw_bomb(size):
+    """Codes of a 64 x 64 frame: an entry grown a byte at a time to 4,000
+    bytes, then named over and over (some 4,000 pixels a code, 12 bits)."""
+    codes = LzwCodes()
+    codes.put(codes.clear)
+    codes.code(1)
+    for _ in range(3998):
+        codes.code(codes.next)
+    longest = codes.next - 1
+    head = bytes(codes.out)
+    # Twelve bits a code: two codes are three bytes, the same three bytes.
+    pair = bytes(((longest & 0xFF), ((longest >> 8) & 0x0F) | ((longest & 0x0F) << 4), (longest >> 4) & 0xFF))
+    assert codes.held in (0, 4)
+    if codes.held == 4:  # finish the pending half byte with one code first
+        codes.code(longest)
+        head = bytes(codes.out)
+        assert codes.held == 0
+    return head + pair * ((size - len(head)) // 3) + b'\x05\x00'  # then the end code (5, in 12 bits)
+
+
+def lzw_encode(pixels, root_bits):
+    """An encoder's codes for the pixels, a clear code each time the table fills."""
+    codes = LzwCodes(root_bits)
+    codes.put(codes.clear)
+    table, next_code = {}, codes.clear + 2
+    current = None
+    for p in pixels:
+        if current is None:
+            current = p
+            continue
+        key = (current, p)
+        found = table.get(key)
+        if found is not None:
+            current = found
+            continue
+        codes.code(current)
+        if next_code < 4096:
+            table[key] = next_code
+            next_code += 1
+        if next_code >= 4096:
+            codes.put(codes.clear)
+            codes.restart()
+            table, next_code = {}, codes.clear + 2
+        current = p
+    codes.code(current)
+    return codes.end()
+
+
+def adler_of_zeros(adler, count):
+    a, b = adler & 0xFFFF, adler >> 16
+    return ((b + count % 65521 * a) % 65521) << 16 | a
+
+
+def zlib_then_zeros(rows, zeros):
+    """A zlib stream of the rows and then `zeros` zero bytes, made of one piece
+    of 64 MiB of zeros compressed once and repeated (each piece starts a new
+    set of blocks, so it reads the same wherever it stands)."""
+    piece_bytes = 64 << 20
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    head = c.compress(rows) + c.flush(zlib.Z_FULL_FLUSH)
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    piece = c.compress(bytes(piece_bytes)) + c.flush(zlib.Z_FULL_FLUSH)
+    assert zeros % piece_bytes == 0
+    adler = adler_of_zeros(zlib.adler32(rows), zeros)
+    return b'\x78\xda' + head + piece * (zeros // piece_bytes) + b'\x03\x00' + struct.pack('>I', adler)
+
+
+def png_64(idat_stream=None, extra=b''):
+    w = h = 64
+    rows = b''.join(b'\x00' + b''.join(bytes((x * 4, y * 4, 128)) for x in range(w)) for y in range(h))
+    stream = idat_stream(rows) if idat_stream else zlib.compress(rows, 9)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) + extra
+            + chunk(b'IDAT', stream) + chunk(b'IEND', b''))
+
+
+def icon_of_png(picture):
+    return struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 64, 64, 0, 0, 1, 32, len(picture), 22) + picture
+
+
+def rtf_cell_blip(picture, binary, blip):
+    return rtf_cell(picture, binary).replace(b'\\pngblip', b'\\' + blip, 1)
+
+
+def picture_walk_files(folder, smoke):
+    """JPEGs of 100,000 (x2: 200,000) empty APP1, APP2 or comment segments
+    (app1_N.jpg...), 1,000 KB of the same in a few large comments
+    (bigcom_N.jpg, read), a GIF frame of 64 x 64 whose codes make 20 billion
+    pixels in 7.4 MB (lzw_N.gif) and the same bytes in comment blocks
+    (lzwcom_N.gif), an encoder's 1,400 x 1,400 GIF (plain_1400.gif), a 64 x 64
+    PNG whose stream holds 7 GiB (x2: 14 GiB) of zeros past its rows
+    (idat_N.png, as an icon idat_N.ico, as rich cells idat_N_hex.rtf and
+    _bin.rtf) and the same tail in a private chunk (idatprvt_N.png)."""
+    p = lambda name: os.path.join(folder, name)
+    segments = 1000 if smoke else 100000
+    gif_bytes = 100000 if smoke else 7400000
+    zeros = (64 << 20) if smoke else (7 << 30)
+    for n in (1, 2):
+        for marker, name in ((0xE1, 'app1'), (0xE2, 'app2'), (0xFE, 'com')):
+            picture = jpeg_with_segments(marker, segments * n)
+            write(p('{}_{}.jpg'.format(name, n)), picture)
+            if marker == 0xE1:
+                write(p('app1_{}_hex.rtf'.format(n)), rtf_cell_blip(picture, False, b'jpegblip'))
+                write(p('app1_{}_bin.rtf'.format(n)), rtf_cell_blip(picture, True, b'jpegblip'))
+        big = 4 * segments * n
+        write(p('bigcom_{}.jpg'.format(n)), jpeg_with_segments(0xFE, max(3, big // 60000), b'c' * min(big, 60000)))
+        bomb = lzw_bomb(gif_bytes * n)
+        write(p('lzw_{}.gif'.format(n)), gif(64, 64, bomb))
+        honest = lzw_encode([1, 2, 3, 0] * 16 * 64, 2)
+        write(p('lzwcom_{}.gif'.format(n)), gif(64, 64, honest, extra=b'\x21\xfe' + sub_blocks(bomb)))
+        idat = png_64(lambda rows: zlib_then_zeros(rows, zeros * n))
+        write(p('idat_{}.png'.format(n)), idat)
+        write(p('idat_{}.ico'.format(n)), icon_of_png(idat))
+        write(p('idat_{}_hex.rtf'.format(n)), rtf_cell(idat, False))
+        write(p('idat_{}_bin.rtf'.format(n)), rtf_cell(idat, True))
+        tail = zlib_then_zeros(b'', zeros * n)
+        write(p('idatprvt_{}.png'.format(n)), png_64(extra=chunk(b'prVt', tail)))
+    write(p('plain.jpg'), JPEG_16)
+    write(p('plain_jpeg_hex.rtf'), rtf_cell_blip(JPEG_16, False, b'jpegblip'))
+    side = 200 if smoke else 1400
+    write(p('plain_1400.gif'), gif(side, side, lzw_encode([(x // 7 + y // 5) % 16 for y in range(side) for x in range(side)], 4),
+                                   root_bits=4))
+    write(p('plain_64.png'), png_64())
+    write(p('plain_64.ico'), icon_of_png(png_64()))
+
+
 # ---------------------------------------------------------------- peers
 
 def plain_xlsx(path):
@@ -302,6 +489,7 @@ def main():
     write(p('plain.png'), picture)
     write(p('plain_hex.rtf'), rtf_cell(picture, False))
     write(p('plain_bin.rtf'), rtf_cell(picture, True))
+    picture_walk_files(folder, smoke)
 
 
 if __name__ == '__main__':

@@ -29,6 +29,7 @@
 #include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/files/rtf_codec.h"
 #include "controls/grid/loom_string_grid.h"
+#include "controls/html/html_picture.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/exceptions.h"
 
@@ -109,6 +110,20 @@ void Start()
     gRoadCpu0 = CpuMs();
 }
 
+// A picture a mini-HTML text names (the road that decodes GIF): loaded from
+// its file and every frame shown.
+QString HtmlPictureRoad(const QString &path)
+{
+    THTMLPicture picture;
+    picture.LoadFromFile(path);
+    if (picture.GetEmpty())
+        return QStringLiteral("refused (shows nothing)");
+    const int frames = picture.ShownFrameCount();
+    for (int i = 2; i <= frames; ++i)
+        picture.SetFrame(i);
+    return QStringLiteral("read %1 x %2, %3 frames").arg(picture.Width()).arg(picture.Height()).arg(frames);
+}
+
 // One read on one road; what came of it, in a few words.
 QString RunRoad(const QString &road, const QString &path)
 {
@@ -139,6 +154,8 @@ QString RunRoad(const QString &road, const QString &path)
             picture.LoadFromFile(path);
             return QStringLiteral("read %1 x %2").arg(picture.Width()).arg(picture.Height());
         }
+        if (road == QLatin1String("html"))
+            return HtmlPictureRoad(path);
         if (road == QLatin1String("cellpaint") || road == QLatin1String("celledit")
             || road == QLatin1String("cellsave") || road == QLatin1String("cellset")) {
             // A cell holds RTF one byte per character, as grid files and the
@@ -269,14 +286,36 @@ void PrintLoad(const char *when)
         std::printf("load average %s: %s\n", when, f.readAll().trimmed().constData());
 }
 
+struct TCase {
+    const char *Road;
+    const char *Peer;
+    std::vector<const char *> Files;
+};
+
+// The walks made before a decoder sees a picture: JPEGs of many application
+// and comment segments, a GIF frame whose codes make billions of pixels, a
+// PNG whose image data runs gigabytes past its rows; beside them the same
+// bytes where no decoder expands them (bigcom: a few large comments;
+// lzwcom, idatprvt: comment blocks, a private chunk) and honest files.
+std::vector<TCase> PictureWalkCases()
+{
+    return {
+        {"picture", "plain.jpg",
+         {"bigcom_1.jpg", "bigcom_2.jpg", "app1_1.jpg", "app1_2.jpg", "app2_1.jpg", "app2_2.jpg", "com_1.jpg",
+          "com_2.jpg"}},
+        {"html", "plain_1400.gif", {"lzwcom_1.gif", "lzwcom_2.gif", "lzw_1.gif", "lzw_2.gif", "plain.jpg", "app1_2.jpg"}},
+        {"picture", "plain_64.png",
+         {"idatprvt_1.png", "idatprvt_2.png", "idat_1.png", "idat_2.png", "plain_64.ico", "idat_1.ico", "idat_2.ico"}},
+        {"cellpaint", "plain_jpeg_hex.rtf",
+         {"app1_1_hex.rtf", "app1_2_hex.rtf", "app1_2_bin.rtf", "idat_1_hex.rtf", "idat_2_hex.rtf", "idat_2_bin.rtf"}},
+        {"celledit", "plain_jpeg_hex.rtf",
+         {"app1_1_hex.rtf", "app1_2_hex.rtf", "app1_2_bin.rtf", "idat_1_hex.rtf", "idat_2_hex.rtf", "idat_2_bin.rtf"}},
+    };
+}
+
 void Register()
 {
-    struct TCase {
-        const char *Road;
-        const char *Peer;
-        std::vector<const char *> Files;
-    };
-    const std::vector<TCase> cases = {
+    std::vector<TCase> cases = {
         {"sheets", "plain.xlsx",
          {"endrec_1.xlsx", "endrec_2.xlsx", "endrec1_1.xlsx", "endrec1_2.xlsx", "endrec4_1.xlsx", "endrec4_2.xlsx", "fold_1000_1.xlsx",
           "fold_1000_2.xlsx", "fold_10000_1.xlsx", "fold_10000_2.xlsx", "foldmany_2.xlsx"}},
@@ -294,6 +333,8 @@ void Register()
           "itxt_2_hex.rtf", "itxt_2_bin.rtf"}},
         {"cellsave", "plain_hex.rtf", {"ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_2_bin.rtf"}},
     };
+    for (const TCase &c : PictureWalkCases())
+        cases.push_back(c);
     const int runs = int(BenchIterations(3));
     for (const TCase &c : cases) {
         const QString road = QString::fromLatin1(c.Road);

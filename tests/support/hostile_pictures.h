@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include <zlib.h>
 
@@ -202,6 +203,291 @@ inline QByteArray Png_Inflating_Chunks(const QByteArray &type, int count, qsizet
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(colour);
     return Png_With_Chunks(image, Png_Compressed_Chunk(type, Zlib_Zeros(inflated)).repeated(count));
+}
+
+// ---- walks before a decoder: JPEG segments, GIF codes, PNG image data ----
+
+// Where segments go into a JPEG (see Jpeg_With_Segments).
+enum class TJpegPlace
+{
+    BeforeFrame, // right after the start of image
+    BeforeScan,  // between the frame's header and the first scan
+    AfterScan,   // after the last scan's data, before the end of image
+};
+
+// The JPEG with `count` copies of the segment (marker and body, its length
+// word made here) put at the place.
+inline QByteArray Jpeg_With_Segments(QByteArray jpeg, TJpegPlace place, int count, int marker = 0xE1,
+                                     const QByteArray &body = {})
+{
+    QByteArray one;
+    one.append(char(0xFF)).append(char(marker));
+    one.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
+    one.append(body);
+    const qsizetype at = place == TJpegPlace::BeforeFrame  ? 2
+                         : place == TJpegPlace::BeforeScan ? jpeg.indexOf(QByteArray("\xFF\xDA", 2))
+                                                           : jpeg.size() - 2;
+    return jpeg.insert(at, one.repeated(count));
+}
+
+// A GIF frame's LZW codes as an encoder writes them: each code in the width
+// the decoder then reads (growing with the table up to 12 bits, back to the
+// first width after a clear), and the pixels each makes, counted as a
+// decoder makes them, so a test knows what its codes make.
+class TGifCodes
+{
+public:
+    explicit TGifCodes(int rootBits = 2) : FRootBits(rootBits), FClear(1 << rootBits), FBits(rootBits + 1) { Clear(); }
+
+    // The clear code (in the width the table has grown to): the table and
+    // the code width start again.
+    void Clear()
+    {
+        Put(FClear);
+        FBits = FRootBits + 1;
+        FNext = FClear + 2;
+        FFirst = true;
+    }
+    void End() { Put(FClear + 1); }
+    // A code naming the entry `code` (a root below the clear code, or an
+    // entry the table holds); Repeat names the entry about to be made.
+    void Code(int code) { Made(code < FClear ? 1 : code >= FNext ? Length(FOld) + 1 : FLength[size_t(code)], code); }
+    void Repeat() { Made(Length(FOld) + 1, FNext); }
+
+    int Next() const { return FNext; }
+    qint64 Length(int code) const { return code < FClear ? 1 : FLength[size_t(code)]; }
+    qint64 Pixels() const { return FPixels; }
+    qint64 Codes() const { return FCodes; }
+    QByteArray Bytes() const
+    {
+        QByteArray out = FOut;
+        if (FHeld > 0)
+            out.append(char(FAcc & 0xFF));
+        return out;
+    }
+
+private:
+    void Put(int code)
+    {
+        FAcc |= std::uint32_t(code) << FHeld;
+        FHeld += FBits;
+        while (FHeld >= 8) {
+            FOut.append(char(FAcc & 0xFF));
+            FAcc >>= 8;
+            FHeld -= 8;
+        }
+        ++FCodes;
+    }
+    void Made(qint64 length, int code)
+    {
+        Put(code);
+        FPixels += length;
+        if (!FFirst && FNext < 4096) {
+            FLength[size_t(FNext)] = Length(FOld) + 1;
+            ++FNext;
+            if (FNext >= (1 << FBits) && FBits < 12)
+                ++FBits;
+        }
+        FFirst = false;
+        FOld = code;
+    }
+
+    int FRootBits;
+    int FClear;
+    int FBits = 0;
+    int FNext = 0;
+    int FOld = 0;
+    bool FFirst = true;
+    qint64 FPixels = 0;
+    qint64 FCodes = 0;
+    std::uint32_t FAcc = 0;
+    int FHeld = 0;
+    QByteArray FOut;
+    std::vector<qint64> FLength = std::vector<qint64>(4096, 0);
+};
+
+// One image of a GIF: its box and its codes (with the root width they were
+// written in).
+struct TGifFrame
+{
+    int Width;
+    int Height;
+    int RootBits;
+    QByteArray Codes;
+};
+
+// A GIF89a of the frames on a screen covering them all, a grey colour table
+// of 2^rootBits entries (the largest root width of the frames), each frame at
+// 0, 0 after a graphic control extension (delay 10), its codes in sub-blocks
+// of 255 bytes.
+inline QByteArray Gif_Of_Frames(const std::vector<TGifFrame> &frames)
+{
+    const auto word = [](QByteArray &out, int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    int w = 1, h = 1, bits = 2;
+    for (const TGifFrame &f : frames) {
+        w = std::max(w, f.Width);
+        h = std::max(h, f.Height);
+        bits = std::max(bits, f.RootBits);
+    }
+    QByteArray out("GIF89a");
+    word(out, w);
+    word(out, h);
+    out.append(char(0x80 | (bits - 1))).append('\0').append('\0');
+    for (int i = 0; i < (1 << bits); ++i)
+        out.append(QByteArray(3, char(i * 255 / ((1 << bits) - 1))));
+    if (frames.size() > 1)
+        out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (const TGifFrame &f : frames) {
+        out.append("\x21\xF9\x04\x00", 4);
+        word(out, 10);
+        out.append("\x00\x00", 2);
+        out.append('\x2C');
+        word(out, 0);
+        word(out, 0);
+        word(out, f.Width);
+        word(out, f.Height);
+        out.append('\0');
+        out.append(char(f.RootBits));
+        for (qsizetype at = 0; at < f.Codes.size(); at += 255) {
+            const QByteArray block = f.Codes.mid(at, 255);
+            out.append(char(block.size())).append(block);
+        }
+        out.append('\0');
+    }
+    out.append(';');
+    return out;
+}
+
+// An encoder's codes for the pixels (each below 2^rootBits): LZW as GIF
+// writers do it, a clear code first and, with clears, another each time the
+// table fills (without, the full table is kept to the end: a deferred
+// clear), the end code last.
+inline TGifCodes Gif_Encoded(const QByteArray &pixels, int rootBits, bool clears)
+{
+    TGifCodes codes(rootBits);
+    std::vector<std::vector<int>> children; // by entry, then by byte: the longer entry
+    const int roots = 1 << rootBits;
+    const auto reset = [&] { children.assign(4096, std::vector<int>(roots, -1)); };
+    reset();
+    // The encoder makes each entry as it writes a code; the decoder makes
+    // it a code later (it learns the entry's last byte from the next code).
+    int next = (1 << rootBits) + 2;
+    int current = -1;
+    for (const char c : pixels) {
+        const int byte = std::uint8_t(c) & (roots - 1);
+        if (current < 0) {
+            current = byte;
+            continue;
+        }
+        const int longer = children[size_t(current)][size_t(byte)];
+        if (longer >= 0) {
+            current = longer;
+            continue;
+        }
+        codes.Code(current);
+        if (next < 4096)
+            children[size_t(current)][size_t(byte)] = next++;
+        if (clears && next >= 4096) {
+            codes.Clear();
+            reset();
+            next = (1 << rootBits) + 2;
+        }
+        current = byte;
+    }
+    if (current >= 0)
+        codes.Code(current);
+    codes.End();
+    return codes;
+}
+
+// Pixels of a picture w x h that repeat often enough to make long entries.
+inline QByteArray Gif_Pattern(int w, int h, int rootBits)
+{
+    QByteArray pixels(qsizetype(w) * h, '\0');
+    for (qsizetype i = 0; i < pixels.size(); ++i)
+        pixels[i] = char(((i / w) / 3 + (i % w) / 5 + (i * 7 % 13 == 0 ? 1 : 0)) % (1 << rootBits));
+    return pixels;
+}
+
+// A zlib stream of the bytes followed by `zeros` zero bytes, made a piece at
+// a time (the zeros are never held).
+inline QByteArray Zlib_Then_Zeros(const QByteArray &bytes, qint64 zeros)
+{
+    z_stream z{};
+    deflateInit(&z, 9);
+    QByteArray out;
+    QByteArray piece(1 << 16, '\0');
+    std::vector<unsigned char> buffer(1 << 16);
+    const auto feed = [&](const char *data, qint64 count, int flush) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        z.avail_in = uInt(count);
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, flush);
+            out.append(reinterpret_cast<const char *>(buffer.data()), qsizetype(buffer.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    feed(bytes.constData(), bytes.size(), Z_NO_FLUSH);
+    for (qint64 left = zeros; left > 0; left -= piece.size())
+        feed(piece.constData(), std::min<qint64>(left, piece.size()), Z_NO_FLUSH);
+    feed(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+// The PNG's image data (its IDAT chunks' data, one after another) inflated:
+// the filtered rows an encoder wrote.
+inline QByteArray Png_Rows(const QByteArray &png)
+{
+    QByteArray stream;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            stream += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    QByteArray rows;
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef *>(stream.data());
+    z.avail_in = uInt(stream.size());
+    std::vector<unsigned char> buffer(1 << 16);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = buffer.data();
+        z.avail_out = uInt(buffer.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        rows.append(reinterpret_cast<const char *>(buffer.data()), qsizetype(buffer.size() - z.avail_out));
+    }
+    inflateEnd(&z);
+    return rows;
+}
+
+// The PNG with its IDAT chunks replaced by one holding `stream`, where the
+// first stood (the other chunks as they were).
+inline QByteArray Png_With_Stream(const QByteArray &png, const QByteArray &stream)
+{
+    QByteArray out = png.left(8);
+    bool put = false;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) != "IDAT")
+            out += png.mid(at, 12 + length);
+        else if (!put) {
+            out += Png_Chunk("IDAT", stream);
+            put = true;
+        }
+        at += 12 + length;
+    }
+    return out;
+}
+
+// The PNG whose image data runs on `zeros` bytes past its rows (its rows and
+// then the zeros, in one zlib stream): libpng inflated the lot.
+inline QByteArray Png_Running_On(const QByteArray &png, qint64 zeros)
+{
+    return Png_With_Stream(png, Zlib_Then_Zeros(Png_Rows(png), zeros));
 }
 
 // The decoding done between its making and a read: frames and their pixels.

@@ -1,5 +1,7 @@
 #include "jpeg_frame.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -80,22 +82,24 @@ TMarkerRoad RoadOf(unsigned char marker)
     return marker < 0xC0 ? TMarkerRoad::NoSegment : TMarkerRoad::Ends;
 }
 
-// Counts the scans as libjpeg's marker reader meets them, without decoding
-// any: a marker is found as libjpeg finds it (bytes that are no marker are
+// Walks the markers as libjpeg's marker reader meets them, decoding nothing:
+// a marker is found as libjpeg finds it (bytes that are no marker are
 // passed, 0xFF fill bytes too, a 0xFF followed by 0x00 is coded data), a
 // segment is passed as libjpeg passes it (TMarkerRoad), and what follows a
 // scan's header is coded data up to the next marker. No bytes the decoder
-// reads are passed over, and wherever the count stops short of the end the
-// decoder stops too: it may count a scan the decoder never reaches (past a
-// segment libjpeg refuses), never miss one it reads. Stops at the end of the
-// image, at the end of the bytes, or one scan past the bound: linear in the
-// bytes, whatever they hold.
-void CountScans(const jpeg_decompress_struct &info, const QByteArray &data, TJpegFrame &frame)
+// reads are passed over, and wherever the walk stops short of the end the
+// decoder stops too: it may meet a segment the decoder never reaches (past
+// one libjpeg refuses), never miss one it reads. `segment(marker, at,
+// length)` is called for each segment with a length word (`at` is that of
+// the word) and returns whether to go on. Stops at the end of the image or
+// of the bytes: linear in the bytes, whatever they hold.
+template <class TSegment>
+void WalkJpegSegments(const QByteArray &data, TSegment segment)
 {
     const auto *d = reinterpret_cast<const unsigned char *>(data.constData());
     const qsizetype size = data.size();
     qsizetype at = 2; // past the start of image
-    while (at < size && frame.Scans <= MaxJpegScans) {
+    while (at < size) {
         const void *next = std::memchr(d + at, 0xFF, size_t(size - at));
         if (!next)
             break;
@@ -113,12 +117,20 @@ void CountScans(const jpeg_decompress_struct &info, const QByteArray &data, TJpe
         if (road == TMarkerRoad::Ends || at + 2 > size)
             break;
         const qsizetype length = qsizetype(d[at]) << 8 | d[at + 1];
-        if (length < 2) {
-            if (road == TMarkerRoad::Parsed)
-                break; // libjpeg refuses the segment
-            at += 2;
-            continue;
-        }
+        if (length < 2 && road == TMarkerRoad::Parsed)
+            break; // libjpeg refuses the segment
+        if (!segment(marker, at, length))
+            break;
+        at += std::max<qsizetype>(length, 2);
+    }
+}
+
+// Counts the scans (see WalkJpegSegments), up to one past the bound.
+void CountScans(const jpeg_decompress_struct &info, const QByteArray &data, TJpegFrame &frame)
+{
+    const auto *d = reinterpret_cast<const unsigned char *>(data.constData());
+    const qsizetype size = data.size();
+    WalkJpegSegments(data, [&](unsigned char marker, qsizetype at, qsizetype length) {
         if (marker == 0xDA) {
             ++frame.Scans;
             const int components = at + 2 < size ? d[at + 2] : 0;
@@ -126,8 +138,8 @@ void CountScans(const jpeg_decompress_struct &info, const QByteArray &data, TJpe
                 && at + 3 + 2 * components <= size)
                 frame.ScanBlocks += ScanBlocks(info, d + at + 3, components);
         }
-        at += length;
-    }
+        return frame.Scans <= MaxJpegScans;
+    });
 }
 
 // Read past the setjmp, in a function of its own, so that no object with a
@@ -182,3 +194,24 @@ TJpegFrame Read_Jpeg_Frame(const QByteArray &data)
     jpeg_destroy_decompress(&info);
     return read ? frame : TJpegFrame();
 }
+
+namespace {
+std::atomic<std::uint64_t> MetadataSegmentsWalked{0};
+} // namespace
+
+int Jpeg_Metadata_Segments(const QByteArray &data)
+{
+    if (!data.startsWith("\xFF\xD8"))
+        return 0;
+    int segments = 0;
+    WalkJpegSegments(data, [&segments](unsigned char marker, qsizetype, qsizetype) {
+        if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE) {
+            ++segments;
+            MetadataSegmentsWalked.fetch_add(1, std::memory_order_relaxed);
+        }
+        return segments <= MaxJpegMetadataSegments;
+    });
+    return segments;
+}
+
+std::uint64_t JpegMetadataSegmentsWalked() { return MetadataSegmentsWalked.load(std::memory_order_relaxed); }

@@ -74,3 +74,23 @@ inline bool Jpeg_Decoding_Bounded(const TJpegFrame &frame)
     return frame.Valid() && frame.HeldBytes <= MaxHeldDecodingBytes && frame.Scans <= MaxJpegScans
            && (!frame.WholeImageHeld || frame.ScanBlocks <= MaxJpegScanBlocks);
 }
+
+// A JPEG's application (APP0-APP15) and comment segments: libjpeg keeps those
+// Qt asks it to keep (APP1: Exif, XMP; APP2: colour profile pieces; comments)
+// in a list it walks to its end for each new one, wherever in the file the
+// segment stands (before the frame, between frame and scan, after a scan's
+// data), so 100,000 empty ones, 400 KB, took half a minute. An encoder writes
+// a handful; a colour profile takes up to 255 pieces. A file holding more
+// than this many in all reaches no decoder; one at or below it goes to the
+// decoder unchanged.
+inline constexpr int MaxJpegMetadataSegments = 1024;
+
+// The application and comment segments of the JPEG, counted over the whole
+// file as libjpeg's marker reader meets them (through the scans' coded data
+// up to the end of the image), up to one past MaxJpegMetadataSegments, where
+// the count stops; 0 for bytes that are no JPEG.
+int Jpeg_Metadata_Segments(const QByteArray &data);
+
+// The segments Jpeg_Metadata_Segments counted since the program started
+// (tests take differences).
+std::uint64_t JpegMetadataSegmentsWalked();

@@ -1,7 +1,9 @@
 #include "picture_decode.h"
 
 #include "bitmap.h"
+#include "gif_codes.h"
 #include "jpeg_frame.h"
+#include "png_image_data.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -184,8 +186,26 @@ QString ChunkTypeText(const QByteArray &type)
     return QString::fromLatin1(type);
 }
 
-// Spans of bytes, [first, second), in the order of the file.
-using TByteSpans = std::vector<std::pair<qint64, qint64>>;
+// Bytes [First, Past) of a file that a decoder is handed as With instead
+// (nothing, for a chunk taken out).
+struct TByteEdit
+{
+    qint64 First;
+    qint64 Past;
+    QByteArray With;
+};
+
+// Edits in the order of the file, apart.
+using TByteEdits = std::vector<TByteEdit>;
+
+// What a walk of a PNG's chunks gathers besides its fault: the chunks a
+// decoder is not handed (see IsDroppedChunk) and, when asked, the image data
+// cut where its rows end (png_image_data.h).
+struct TPngEdits
+{
+    TByteEdits *Dropped = nullptr;
+    TByteEdits *Cut = nullptr;
+};
 
 // Chunks libpng inflates while it reads a PNG's header (compressed text,
 // international text, which may be compressed, and a colour profile): each
@@ -204,12 +224,19 @@ bool IsDroppedChunk(const QByteArray &type)
 // The chunks of the PNG at `at` in d, walked up to `end` (exclusive) or to
 // IEND; empty when each one's declared length fits what follows it. A file
 // cut inside a chunk's length field declares nothing and is left to the
-// decoder, which stops there. `dropped`, when given, gets the chunks a
-// decoder is not handed (see IsDroppedChunk).
-QString PngChunkFault(const QByteArray &d, qsizetype at, qsizetype end, TByteSpans *dropped = nullptr)
+// decoder, which stops there. `edits` gets what a decoder is handed
+// otherwise.
+QString PngChunkFault(const QByteArray &d, qsizetype at, qsizetype end, TPngEdits edits = {})
 {
     constexpr qint64 MaxChunkLength = 0x7FFFFFFF;
     qsizetype p = at + 8;
+    // The header's data, and the data of the IDAT chunks that follow one
+    // another from the first: what libpng inflates as the picture's stream
+    // (an IDAT after another chunk is passed unread).
+    QByteArray header;
+    std::vector<std::pair<qsizetype, qsizetype>> imageData;
+    qsizetype imageFirst = -1, imagePast = -1;
+    bool imageDone = false;
     while (end - p >= 4) {
         const qint64 length = BigEndianAt(d, p);
         const QByteArray type = d.mid(p + 4, std::min<qsizetype>(4, end - p - 4));
@@ -232,9 +259,30 @@ QString PngChunkFault(const QByteArray &d, qsizetype at, qsizetype end, TByteSpa
                 .arg(length + 8);
         if (type == "IEND")
             break;
-        if (dropped && IsDroppedChunk(type))
-            dropped->emplace_back(p, p + 12 + length);
+        if (edits.Dropped && IsDroppedChunk(type))
+            edits.Dropped->push_back({p, p + 12 + length, {}});
+        if (p == at + 8 && type == "IHDR")
+            header = d.mid(p + 8, qsizetype(length));
+        if (type == "IDAT" && !imageDone) {
+            if (imageFirst < 0)
+                imageFirst = p;
+            imageData.emplace_back(p + 8, p + 8 + length);
+            imagePast = p + 12 + length;
+        } else if (imageFirst >= 0) {
+            imageDone = true;
+        }
         p += 12 + length;
+    }
+    if (edits.Cut && imageFirst >= 0) {
+        qint64 rows = Png_Row_Bytes(header);
+        // A picture of more pixels than any decode takes is refused for its
+        // size on every road before a row is read: none of its rows is
+        // needed.
+        if (rows >= 0 && qint64(BigEndianAt(header, 0)) * BigEndianAt(header, 4) > MaxDecodedPixels)
+            rows = 0;
+        QByteArray idat;
+        if (rows >= 0 && Png_Image_Data_Cut(d, imageData, rows, idat))
+            edits.Cut->push_back({imageFirst, imagePast, idat});
     }
     return {};
 }
@@ -277,7 +325,7 @@ std::vector<TIconPicture> IconPngs(const QByteArray &d)
 // otherwise (or overlap the directory) would be walked more than once, as
 // often as a hostile directory names them, and are refused: so the walk
 // stays within the file's bytes.
-QString IconPngFault(const QByteArray &d, TByteSpans *dropped = nullptr)
+QString IconPngFault(const QByteArray &d, TPngEdits edits = {})
 {
     qint64 walkedTo = 6 + 16 * qint64(IconEntries(d));
     qint64 lastOffset = -1, lastBytes = -1;
@@ -287,7 +335,7 @@ QString IconPngFault(const QByteArray &d, TByteSpans *dropped = nullptr)
         if (picture.Offset < walkedTo)
             return QStringLiteral("its pictures overlap (the one at byte %1)").arg(picture.Offset);
         const QString fault =
-            PngChunkFault(d, qsizetype(picture.Offset), qsizetype(picture.Offset + picture.Bytes), dropped);
+            PngChunkFault(d, qsizetype(picture.Offset), qsizetype(picture.Offset + picture.Bytes), edits);
         if (!fault.isEmpty())
             return QStringLiteral("the picture at byte %1: %2").arg(picture.Offset).arg(fault);
         lastOffset = picture.Offset;
@@ -298,45 +346,52 @@ QString IconPngFault(const QByteArray &d, TByteSpans *dropped = nullptr)
 }
 
 // Why the bytes, opened as `format`, must not reach a decoder (empty when
-// they may), and the chunks a decoder is not handed.
-QString StructureFault(const QByteArray &data, const char *format, TByteSpans *dropped)
+// they may), and what a decoder is handed instead of some of them. Each
+// walk is linear in the bytes, whatever they declare.
+QString StructureFault(const QByteArray &data, const char *format, TPngEdits edits)
 {
     if (qstricmp(format, "PNG") == 0)
-        return data.startsWith(PngSignature) ? PngChunkFault(data, 0, data.size(), dropped) : QString();
+        return data.startsWith(PngSignature) ? PngChunkFault(data, 0, data.size(), edits) : QString();
     if (qstricmp(format, "ICO") == 0)
-        return IconPngFault(data, dropped);
+        return IconPngFault(data, edits);
+    if (qstricmp(format, "JPEG") == 0 && Jpeg_Metadata_Segments(data) > MaxJpegMetadataSegments)
+        return QStringLiteral("it holds more than %1 application and comment segments").arg(MaxJpegMetadataSegments);
+    if (qstricmp(format, "GIF") == 0)
+        return Gif_Codes_Fault(data);
     return {};
 }
 
-// The bytes without the spans (in the order of the file, apart). In an
-// icon, every directory entry is moved to where its bytes now stand and
-// given the length they now have; the spans lie past the directory.
-QByteArray WithoutSpans(const QByteArray &d, const TByteSpans &spans, bool icon)
+// The bytes with the edits made. In an icon, every directory entry is moved
+// to where its bytes now stand and given the length they now have; the edits
+// lie past the directory.
+QByteArray WithEdits(const QByteArray &d, const TByteEdits &edits, bool icon)
 {
     QByteArray out;
     out.reserve(d.size());
     qint64 from = 0;
-    // gone[i]: the bytes taken out before spans[i].
+    // gone[i]: the bytes the edits before edits[i] took out, less those they put in.
     std::vector<qint64> gone;
-    gone.reserve(spans.size() + 1);
+    gone.reserve(edits.size() + 1);
     gone.push_back(0);
-    for (const auto &[first, past] : spans) {
-        out.append(d.constData() + from, qsizetype(first - from));
-        from = past;
-        gone.push_back(gone.back() + (past - first));
+    for (const TByteEdit &edit : edits) {
+        out.append(d.constData() + from, qsizetype(edit.First - from));
+        out.append(edit.With);
+        from = edit.Past;
+        gone.push_back(gone.back() + (edit.Past - edit.First) - edit.With.size());
     }
     out.append(d.constData() + from, qsizetype(d.size() - from));
     if (!icon)
         return out;
-    // Where byte `at` of the icon (or its end, past the last byte) now is.
-    const auto moved = [&spans, &gone](qint64 at) {
-        const auto after = std::upper_bound(spans.begin(), spans.end(), at,
-                                            [](qint64 v, const std::pair<qint64, qint64> &s) { return v < s.first; });
-        const size_t i = size_t(after - spans.begin());
+    // Where byte `at` of the icon (or its end, past the last byte) now is; a
+    // byte inside an edit, where that edit starts.
+    const auto moved = [&edits, &gone](qint64 at) {
+        const auto after = std::upper_bound(edits.begin(), edits.end(), at,
+                                            [](qint64 v, const TByteEdit &e) { return v < e.First; });
+        const size_t i = size_t(after - edits.begin());
         if (i == 0)
             return at;
-        const auto &[first, past] = spans[i - 1];
-        return at - gone[i - 1] - (std::min(at, past) - first);
+        const TByteEdit &edit = edits[i - 1];
+        return at < edit.Past ? edit.First - gone[i - 1] : at - gone[i];
     };
     const auto putDword = [&out](qsizetype i, qint64 v) {
         for (int k = 0; k < 4; ++k)
@@ -412,30 +467,34 @@ std::uint64_t PictureMetadataBytesHanded() { return MetadataBytesHanded.load(std
 
 QString Picture_Structure_Fault(const QByteArray &data, const char *format)
 {
-    return StructureFault(data, format, nullptr);
+    return StructureFault(data, format, {});
 }
 
 std::unique_ptr<QImageReader> Open_Picture_Reader(QBuffer &buffer, const char *format, QString &fault)
 {
-    TByteSpans dropped;
-    fault = StructureFault(buffer.data(), format, &dropped);
+    TByteEdits dropped, cut;
+    fault = StructureFault(buffer.data(), format, {&dropped, &cut});
     if (!fault.isEmpty())
         return nullptr;
     QBuffer *device = &buffer;
-    if (!dropped.empty()) {
+    if (!dropped.empty() || !cut.empty()) {
+        dropped.insert(dropped.end(), cut.begin(), cut.end());
+        std::sort(dropped.begin(), dropped.end(),
+                  [](const TByteEdit &a, const TByteEdit &b) { return a.First < b.First; });
         // A copy without them, which the caller's buffer owns: it lives as
         // long as the bytes it stands for, and the reader must not outlive
         // those anyway.
         device = new QBuffer(&buffer);
-        device->setData(WithoutSpans(buffer.data(), dropped, qstricmp(format, "ICO") == 0));
+        device->setData(WithEdits(buffer.data(), dropped, qstricmp(format, "ICO") == 0));
     }
     if (!device->isOpen())
         device->open(QIODevice::ReadOnly);
     // What the decoder is handed, counted from the bytes it reads.
-    TByteSpans handed;
-    StructureFault(device->data(), format, &handed);
-    for (const auto &[first, past] : handed)
-        MetadataBytesHanded.fetch_add(std::uint64_t(past - first), std::memory_order_relaxed);
+    TByteEdits handed;
+    if (qstricmp(format, "PNG") == 0 || qstricmp(format, "ICO") == 0)
+        StructureFault(device->data(), format, {&handed, nullptr});
+    for (const TByteEdit &chunk : handed)
+        MetadataBytesHanded.fetch_add(std::uint64_t(chunk.Past - chunk.First), std::memory_order_relaxed);
     auto reader = std::make_unique<QImageReader>(device, format);
     reader->setAutoDetectImageFormat(false);
     reader->setDecideFormatFromContent(false);

@@ -53,8 +53,11 @@ void Set_Picture_Allocation_Floor();
 // a gigabyte), so a PNG, or an icon's picture stored as one, whose chunks,
 // walked as the file lays them out, hold one that runs past the bytes there
 // are (or past 2^31-1, the most a PNG allows) is refused here; so is an
-// icon whose pictures overlap (entries naming the same bytes aside). The
-// walk is linear in the bytes, whatever the lengths and entries say.
+// icon whose pictures overlap (entries naming the same bytes aside), a JPEG
+// of more application and comment segments than MaxJpegMetadataSegments
+// (jpeg_frame.h) and a GIF with a frame whose codes make far more than its
+// pixels (gif_codes.h). Each walk is linear in the bytes, whatever the
+// lengths, entries and codes say.
 QString Picture_Structure_Fault(const QByteArray &data, const char *format);
 
 // Qt's reader of a picture's bytes (`buffer` holds them) as the one named
@@ -62,9 +65,11 @@ QString Picture_Structure_Fault(const QByteArray &data, const char *format);
 // Picture_Structure_Fault; nullptr, with the reason in `fault`, otherwise.
 // Every decoding of bytes from a file goes through here. A PNG's (or an
 // icon's PNGs') compressed text and colour profile chunks, which libpng
-// inflates to megabytes each and which give no pixel, are not handed over:
-// the reader then reads a copy of the bytes without them (the icon's
-// directory moved to match), which `buffer` owns.
+// inflates to megabytes each and which give no pixel, are not handed over,
+// and image data whose stream runs on past the picture's rows is handed
+// cut where they end (png_image_data.h): the reader then reads a copy of
+// the bytes so made (the icon's directory moved to match), which `buffer`
+// owns.
 std::unique_ptr<QImageReader> Open_Picture_Reader(QBuffer &buffer, const char *format, QString &fault);
 
 // Readers Open_Picture_Reader gave since the program started (tests take
