@@ -5,6 +5,7 @@
 #include "controls/grid/files/rtf_codec.h"
 #include "platform/gfx/jpeg_frame.h"
 #include "platform/gfx/picture_decode.h"
+#include "platform/gfx/png_image_data.h"
 #include "support/cost_growth.h"
 #include "support/hostile_pictures.h"
 #include "support/libjpeg_probe.h"
@@ -1725,3 +1726,44 @@ TEST(RtfCodec, APaintReadOfAHugeCellMakesBytesOnlyOfWhatItReads)
 }
 
 } // namespace
+
+// A rich cell's picture whose bytes would keep the library under the decoder
+// busy: a JPEG of 1,025 empty APP1 segments (a hostile one holds 100,000,
+// 400 KB, which took 44 s) is left out without a reader; at 1,024 it shows.
+// A PNG whose stream runs 64 MiB of zeros past its rows (a hostile one, 7
+// GiB) shows its picture, its stream inflated no further than its rows and
+// 64 KiB (and its rows once more), and is written back with the bytes it was
+// read with. As hex and as binary data.
+TEST(RtfCodec, APictureWhoseBytesWouldKeepTheDecoderBusyIsLeftOutOrCut)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(200, 40, 40));
+    const QByteArray jpeg = Encoded(image, "JPEG");
+    const QByteArray png = Encoded(image, "PNG");
+    const QByteArray runOn = Png_Running_On(png, qint64(64) << 20);
+    const qint64 rows = 16 * (1 + 16 * 3);
+    const auto read = [](const QByteArray &kind, const QByteArray &data, bool binary) {
+        QTextDocument doc;
+        const QByteArray body = binary ? "\\bin" + QByteArray::number(data.size()) + " " + data : " " + data.toHex();
+        EXPECT_TRUE(rtf::ReadRtf("{\\rtf1 a{\\pict\\" + kind + "blip" + body + "}b}", doc));
+        return Pictures(doc);
+    };
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "hex");
+        const int own = Jpeg_Metadata_Segments(jpeg);
+        const std::vector<TShown> at = read("jpeg", Jpeg_With_Segments(jpeg, TJpegPlace::BeforeScan, 1024 - own), binary);
+        ASSERT_EQ(at.size(), 1u);
+        EXPECT_EQ(at[0].Image.size(), QSize(16, 16));
+        const std::uint64_t readers = PictureReadersOpened();
+        EXPECT_TRUE(read("jpeg", Jpeg_With_Segments(jpeg, TJpegPlace::BeforeScan, 1025 - own), binary).empty());
+        EXPECT_EQ(PictureReadersOpened(), readers);
+
+        const std::uint64_t inflated = PngImageDataInflated();
+        const std::vector<TShown> shown = read("png", runOn, binary);
+        EXPECT_LE(PngImageDataInflated() - inflated, std::uint64_t(2 * (2 * rows + PngImageDataSlack + 1)))
+            << "at most twice: its size and its pixels";
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Image.convertToFormat(QImage::Format_RGB32), image);
+        EXPECT_EQ(shown[0].Data, runOn);
+    }
+}

@@ -2,6 +2,7 @@
 // and the container.
 
 #include "controls/html/html_picture.h"
+#include "platform/gfx/gif_codes.h"
 
 #include "html_test_util.h"
 #include "platform/rtl/exceptions.h"
@@ -403,3 +404,56 @@ TEST(HtmlPicture, UnnamedBytesAreDecodedAsTheirSignatureSays)
 }
 
 } // namespace
+
+// A GIF a text names whose 64 x 64 frame's codes name one long entry over
+// and over (a hostile file of 7.4 MB made 20 billion pixels and took a
+// minute): refused before a frame is decoded, as data and as a file, first
+// frame or third. An animation an encoder wrote, of frames of several sizes
+// with and without clear codes, shows each of its frames.
+TEST(HtmlPicture, AGifWhoseCodesMakeFarMorePixelsThanItsFramesIsRefused)
+{
+    TGifCodes hostile(2);
+    hostile.Code(1);
+    for (int i = 0; i < 1000; ++i)
+        hostile.Repeat();
+    for (int i = 0; i < 50000; ++i)
+        hostile.Code(hostile.Next() - 1);
+    hostile.End();
+    const QByteArray pattern = Gif_Pattern(64, 64, 2);
+    const std::vector<TGifFrame> honest = {{64, 64, 2, Gif_Encoded(pattern, 2, true).Bytes()},
+                                           {30, 20, 2, Gif_Encoded(Gif_Pattern(30, 20, 2), 2, false).Bytes()},
+                                           {64, 64, 4, Gif_Encoded(Gif_Pattern(64, 64, 4), 4, true).Bytes()}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const int place : {0, 2}) {
+        SCOPED_TRACE(place);
+        std::vector<TGifFrame> frames = honest;
+        frames[size_t(place)] = {64, 64, 2, hostile.Bytes()};
+        const QByteArray gif = Gif_Of_Frames(frames);
+        const TDecodeCount count;
+        const std::uint64_t walked = GifCodesWalked();
+        THTMLPicture data;
+        EXPECT_THROW(data.LoadFromData(gif), Exception);
+        const QString path = dir.filePath(QStringLiteral("bomb%1.gif").arg(place));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(gif);
+        f.close();
+        THTMLPicture file;
+        file.LoadFromFile(path);
+        EXPECT_TRUE(file.GetEmpty());
+        EXPECT_EQ(count.Frames(), 0u);
+        EXPECT_LT(GifCodesWalked() - walked, std::uint64_t(hostile.Codes())) << "the walk stopped early";
+    }
+    THTMLPicture shown;
+    shown.LoadFromData(Gif_Of_Frames(honest));
+    ASSERT_EQ(shown.ShownFrameCount(), 3);
+    for (int frame = 1; frame <= 3; ++frame) {
+        shown.SetFrame(frame);
+        const TGifFrame &f = honest[size_t(frame - 1)];
+        ASSERT_EQ(shown.ToImage().size(), QSize(f.Width, f.Height)) << frame;
+    }
+    shown.SetFrame(1);
+    const int grey = int(std::uint8_t(pattern[64 + 5])) * 255 / 15; // the table has 16 greys
+    EXPECT_EQ(qGray(shown.ToImage().pixel(5, 1)), grey);
+}
