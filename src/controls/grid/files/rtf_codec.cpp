@@ -35,6 +35,24 @@ namespace rtf {
 
 namespace {
 
+// Lays out a picture left out (KeptGroupObject) as nothing: no room, no
+// ink. Without a handler Qt gives an object an item one pixel narrower than
+// none, which moved the text after it. (Registered as TKeptPictures below.)
+class TNoRoom : public QObject, public QTextObjectInterface
+{
+public:
+    explicit TNoRoom(QObject *parent) : QObject(parent) {}
+
+    void *qt_metacast(const char *name) override
+    {
+        if (name && std::strcmp(name, qobject_interface_iid<QTextObjectInterface *>()) == 0)
+            return static_cast<QTextObjectInterface *>(this);
+        return QObject::qt_metacast(name);
+    }
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &) override { return QSizeF(0, 0); }
+    void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
+};
+
 // The format of a picture's bytes of the two kinds RTF names (PNG and JPEG
 // blips); nullptr for other bytes.
 const char *PictureFormatOf(const QByteArray &data)
@@ -610,8 +628,11 @@ private:
         }
         if (s.Dest == TGroupState::Skip)
             return;
-        if (w == "pict") {
+        // A \pict inside a picture's group is one of its words: the picture
+        // is its outer group, kept (or left out) whole.
+        if (w == "pict" && s.Dest != TGroupState::Pict) {
             s.Dest = TGroupState::Pict;
+            FPictureGroupFrom = FAt;
             FPicture = TPictureWords();
             FPictureData.clear();
             FPictureHexBytes.clear();
@@ -968,7 +989,13 @@ private:
                 FReport->PictureBytesHeld =
                     std::max(FReport->PictureBytesHeld, FPictureData.size() + FPictureHexBytes.size());
             const int kept = FPictureCount;
+            // The group from its \pict to this brace, as it came.
+            if (FLimits.KeepPictureGroups && Outer().Dest == TGroupState::Text)
+                FPictureGroup = '{' + FIn.Mid(FPictureGroupFrom, FAt + 1 - FPictureGroupFrom);
             InsertPicture();
+            if (FPictureCount == kept && !FPictureGroup.isEmpty())
+                KeepLeftOutGroup();
+            FPictureGroup.clear();
             // A picture left out, or one of a kind not shown in a document
             // only drawn (its place shows nothing), counts as what it is:
             // bytes read.
@@ -1469,6 +1496,8 @@ private:
         f.setHeight(shownHeight);
         f.setProperty(PictureDataProperty, data);
         f.setProperty(PictureKindProperty, QString::fromLatin1(FPicture.Kind));
+        if (!FPictureGroup.isEmpty())
+            f.setProperty(PictureGroupProperty, FPictureGroup);
         if (cut) {
             f.setProperty(PictureCutProperty, true);
             if (FReport)
@@ -1526,8 +1555,26 @@ private:
         f.setHeight(shownHeight);
         f.setProperty(PictureDataProperty, data);
         f.setProperty(PictureKindProperty, QString::fromLatin1(FPicture.Kind));
+        if (!FPictureGroup.isEmpty())
+            f.setProperty(PictureGroupProperty, FPictureGroup);
         f.setProperty(PictureWordsProperty, KeptPictureWords());
         FCursor.insertImage(f);
+    }
+
+    // A picture left out keeps its place and its group (KeepPictureGroups):
+    // an object that takes no room, written back as it came.
+    void KeepLeftOutGroup()
+    {
+        QTextDocument &doc = *FCursor.document();
+        if (!doc.documentLayout()->handlerForObject(KeptGroupObject))
+            doc.documentLayout()->registerHandler(KeptGroupObject, new TNoRoom(&doc));
+        TableContext();
+        ++FPieces;
+        QTextCharFormat f;
+        f.setObjectType(KeptGroupObject);
+        f.setProperty(PictureGroupProperty, FPictureGroup);
+        f.setProperty(KeptGroupNumberProperty, ++FGroupsLeftOut);
+        FCursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
     }
 
     // Writes the text gathered so far in the current group's format.
@@ -1726,6 +1773,11 @@ private:
     qsizetype FPictureBytesRead = 0; // of pictures' data, not counted in TReadLimits::ReadBytes
     qsizetype FPictureBytesFrom = 0; // FPictureBytesRead before the picture being read
     bool FPictureMayShow = false;
+    // Where its \pict word stands, and with KeepPictureGroups its group as
+    // read once it ended; the pictures left out so far kept as groups.
+    qsizetype FPictureGroupFrom = 0;
+    QByteArray FPictureGroup;
+    int FGroupsLeftOut = 0;
     // A read cut at its limits looks at a picture's header when its data
     // reaches this many bytes (4 KB, doubling up to MaxPictureHead; -1 no
     // more): a picture too large to decode costs no more than its bytes.
@@ -1815,6 +1867,54 @@ bool ReadCellRtf(const QString &CellText, QTextDocument &Doc, const TReadLimits 
 }
 
 namespace {
+
+// Whether Group is one picture's group as the reader reads it: "{\pict",
+// then bytes whose groups close, control symbols and \bin data read as the
+// reader reads them (a brace escaped or among raw bytes counts for none),
+// up to the brace that ends it, its last byte.
+bool IsPictureGroup(const QByteArray &Group)
+{
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!Group.startsWith("{\\pict") || (Group.size() > 6 && letter(Group[6])))
+        return false;
+    const qsizetype size = Group.size();
+    qsizetype depth = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = Group[i];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth == 0)
+                return i == size - 1;
+        } else if (c == '\\' && i + 1 < size) {
+            if (!letter(Group[i + 1])) {
+                ++i; // a control symbol
+                continue;
+            }
+            qsizetype at = i + 1;
+            const qsizetype start = at;
+            while (at < size && letter(Group[at]))
+                ++at;
+            const bool bin = at - start == 3 && Group.mid(start, 3) == "bin";
+            const bool negative = at < size && Group[at] == '-';
+            if (negative)
+                ++at;
+            const qsizetype digits = at;
+            long long arg = 0;
+            while (at < size && Group[at] >= '0' && Group[at] <= '9') {
+                if (at - digits < 10)
+                    arg = arg * 10 + (Group[at] - '0');
+                ++at;
+            }
+            if (at < size && Group[at] == ' ')
+                ++at;
+            if (bin && !negative)
+                at += std::min<long long>(arg, size - at);
+            i = at - 1;
+        }
+    }
+    return false;
+}
 
 class TWriter
 {
@@ -2041,10 +2141,14 @@ private:
             if (!frag.isValid())
                 continue;
             const QTextCharFormat f = frag.charFormat();
-            if (f.isImageFormat()) {
+            if (f.isImageFormat() || f.objectType() == KeptGroupObject) {
                 for (QChar ch : frag.text())
-                    if (ch == QChar::ObjectReplacementCharacter)
+                    if (ch != QChar::ObjectReplacementCharacter)
+                        continue;
+                    else if (f.isImageFormat())
                         Picture(f.toImageFormat());
+                    else
+                        KeptGroup(f);
                 continue;
             }
             QByteArray words;
@@ -2078,6 +2182,8 @@ private:
     // goes as PNG.
     void Picture(const QTextImageFormat &f)
     {
+        if (KeptGroup(f))
+            return;
         QByteArray data = f.property(PictureDataProperty).toByteArray();
         QByteArray kind = f.property(PictureKindProperty).toString().toLatin1();
         if (kind == "other") {
@@ -2143,6 +2249,18 @@ private:
             *out++ = Digits[b & 15];
         }
         *out = '}';
+    }
+
+    // A picture's group as it was read, when it has one: written as it
+    // stands. False when it has none (or what it has is no whole picture
+    // group, which a document's properties never make the written RTF's).
+    bool KeptGroup(const QTextFormat &f)
+    {
+        const QByteArray group = f.property(PictureGroupProperty).toByteArray();
+        if (!IsPictureGroup(group))
+            return false;
+        FBody += group;
+        return true;
     }
 
     // Words the reader kept (\word or \word-12 each): nothing else may go
