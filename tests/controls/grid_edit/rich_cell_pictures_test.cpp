@@ -394,30 +394,54 @@ TEST_F(RichCellPictures, AnEditTheCellWouldLoseByIsRefusedAndTheCellKept)
     EXPECT_EQ(boxes.Calls.size(), 1u);
     EXPECT_EQ(Grid->Cells(1, 1), tooManyPieces);
 
-    // Two metafiles as raw bytes filling the cell all but a few bytes: the
-    // edit's RTF (with its font table) would pass it.
-    const QByteArray head = "{\\rtf1 a";
-    const qsizetype room = rtf::MaxBytes - head.size() - 2 - 2 * QByteArray("{\\pict\\wmetafile8\\bin00000000 }").size();
-    const qsizetype half = room / 2;
-    QByteArray full = head;
-    for (qsizetype size : {half, room - half}) {
-        const QByteArray count = QByteArray::number(size).rightJustified(8, '0');
-        full += "{\\pict\\wmetafile8\\bin" + count + ' ' + QByteArray(size, '\x01') + '}';
+    // A plain text the editor shows whole (4,096 characters) is edited;
+    // one character more shows only in part.
+    for (const int length : {rtf::MaxPlainChars, rtf::MaxPlainChars + 1}) {
+        SCOPED_TRACE(length);
+        const QString plain(length, u'p');
+        Grid->SetCells(1, 2, plain);
+        TypeAtEndAndStore(2);
+        QApplication::processEvents();
+        const bool whole = length <= rtf::MaxPlainChars;
+        EXPECT_EQ(Grid->Cells(1, 2) == plain, !whole);
+        if (whole) {
+            EXPECT_EQ(ReadCell(Grid->Cells(1, 2)).Text, plain + u'!');
+        }
+        EXPECT_EQ(boxes.Calls.size(), whole ? 1u : 2u);
     }
-    full += "b}";
-    ASSERT_EQ(full.size(), rtf::MaxBytes);
-    const QString cell = rtf::BytesToCell(full);
-    full.clear();
-    Grid->SetCells(1, 2, cell);
-    TypeAtEndAndStore(2);
-    QApplication::processEvents();
-    EXPECT_TRUE(Grid->Cells(1, 2) == cell) << "the cell keeps its text";
-    ASSERT_EQ(boxes.Calls.size(), 2u);
-    EXPECT_TRUE(boxes.Calls[1].Text.startsWith(QStringLiteral("The rich text would take ")))
-        << boxes.Calls[1].Text.toStdString();
-    EXPECT_TRUE(boxes.Calls[1].Text.endsWith(QStringLiteral(" bytes of RTF, more than the 67108864 a cell can hold. "
-                                                            "The cell keeps its text.")))
-        << boxes.Calls[1].Text.toStdString();
+    boxes.Calls.clear();
+
+    // A picture group of raw bytes as large as the cell's RTF allows: an
+    // edit writing exactly 64 MB is stored, one byte more is refused. (Past
+    // 32 MB the picture is left out, its group kept all the same.)
+    const auto cellWithGroupOf = [](qsizetype size) {
+        QByteArray bytes = "{\\rtf1 a{\\pict\\wmetafile8\\bin" + QByteArray::number(size).rightJustified(8, '0') + ' ';
+        bytes += QByteArray(size, '\x01');
+        bytes += "}b}";
+        return rtf::BytesToCell(bytes);
+    };
+    Grid->SetCells(1, 3, cellWithGroupOf(10));
+    TypeAtEndAndStore(3);
+    const qsizetype written = Grid->Cells(1, 3).size();
+    ASSERT_TRUE(Grid->Cells(1, 3).contains(u'!'));
+    for (const qsizetype extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        const QString cell = cellWithGroupOf(10 + rtf::MaxBytes - written + extra);
+        Grid->SetCells(1, 3, cell);
+        TypeAtEndAndStore(3);
+        QApplication::processEvents();
+        const QString stored = Grid->Cells(1, 3);
+        if (extra == 0) {
+            EXPECT_EQ(stored.size(), rtf::MaxBytes);
+            EXPECT_TRUE(stored.endsWith(QStringLiteral("b!}}\r\n")));
+            EXPECT_TRUE(boxes.Calls.empty());
+        } else {
+            EXPECT_TRUE(stored == cell) << "the cell keeps its text";
+            ASSERT_EQ(boxes.Calls.size(), 1u);
+            EXPECT_EQ(boxes.Calls[0].Text, QStringLiteral("The rich text would take 67108865 bytes of RTF, more than the "
+                                                          "67108864 a cell can hold. The cell keeps its text."));
+        }
+    }
 }
 
 } // namespace
