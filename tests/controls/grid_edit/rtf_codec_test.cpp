@@ -724,7 +724,8 @@ TEST(RtfCodec, OnlyAWholePictureGroupIsWrittenAsItStands)
         {"{\\pict\\wmetafile8 01}}{\\b x}", false}, // ends before its last byte
         {"{\\pict\\wmetafile8 {01}", false},       // not closed
         {"{\\pict\\bin5 }}}}", false},             // raw bytes past the end
-        {"{\\pict\\bin-2 }}", false},              // no raw bytes: the group ends early
+        {"{\\pict\\bin-2 }", true},                // a negative count: no raw bytes
+        {"{\\pict\\bin-2 }}}", false},             // so the group ends early
         {"{\\pict\\}", false},
         {"{\\b\\pict 01}", false},
         {"{\\picture 01}", false},
