@@ -3,6 +3,7 @@
 #include "controls/grid/files/rtf_codec.h"
 
 #include "controls/grid/files/rtf_code_pages.h"
+#include "controls/grid/files/rtf_picture_groups.h"
 #include "platform/gfx/jpeg_frame.h"
 #include "platform/gfx/picture_decode.h"
 #include "platform/rtl/codepage.h"
@@ -34,24 +35,6 @@
 namespace rtf {
 
 namespace {
-
-// Lays out a picture left out (KeptGroupObject) as nothing: no room, no
-// ink. Without a handler Qt gives an object an item one pixel narrower than
-// none, which moved the text after it. (Registered as TKeptPictures below.)
-class TNoRoom : public QObject, public QTextObjectInterface
-{
-public:
-    explicit TNoRoom(QObject *parent) : QObject(parent) {}
-
-    void *qt_metacast(const char *name) override
-    {
-        if (name && std::strcmp(name, qobject_interface_iid<QTextObjectInterface *>()) == 0)
-            return static_cast<QTextObjectInterface *>(this);
-        return QObject::qt_metacast(name);
-    }
-    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &) override { return QSizeF(0, 0); }
-    void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
-};
 
 // The format of a picture's bytes of the two kinds RTF names (PNG and JPEG
 // blips); nullptr for other bytes.
@@ -1565,9 +1548,7 @@ private:
     // an object that takes no room, written back as it came.
     void KeepLeftOutGroup()
     {
-        QTextDocument &doc = *FCursor.document();
-        if (!doc.documentLayout()->handlerForObject(KeptGroupObject))
-            doc.documentLayout()->registerHandler(KeptGroupObject, new TNoRoom(&doc));
+        LayLeftOutGroupsAsNothing(*FCursor.document());
         TableContext();
         ++FPieces;
         QTextCharFormat f;
@@ -1867,54 +1848,6 @@ bool ReadCellRtf(const QString &CellText, QTextDocument &Doc, const TReadLimits 
 }
 
 namespace {
-
-// Whether Group is one picture's group as the reader reads it: "{\pict",
-// then bytes whose groups close, control symbols and \bin data read as the
-// reader reads them (a brace escaped or among raw bytes counts for none),
-// up to the brace that ends it, its last byte.
-bool IsPictureGroup(const QByteArray &Group)
-{
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (!Group.startsWith("{\\pict") || (Group.size() > 6 && letter(Group[6])))
-        return false;
-    const qsizetype size = Group.size();
-    qsizetype depth = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = Group[i];
-        if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            if (--depth == 0)
-                return i == size - 1;
-        } else if (c == '\\' && i + 1 < size) {
-            if (!letter(Group[i + 1])) {
-                ++i; // a control symbol
-                continue;
-            }
-            qsizetype at = i + 1;
-            const qsizetype start = at;
-            while (at < size && letter(Group[at]))
-                ++at;
-            const bool bin = at - start == 3 && Group.mid(start, 3) == "bin";
-            const bool negative = at < size && Group[at] == '-';
-            if (negative)
-                ++at;
-            const qsizetype digits = at;
-            long long arg = 0;
-            while (at < size && Group[at] >= '0' && Group[at] <= '9') {
-                if (at - digits < 10)
-                    arg = arg * 10 + (Group[at] - '0');
-                ++at;
-            }
-            if (at < size && Group[at] == ' ')
-                ++at;
-            if (bin && !negative)
-                at += std::min<long long>(arg, size - at);
-            i = at - 1;
-        }
-    }
-    return false;
-}
 
 class TWriter
 {
