@@ -8,7 +8,10 @@
 //  - no table and no picture goes past the reader's limits, and no table
 //    nests deeper than the bound;
 //  - no byte of a picture's compressed text or colour profile chunks
-//    reaches a decoder, reading or writing.
+//    reaches a decoder, reading or writing;
+//  - read for an edit (KeepPictureGroups), the same text with every picture
+//    group kept, each written back as it came, in order, the rest of the
+//    RTF 7-bit, and read back to the same groups and pictures.
 
 #include "controls/grid/files/rtf_codec.h"
 #include "platform/gfx/picture_decode.h"
@@ -117,6 +120,59 @@ struct TNoMetadataHanded
     }
 };
 
+// The picture groups the document keeps (of pictures shown and left out), in order.
+QList<QByteArray> Groups(const QTextDocument &doc)
+{
+    QList<QByteArray> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() && f.objectType() != rtf::KeptGroupObject)
+                continue;
+            const QByteArray group = f.property(rtf::PictureGroupProperty).toByteArray();
+            if (group.isEmpty() && f.objectType() == rtf::KeptGroupObject)
+                Fail("a picture left out without its group");
+            for (QChar c : it.fragment().text())
+                if (c == QChar::ObjectReplacementCharacter)
+                    out << group;
+        }
+    return out;
+}
+
+QString WithoutObjects(QString text) { return text.remove(QChar::ObjectReplacementCharacter); }
+
+void CheckKeptGroups(const QByteArray &bytes, const QTextDocument &doc)
+{
+    rtf::TReadLimits limits;
+    limits.KeepPictureGroups = true;
+    QTextDocument kept;
+    if (!rtf::ReadRtf(bytes, kept, limits))
+        Fail("read for an edit refused");
+    if (WithoutObjects(kept.toPlainText()) != WithoutObjects(doc.toPlainText()))
+        Fail("read for an edit, the text changed");
+    const QList<QByteArray> groups = Groups(kept);
+    QByteArray out = rtf::WriteRtf(kept);
+    QTextDocument back;
+    if (!rtf::ReadRtf(out, back, limits))
+        Fail("written RTF with its groups not read back", QString::fromLatin1(out.left(200)));
+    if (Groups(back) != groups)
+        Fail("picture groups changed", QString::fromLatin1(out.left(200)));
+    if (Objects(back) != Objects(kept))
+        Fail("tables or pictures changed with their groups", QString::fromLatin1(out.left(200)));
+    qsizetype at = 0;
+    for (const QByteArray &g : groups) {
+        if (g.isEmpty())
+            continue;
+        at = out.indexOf(g, at);
+        if (at < 0)
+            Fail("a picture group not written back as it came", QString::fromLatin1(g.left(200)));
+        out.remove(at, g.size());
+    }
+    for (char c : out)
+        if (uchar(c) >= 0x80)
+            Fail("written RTF is not 7-bit outside its picture groups");
+}
+
 } // namespace
 
 extern "C" int LW_FUZZ_INIT(rtf)(int *, char ***)
@@ -149,6 +205,7 @@ extern "C" int LW_FUZZ_TEST(rtf)(const uint8_t *data, size_t size)
         Fail("paragraphs or their alignment changed", QString::fromLatin1(out.left(200)));
     if (Objects(back) != Objects(doc))
         Fail("tables or pictures changed", QString::fromLatin1(out.left(200)));
+    CheckKeptGroups(bytes, doc);
     return 0;
 }
 

@@ -841,9 +841,9 @@ TEST_F(CellEditorKinds, RichCellsKeepOtherPicturesAndTableLooksThroughAnEdit)
     ASSERT_FALSE(Shown());
     const QString stored = Grid->Cells(1, 1);
     ASSERT_TRUE(stored.contains(QStringLiteral("typed"))) << stored.toStdString();
-    const QString unbroken = QString(stored).remove(QStringLiteral("\r\n"));
-    EXPECT_TRUE(unbroken.contains(QStringLiteral("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal900\\pichgoal450")
-                                  + QString::fromLatin1(wmf.toHex()) + u'}'))
+    // The picture's group as the cell held it.
+    EXPECT_TRUE(stored.contains(QStringLiteral("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal900\\pichgoal450 ")
+                                + QString::fromLatin1(wmf.toHex()) + u'}'))
         << stored.toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("\\trowd\\trrh360\\clmgf\\clcbpat1\\cellx1000\\clmrg\\clcbpat1\\cellx2000"
                                                "\\clbrdrt\\brdrs\\brdrw30\\brdrcf2\\clbrdrl\\brdrdot\\brdrw15\\cellx3000")))

@@ -655,6 +655,113 @@ TEST(RtfCodec, APictureOfManyWordsIsWrittenBackAsWhatItWasReadAs)
     }
 }
 
+// Read for an edit (KeepPictureGroups), each picture keeps its group as it
+// came and a picture left out keeps its place as an object holding its
+// group, which takes no room; the writer gives each group back byte for
+// byte, raw bytes and all. A read for a paint keeps no group.
+TEST(RtfCodec, PictureGroupsKeptAsReadAreWrittenBackByteForByte)
+{
+    const QByteArray png = Encoded(Plain_Image(3, 2, Qt::red), "PNG");
+    const QByteArray shown = "{\\pict\\pngblip\\picw3\\pich2\\bin" + QByteArray::number(png.size()) + ' ' + png + '}';
+    const QByteArray other = "{\\pict\\wmetafile8\\picw100\\pich100\r\n0102\r\n}";
+    const QByteArray unknown = "{\\pict\\picw1\\pich1 {\\*\\blipuid 00}\\bin4 {}\\}}";
+    const QByteArray nested = "{\\pict\\wmetafile8 01{\\pict\\pngblip 0102}02}";
+    const QByteArray rtf = "{\\rtf1 a" + shown + "b{\\b " + other + "}c" + unknown + "d" + nested + "e}";
+    rtf::TReadLimits limits;
+    limits.KeepPictureGroups = true;
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(rtf, doc, limits));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("a\ufffcb\ufffcc\ufffcd\ufffce"));
+    QList<QByteArray> groups;
+    int images = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat() || f.objectType() == rtf::KeptGroupObject)
+                groups << f.property(rtf::PictureGroupProperty).toByteArray();
+            images += f.isImageFormat();
+        }
+    EXPECT_EQ(groups, (QList<QByteArray>{shown, other, unknown, nested}));
+    EXPECT_EQ(images, 2) << "the unknown kind and the nested one (no PNG) are left out, their groups kept";
+    const QByteArray out = rtf::WriteRtf(doc);
+    qsizetype at = 0;
+    for (const QByteArray &g : groups) {
+        at = out.indexOf(g, at);
+        ASSERT_GE(at, 0) << g.toStdString() << "\n" << out.toStdString();
+    }
+    QTextDocument back;
+    ASSERT_TRUE(rtf::ReadRtf(out, back, limits));
+    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+    EXPECT_EQ(rtf::WriteRtf(back), out) << "written again, the same";
+
+    // The left-out picture takes no room: the text lays out as without it.
+    QTextDocument without;
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 x" + unknown + "x}", without, limits));
+    QTextDocument plain;
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 xx}", plain, limits));
+    EXPECT_EQ(without.idealWidth(), plain.idealWidth());
+    EXPECT_EQ(without.size(), plain.size());
+
+    QTextDocument painted;
+    ASSERT_TRUE(rtf::ReadRtf(rtf, painted));
+    EXPECT_EQ(painted.toPlainText(), QStringLiteral("a\ufffcb\ufffccde"));
+    EXPECT_FALSE(rtf::WriteRtf(painted).contains(shown));
+}
+
+// Only a whole picture group, as the reader reads one, goes from a
+// document's properties into the written RTF as it stands: anything else
+// is written from the picture's bytes, or (an object left out) not at all.
+TEST(RtfCodec, OnlyAWholePictureGroupIsWrittenAsItStands)
+{
+    const struct {
+        QByteArray Group;
+        bool Whole;
+    } cases[] = {
+        {"{\\pict\\wmetafile8 0102}", true},
+        {"{\\pict\\bin3 }}}}", true},          // braces among raw bytes
+        {"{\\pict\\bin00000003 {{{}", true},
+        {"{\\pict\\}\\{\\'7d}", true},          // escaped braces
+        {"{\\pict{\\*\\x {a}}\\picw-3 0102}", true},
+        {"{\\pict\\wmetafile8 01}}{\\b x}", false}, // ends before its last byte
+        {"{\\pict\\wmetafile8 {01}", false},       // not closed
+        {"{\\pict\\bin5 }}}}", false},             // raw bytes past the end
+        {"{\\pict\\bin-2 }", true},                // a negative count: no raw bytes
+        {"{\\pict\\bin-2 }}}", false},             // so the group ends early
+        {"{\\pict\\}", false},
+        {"{\\b\\pict 01}", false},
+        {"{\\picture 01}", false},
+        {"", false},
+    };
+    const QByteArray png = Encoded(Plain_Image(2, 2, Qt::red), "PNG");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Group.toStdString());
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        QTextCharFormat left;
+        left.setObjectType(rtf::KeptGroupObject);
+        left.setProperty(rtf::PictureGroupProperty, c.Group);
+        cursor.insertText(QStringLiteral("a"));
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), left);
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("p")), Plain_Image(2, 2, Qt::red));
+        QTextImageFormat image;
+        image.setName(QStringLiteral("p"));
+        image.setProperty(rtf::PictureDataProperty, png);
+        image.setProperty(rtf::PictureKindProperty, QStringLiteral("png"));
+        image.setProperty(rtf::PictureGroupProperty, c.Group);
+        cursor.insertImage(image);
+        const QByteArray out = rtf::WriteRtf(doc);
+        if (!c.Group.isEmpty()) {
+            EXPECT_EQ(out.count(c.Group), c.Whole ? 2 : 0) << out.toStdString();
+        }
+        EXPECT_EQ(out.count("{\\pict"), c.Whole ? 2 : 1) << out.toStdString();
+        if (!c.Whole) {
+            EXPECT_TRUE(out.contains("{\\pict\\pngblip\\picw2\\pich2")) << "written from its bytes";
+        }
+        QTextDocument back;
+        EXPECT_TRUE(rtf::ReadRtf(out, back)) << out.toStdString();
+    }
+}
+
 // The look of a table's cells: merges across and down, shading, borders
 // and row heights are read into the QTextTable (spans, cell formats) and
 // written back with the same controls.

@@ -8,6 +8,7 @@
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/files/rtf_codec.h"
 
+#include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_widget.h"
 
@@ -15,6 +16,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <exception>
 
 TLoomRichEdit::TLoomRichEdit(TLoomStringGrid *AGrid)
     : TWinControl(AGrid, new TWidgetBridge<QTextEdit>()), FGrid(AGrid)
@@ -76,6 +79,7 @@ rtf::TReadLimits EditLimits()
     rtf::TReadLimits limits;
     limits.Pieces = rtf::MaxEditPieces;
     limits.Characters = rtf::MaxEditCharacters;
+    limits.KeepPictureGroups = true;
     return limits;
 }
 
@@ -102,11 +106,15 @@ bool TLoomRichEdit::Loaded(bool Read)
 
 void TLoomRichEdit::LoadCellText(const QString &Text)
 {
+    bool whole = true;
     if (Text.isEmpty())
         Clear();
     else
-        LoadCellRtf(Text);
+        whole = LoadCellRtf(Text)
+                || (Text.size() <= rtf::MaxPlainChars && rtf::CellBytes(Text).size() <= rtf::MaxPlainChars);
     FCellText = Text;
+    FCellShownInPart = !whole;
+    FRefusalTold = false;
     FEdit->document()->setModified(false);
 }
 
@@ -114,7 +122,31 @@ QString TLoomRichEdit::CellText() const
 {
     if (!FEdit->document()->isModified())
         return FCellText;
-    return rtf::BytesToCell(SaveRtf());
+    // Stored, the start the editor shows would stand for the whole cell.
+    if (FCellShownInPart) {
+        TellRefusal(QStringLiteral("The cell's text is larger than the rich-text editor can show. The cell keeps its text."));
+        return FCellText;
+    }
+    // A cell past what a cell reads would show its RTF source from then on.
+    const QByteArray rtf = SaveRtf();
+    if (rtf.size() > rtf::MaxBytes) {
+        TellRefusal(QStringLiteral("The rich text would take %1 bytes of RTF, more than the %2 a cell can hold. The "
+                                   "cell keeps its text.")
+                        .arg(rtf.size())
+                        .arg(rtf::MaxBytes));
+        return FCellText;
+    }
+    return rtf::BytesToCell(rtf);
+}
+
+void TLoomRichEdit::TellRefusal(const QString &Why) const
+{
+    // Told after the key that stores, once however often the edit is asked
+    // for its text: the grid goes on with the cell's own text meanwhile.
+    if (FRefusalTold)
+        return;
+    FRefusalTold = true;
+    Application->HandleExceptionLater(FGrid, std::make_exception_ptr(Exception(Why)));
 }
 
 void TLoomRichEdit::TypeText(const QString &Text) { FEdit->insertPlainText(Text); }

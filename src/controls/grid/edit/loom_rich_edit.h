@@ -42,8 +42,14 @@ public:
     bool IsSelSuperscript() const { return SelOffset() == 40; }
 
     // A cell text in the editor: RTF (one byte per character) shown as rich
-    // text, anything else as plain text. CellText gives back the text loaded
-    // while nothing was changed, else the content as RTF cell text.
+    // text, its pictures kept as they came (rtf::TReadLimits::
+    // KeepPictureGroups), anything else as plain text. CellText gives back
+    // the text loaded while nothing was changed, else the content as RTF
+    // cell text. An edit the cell would lose by is refused: where the
+    // editor shows only the start of the cell (one it could not read, past
+    // the plain-text cut) or the RTF would be more than a cell reads
+    // (rtf::MaxBytes), CellText gives back the text loaded, and the user is
+    // told once why (an error box, after the key that stores).
     void LoadCellText(const QString &Text);
     QString CellText() const;
     // Types the text over the selection, as keys would.
@@ -83,6 +89,7 @@ private:
     void RequestResize();
     void TellSelection();
     void ForgetSelection();
+    void TellRefusal(const QString &Why) const;
     // After a document was loaded (Read: as RTF): the selection and size anew.
     bool Loaded(bool Read);
 
@@ -92,6 +99,10 @@ private:
     int FReqHeight = 0;
     bool FLocked = false;
     QString FCellText;
+    // The cell text loaded shows only in part (see LoadCellText); a refused
+    // edit was told of.
+    bool FCellShownInPart = false;
+    mutable bool FRefusalTold = false;
     int FToldSelStart = 0;
     int FToldSelLength = 0;
 };

@@ -3,6 +3,7 @@
 #include "controls/grid/files/rtf_codec.h"
 
 #include "controls/grid/files/rtf_code_pages.h"
+#include "controls/grid/files/rtf_picture_groups.h"
 #include "platform/gfx/jpeg_frame.h"
 #include "platform/gfx/picture_decode.h"
 #include "platform/rtl/codepage.h"
@@ -610,8 +611,11 @@ private:
         }
         if (s.Dest == TGroupState::Skip)
             return;
-        if (w == "pict") {
+        // A \pict inside a picture's group is one of its words: the picture
+        // is its outer group, kept (or left out) whole.
+        if (w == "pict" && s.Dest != TGroupState::Pict) {
             s.Dest = TGroupState::Pict;
+            FPictureGroupFrom = FAt;
             FPicture = TPictureWords();
             FPictureData.clear();
             FPictureHexBytes.clear();
@@ -968,7 +972,13 @@ private:
                 FReport->PictureBytesHeld =
                     std::max(FReport->PictureBytesHeld, FPictureData.size() + FPictureHexBytes.size());
             const int kept = FPictureCount;
+            // The group from its \pict to this brace, as it came.
+            if (FLimits.KeepPictureGroups && Outer().Dest == TGroupState::Text)
+                FPictureGroup = '{' + FIn.Mid(FPictureGroupFrom, FAt + 1 - FPictureGroupFrom);
             InsertPicture();
+            if (FPictureCount == kept && !FPictureGroup.isEmpty())
+                KeepLeftOutGroup();
+            FPictureGroup.clear();
             // A picture left out, or one of a kind not shown in a document
             // only drawn (its place shows nothing), counts as what it is:
             // bytes read.
@@ -1469,6 +1479,8 @@ private:
         f.setHeight(shownHeight);
         f.setProperty(PictureDataProperty, data);
         f.setProperty(PictureKindProperty, QString::fromLatin1(FPicture.Kind));
+        if (!FPictureGroup.isEmpty())
+            f.setProperty(PictureGroupProperty, FPictureGroup);
         if (cut) {
             f.setProperty(PictureCutProperty, true);
             if (FReport)
@@ -1526,8 +1538,24 @@ private:
         f.setHeight(shownHeight);
         f.setProperty(PictureDataProperty, data);
         f.setProperty(PictureKindProperty, QString::fromLatin1(FPicture.Kind));
+        if (!FPictureGroup.isEmpty())
+            f.setProperty(PictureGroupProperty, FPictureGroup);
         f.setProperty(PictureWordsProperty, KeptPictureWords());
         FCursor.insertImage(f);
+    }
+
+    // A picture left out keeps its place and its group (KeepPictureGroups):
+    // an object that takes no room, written back as it came.
+    void KeepLeftOutGroup()
+    {
+        LayLeftOutGroupsAsNothing(*FCursor.document());
+        TableContext();
+        ++FPieces;
+        QTextCharFormat f;
+        f.setObjectType(KeptGroupObject);
+        f.setProperty(PictureGroupProperty, FPictureGroup);
+        f.setProperty(KeptGroupNumberProperty, ++FGroupsLeftOut);
+        FCursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
     }
 
     // Writes the text gathered so far in the current group's format.
@@ -1726,6 +1754,11 @@ private:
     qsizetype FPictureBytesRead = 0; // of pictures' data, not counted in TReadLimits::ReadBytes
     qsizetype FPictureBytesFrom = 0; // FPictureBytesRead before the picture being read
     bool FPictureMayShow = false;
+    // Where its \pict word stands, and with KeepPictureGroups its group as
+    // read once it ended; the pictures left out so far kept as groups.
+    qsizetype FPictureGroupFrom = 0;
+    QByteArray FPictureGroup;
+    int FGroupsLeftOut = 0;
     // A read cut at its limits looks at a picture's header when its data
     // reaches this many bytes (4 KB, doubling up to MaxPictureHead; -1 no
     // more): a picture too large to decode costs no more than its bytes.
@@ -2041,10 +2074,14 @@ private:
             if (!frag.isValid())
                 continue;
             const QTextCharFormat f = frag.charFormat();
-            if (f.isImageFormat()) {
+            if (f.isImageFormat() || f.objectType() == KeptGroupObject) {
                 for (QChar ch : frag.text())
-                    if (ch == QChar::ObjectReplacementCharacter)
+                    if (ch != QChar::ObjectReplacementCharacter)
+                        continue;
+                    else if (f.isImageFormat())
                         Picture(f.toImageFormat());
+                    else
+                        KeptGroup(f);
                 continue;
             }
             QByteArray words;
@@ -2078,6 +2115,8 @@ private:
     // goes as PNG.
     void Picture(const QTextImageFormat &f)
     {
+        if (KeptGroup(f))
+            return;
         QByteArray data = f.property(PictureDataProperty).toByteArray();
         QByteArray kind = f.property(PictureKindProperty).toString().toLatin1();
         if (kind == "other") {
@@ -2143,6 +2182,18 @@ private:
             *out++ = Digits[b & 15];
         }
         *out = '}';
+    }
+
+    // A picture's group as it was read, when it has one: written as it
+    // stands. False when it has none (or what it has is no whole picture
+    // group, which a document's properties never make the written RTF's).
+    bool KeptGroup(const QTextFormat &f)
+    {
+        const QByteArray group = f.property(PictureGroupProperty).toByteArray();
+        if (!IsPictureGroup(group))
+            return false;
+        FBody += group;
+        return true;
     }
 
     // Words the reader kept (\word or \word-12 each): nothing else may go

@@ -11,7 +11,9 @@
 // other kinds kept as they came; all written back with the bytes they were
 // read with.
 // Cell texts carry RTF one byte per character, so the writer emits 7-bit
-// ASCII only: every other character becomes a \uN escape.
+// ASCII only: every other character becomes a \uN escape. Only a picture
+// group kept as read (KeepPictureGroups) goes out with the bytes it came
+// with, \bin data and all.
 //
 // Cell texts come from files and the clipboard: the reader is bounded. Text
 // that is not RTF (or a group of it is left open) or is longer than MaxBytes
@@ -67,6 +69,19 @@ inline constexpr int PictureWordsProperty = 0x100000 + 0x57; // + 'W'
 inline constexpr qsizetype MaxPictureWordBytes = 1024;
 // Set on a picture kept only in part (see TReadLimits::ShownArea).
 inline constexpr int PictureCutProperty = 0x100000 + 0x43; // + 'C'
+// Read with KeepPictureGroups, a picture keeps its whole group as read
+// ({\pict ...}, its words, hex digits, line ends and \bin bytes), and the
+// writer gives it back byte for byte: a picture an edit did not touch comes
+// back as it was, \bin as \bin (as hex it would take twice the bytes).
+inline constexpr int PictureGroupProperty = 0x100000 + 0x47; // + 'G'
+// A picture such a read leaves out (past MaxPictures, its bytes or the
+// pixels; broken; of no kind known) keeps its place in the text as an
+// object of this type holding its group (PictureGroupProperty): it takes no
+// room and shows nothing, as in the cell, and is written back as it came.
+// Each is numbered (KeptGroupNumberProperty), so that a document's format
+// table tells thousands of them apart without comparing their bytes.
+inline constexpr int KeptGroupObject = 0x1000 + 0x47; // QTextFormat::UserObject + 'G'
+inline constexpr int KeptGroupNumberProperty = 0x100000 + 0x4E; // + 'N'
 // Limits of what a document may hold: larger tables go on as paragraphs
 // whose cells are apart by tabs; larger or more pictures are left out.
 inline constexpr int MaxTableColumns = 63;
@@ -126,6 +141,11 @@ struct TReadLimits
     // PictureCutProperty. A document read so is drawn with
     // DrawPicturesAsKept. Invalid: pictures whole.
     QSize ShownArea;
+    // Every picture keeps its group as read, a picture left out too (see
+    // PictureGroupProperty, KeptGroupObject): what an edit writes back holds
+    // each picture it did not delete, at its place and as it came. A read
+    // for an edit; a paint has no use for the copies.
+    bool KeepPictureGroups = false;
 };
 
 // The pieces and characters a document read whole (to be edited, or for
