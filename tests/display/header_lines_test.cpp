@@ -629,8 +629,9 @@ TEST(DisplayWidestValue, ANumberTooWideForItsCellNeverLooksLikeAShorterOne)
 
 
 // Several words too wide for their cell, typed into edition 19's SNMP
-// Manager Access as a user types them: wrapped after "Drucker Süd", the
-// cell showed exactly what the next row's "Drucker Süd" shows. On the
+// Manager Access as a user types them: wrapped after "Drucker Ost", the
+// cell showed exactly what the next row's "Drucker Ost" shows (typed
+// without umlauts: the X server's key map of the test has none). On the
 // screen the cell shows the cut at the end of its line, and looks like no
 // shorter run of its words drawn whole in the same column.
 TEST(DisplayCutText, SeveralWordsTooWideForTheirCellShowTheCut)
@@ -649,22 +650,29 @@ TEST(DisplayCutText, SeveralWordsTooWideForTheirCellShowTheCut)
             col = d;
     ASSERT_GE(col, 0);
     const int real = grid->RealColIndex(col);
-    const QString longer = QStringLiteral("Drucker Süd Etage 3"), shorter = QStringLiteral("Drucker Süd");
+    const QString longer = QStringLiteral("Drucker Ost Etage 3"), shorter = QStringLiteral("Drucker Ost");
     const QFontMetrics fm(grid->Font()->ToQFont());
     ASSERT_GT(fm.horizontalAdvance(longer), grid->ColWidths(col)) << "the column shows the text whole";
     ASSERT_LT(fm.horizontalAdvance(shorter), grid->ColWidths(col) - 8) << "the column is too narrow for the test";
     ASSERT_TRUE(Show_With_Grid(form, grid));
+    // The table is wider than its window: scrolled to its last columns.
+    grid->SetLeftCol(grid->ColCount() - 1);
+    QCoreApplication::processEvents();
+    ASSERT_LE(grid->CellRect(col, 1).Right, grid->ClientWidth()) << "the column is out of sight";
+    ASSERT_GT(grid->CellRect(col, 1).Width(), 0) << "the column is out of sight";
     TRoad road;
     road.When(QStringLiteral("the table with the keyboard"), [grid] { return grid->Handle()->isVisible(); })
         .Do([&] { Type_Into_Cell(grid, col, 1, longer); })
         .When(QStringLiteral("row 1 typed"), [&] { return grid->AllCells(real, 1) == longer; })
         .Do([&] { Type_Into_Cell(grid, col, 2, shorter); })
         .When(QStringLiteral("row 2 typed"), [&] { return grid->AllCells(real, 2) == shorter; })
-        .Do([&] { Click_At(Cell_Centre_On_Screen(grid, 1, 4)); })
-        .When(QStringLiteral("another cell current"), [grid] { return grid->Row() == 4; })
+        // Away from the rows compared: no current cell's look on them.
+        .Do([&] { Click_At(Cell_Centre_On_Screen(grid, col, 5)); })
+        .When(QStringLiteral("another row current"), [grid] { return grid->Row() == 5; })
         .Do([] {});
     road.Start();
-    ASSERT_TRUE(road.Run_To_End()) << "stopped at: " << road.Waiting_For().toStdString();
+    ASSERT_TRUE(road.Run_To_End()) << "stopped at: " << road.Waiting_For().toStdString() << ", row 1 holds \""
+                                   << grid->AllCells(real, 1).toStdString() << "\"";
     const auto cell_on_screen = [&](int row) {
         grid->Repaint();
         QCoreApplication::processEvents();
@@ -713,7 +721,7 @@ TEST(DisplayCutText, SeveralWordsTooWideForTheirCellShowTheCut)
             const QImage image = cell_on_screen(3);
             if (run == shorter) {
                 // The comparison sees alike what is alike.
-                EXPECT_EQ(Differing_Pixels(typedShorter, image), 0) << "Drucker Süd typed and drawn differ";
+                EXPECT_EQ(Differing_Pixels(typedShorter, image), 0) << "Drucker Ost typed and drawn differ";
             }
             EXPECT_GT(Differing_Pixels(typedLonger, image), 0) << longer.toStdString() << " looks like " << run.toStdString();
         }
