@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -137,6 +138,7 @@ TEST_F(CutMarkTest, ACutTextNeverPaintsAsAShorterTextShownWhole)
         {"lines of their own", QStringLiteral("Zähler Küche\r\nZähler Bad"), true, 1, true},
         {"lines of their own, not wrapped", QStringLiteral("Zähler\r\nKüche"), false, 1, true},
         {"with an ellipsis", QStringLiteral("Heizung Nordflügel"), true, 1, false, true},
+        {"lines of their own, with an ellipsis", QStringLiteral("Zähler Küche\r\nZähler Bad"), true, 1, false, true},
         {"a header", QStringLiteral("Heizung Nordflügel Ost"), true, 1, false, false, 0},
         {"a header two lines high", QStringLiteral("Use in More Vars"), true, 2, false, false, 0},
     };
@@ -252,12 +254,15 @@ TEST_F(CutMarkTest, TheCutShowsAtTheEndOfTheLastLineThatShows)
 // centred it paints as it does left-aligned.
 TEST_F(CutMarkTest, ALineWiderThanItsCellShowsItsStartWhateverItsAlignment)
 {
-    for (const QString &text : {QStringLiteral("100000000"), QStringLiteral("Nordflügelheizung")}) {
+    // A line of more characters than a cell shows is handed to the text
+    // routine in part: its start.
+    const QString longLine = QStringLiteral("1") + QString(600, u'0');
+    for (const QString &text : {QStringLiteral("100000000"), QStringLiteral("Nordflügelheizung"), longLine}) {
         for (const bool wrap : {true, false}) {
             Grid->SetWordWrap(wrap);
-            const int full = TextWidth(text);
+            const int full = std::min(TextWidth(text), 170);
             for (int width = 12; width < full; ++width) {
-                SCOPED_TRACE(QStringLiteral("%1, %2, %3 px").arg(text, wrap ? QStringLiteral("wrapped") : QStringLiteral("one line")).arg(width).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3 px").arg(text.left(20), wrap ? QStringLiteral("wrapped") : QStringLiteral("one line")).arg(width).toStdString());
                 Grid->SetColWidths(TextCol, width);
                 Set(text);
                 Align(taLeftJustify);
