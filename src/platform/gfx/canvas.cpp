@@ -1331,10 +1331,12 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
 }
 
 // The clip of a line drawn at x that runs past r (DT_KEEPWORDS): each side it
-// runs past moves in to the middle of the last glyph that reaches into the
-// room there (blanks are passed over), so that part of a glyph shows at the
-// cut. Clipped at r itself, the edge may fall between two glyphs and the line
-// look whole.
+// runs past moves in to the middle of the ink of the last glyph that reaches
+// into the room there, so that part of a glyph shows at the cut. Clipped at r
+// itself, the edge may fall between two glyphs and the line look whole; cut
+// at the middle of its advance, a narrow glyph ("l", "i") whose stem stands
+// right of it vanishes whole. Blanks, and glyphs too thin to show half of
+// (a stem of one pixel), are passed over.
 QRect TCanvas::CutThroughGlyph(const TFontFace &face, const QString &line, int x, int width, const TRect &r,
                                unsigned flags) const
 {
@@ -1346,7 +1348,16 @@ QRect TCanvas::CutThroughGlyph(const TFontFace &face, const QString &line, int x
     // Where character k starts; k = n: where the line ends.
     const auto at = [&](qsizetype k) { return x + (k >= n ? width : LineWidth(face, line.left(k), flags)); };
     const auto middle = [&](qsizetype k) { return (at(k) + at(k + 1)) / 2; };
-    const auto blank = [&](qsizetype k) { return line.at(k).isSpace(); };
+    const QFontMetrics fm(face.Font());
+    // The middle of character k's ink, or -1 where it has none to cut.
+    const auto inkMiddle = [&](qsizetype k) {
+        if (line.at(k).isSpace())
+            return -1;
+        const QRect ink = fm.boundingRect(line.at(k));
+        if (ink.width() < 2)
+            return -1;
+        return at(k) + ink.left() + ink.width() / 2;
+    };
     if (x + width > r.Right) {
         // The last character whose middle is inside (the middles only grow).
         qsizetype last = -1;
@@ -1359,10 +1370,12 @@ QRect TCanvas::CutThroughGlyph(const TFontFace &face, const QString &line, int x
                 hi = mid - 1;
             }
         }
-        while (last >= 0 && blank(last))
-            --last;
+        int cut = -1;
+        for (; last >= 0; --last)
+            if (cut = inkMiddle(last); cut >= 0 && cut <= r.Right)
+                break;
         if (last >= 0)
-            clip.setRight(std::min(clip.right(), middle(last) - 1));
+            clip.setRight(std::min(clip.right(), cut - 1));
     }
     if (x < r.Left) {
         // The first character whose middle is inside.
@@ -1376,13 +1389,15 @@ QRect TCanvas::CutThroughGlyph(const TFontFace &face, const QString &line, int x
                 lo = mid + 1;
             }
         }
-        while (first < n && blank(first))
-            ++first;
+        int cut = -1;
+        for (; first < n; ++first)
+            if (cut = inkMiddle(first); cut >= r.Left)
+                break;
         // A room narrower than a glyph, cut on both sides: the cut on the
         // right shows, the left one stays at the edge (the window between
         // the two middles would be empty).
-        if (first < n && middle(first) <= clip.right())
-            clip.setLeft(std::max(clip.left(), middle(first)));
+        if (first < n && cut <= clip.right())
+            clip.setLeft(std::max(clip.left(), cut));
     }
     return clip;
 }

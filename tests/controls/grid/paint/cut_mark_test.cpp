@@ -276,6 +276,64 @@ TEST_F(CutMarkTest, ALineWiderThanItsCellShowsItsStartWhateverItsAlignment)
     }
 }
 
+// A word wider than its cell is cut through a glyph at its end, whatever its
+// alignment, wrapped or not: its first glyph shows whole, and the last glyph
+// that shows keeps part of its ink and loses part. Cut between two glyphs
+// (or on its left, right-aligned), 100000000 would read as a shorter number.
+TEST_F(CutMarkTest, AWordWiderThanItsCellShowsItsStartAndIsCutThroughAGlyph)
+{
+    for (const QString &text : {QStringLiteral("100000000"), QStringLiteral("Nordflügelheizung")})
+        for (const bool wrap : {true, false})
+            for (const TAlignment align : {taLeftJustify, taRightJustify, taCenter}) {
+                Grid->SetWordWrap(wrap);
+                Align(align);
+                const int full = TextWidth(text);
+                for (int width = 12; width < full; ++width) {
+                    SCOPED_TRACE(QStringLiteral("%1, %2, %3, %4 px")
+                                     .arg(text, wrap ? QStringLiteral("wrapped") : QStringLiteral("one line"), AlignName(align))
+                                     .arg(width)
+                                     .toStdString());
+                    Grid->SetColWidths(TextCol, width);
+                    Set(text);
+                    const std::optional<TDrawnText> drawn = Drawn();
+                    ASSERT_TRUE(drawn && drawn->Lines.size() == 1 && drawn->Lines[0].Drawn);
+                    const QRect box = drawn->Lines[0].Box;
+                    if (box.right() < drawn->Rect.Right)
+                        continue; // shows whole
+                    const QImage cut = Cell();
+                    // The same line drawn where it stands, nothing clipped.
+                    TBitmap whole(cut.width(), cut.height());
+                    whole.Canvas()->SetFont(*Grid->Font());
+                    whole.Canvas()->Brush()->SetStyle(bsClear);
+                    TRect at(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+                    whole.Canvas()->DrawText(text, at, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+                    const QImage all = whole.Image().convertToFormat(QImage::Format_RGB32);
+                    // The ink of each glyph (its advance, the line's height) as
+                    // cut and drawn whole.
+                    std::vector<int> shown(size_t(text.size()), 0), ink(size_t(text.size()), 0);
+                    for (qsizetype k = 0; k < text.size(); ++k) {
+                        const int from = box.left() + TextWidth(text.left(k)), to = box.left() + TextWidth(text.left(k + 1));
+                        for (int x = std::max(0, from); x < std::min(to, cut.width()); ++x)
+                            for (int y = std::max(0, box.top()); y <= std::min(box.bottom(), cut.height() - 1); ++y) {
+                                shown[size_t(k)] += Luma(Px(cut, x, y)) < 3 * 128 ? 1 : 0;
+                                ink[size_t(k)] += Luma(Px(all, x, y)) < 3 * 128 ? 1 : 0;
+                            }
+                    }
+                    EXPECT_GE(box.left(), drawn->Rect.Left) << "the word's start is cut off";
+                    qsizetype last = -1;
+                    for (qsizetype k = 0; k < text.size(); ++k)
+                        if (shown[size_t(k)] > 0)
+                            last = k;
+                    ASSERT_GE(last, 0) << "nothing of the word shows";
+                    if (last > 0) {
+                        EXPECT_EQ(shown[0], ink[0]) << "the first glyph does not show whole";
+                    }
+                    EXPECT_LT(shown[size_t(last)], ink[size_t(last)])
+                        << "cut after \"" << text.left(last + 1).toStdString() << "\", which looks whole";
+                }
+            }
+}
+
 // A password cell shows as many password characters as its text has, one
 // word of them however many words the text holds, cut as any word is.
 TEST_F(CutMarkTest, APasswordCellShowsItsPasswordCharactersCutAsAWord)
