@@ -5,7 +5,8 @@
 // list shows its longest item whole in the cell's combo editor. A header word
 // wider than its column shows whole on one line; the columns of a table that
 // fits its window show whole, without a horizontal scroll bar; a number too
-// wide for its cell never looks like a shorter one.
+// wide for its cell never looks like a shorter one, nor several words too
+// wide for theirs like a shorter run of them.
 
 #include "app/header_fit.h"
 #include "support/program_windows.h"
@@ -31,6 +32,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -621,6 +623,110 @@ TEST(DisplayWidestValue, ANumberTooWideForItsCellNeverLooksLikeAShorterOne)
     }
     EXPECT_GE(compared, 7) << "the cell shows too few shorter numbers whole to judge";
     grid->SetAllCells(real, 5, keep5);
+    form->Hide();
+    QCoreApplication::processEvents();
+}
+
+
+// Several words too wide for their cell, typed into edition 19's SNMP
+// Manager Access as a user types them: wrapped after "Drucker Ost", the
+// cell showed exactly what the next row's "Drucker Ost" shows (typed
+// without umlauts: the X server's key map of the test has none). On the
+// screen the cell shows the cut at the end of its line, and looks like no
+// shorter run of its words drawn whole in the same column.
+TEST(DisplayCutText, SeveralWordsTooWideForTheirCellShowTheCut)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TDisplayWorld world(19);
+    TCustomForm *form = Make_Program_Window("SNMP_Manager_Access");
+    ASSERT_NE(form, nullptr);
+    std::unique_ptr<TCustomForm> owned(form->Owner() ? nullptr : form);
+    auto *grid = dynamic_cast<TLoomColumnGrid *>(Grid_Named(form, "ACG_SNMP"));
+    ASSERT_NE(grid, nullptr);
+    int col = -1;
+    for (int d = 0; d < grid->ColCount(); ++d)
+        if (const TGridColumnItem *item = grid->ItemOf(grid->RealColIndex(d)); item && item->Name() == QLatin1String("Mnemonic"))
+            col = d;
+    ASSERT_GE(col, 0);
+    const int real = grid->RealColIndex(col);
+    const QString longer = QStringLiteral("Drucker Ost Etage 3"), shorter = QStringLiteral("Drucker Ost");
+    const QFontMetrics fm(grid->Font()->ToQFont());
+    ASSERT_GT(fm.horizontalAdvance(longer), grid->ColWidths(col)) << "the column shows the text whole";
+    ASSERT_LT(fm.horizontalAdvance(shorter), grid->ColWidths(col) - 8) << "the column is too narrow for the test";
+    ASSERT_TRUE(Show_With_Grid(form, grid));
+    // The table is wider than its window: scrolled to its last columns.
+    grid->SetLeftCol(grid->ColCount() - 1);
+    QCoreApplication::processEvents();
+    ASSERT_LE(grid->CellRect(col, 1).Right, grid->ClientWidth()) << "the column is out of sight";
+    ASSERT_GT(grid->CellRect(col, 1).Width(), 0) << "the column is out of sight";
+    TRoad road;
+    road.When(QStringLiteral("the table with the keyboard"), [grid] { return grid->Handle()->isVisible(); })
+        .Do([&] { Type_Into_Cell(grid, col, 1, longer); })
+        .When(QStringLiteral("row 1 typed"), [&] { return grid->AllCells(real, 1) == longer; })
+        .Do([&] { Type_Into_Cell(grid, col, 2, shorter); })
+        .When(QStringLiteral("row 2 typed"), [&] { return grid->AllCells(real, 2) == shorter; })
+        // Away from the rows compared: no current cell's look on them.
+        .Do([&] { Click_At(Cell_Centre_On_Screen(grid, col, 5)); })
+        .When(QStringLiteral("another row current"), [grid] { return grid->Row() == 5; })
+        .Do([] {});
+    road.Start();
+    ASSERT_TRUE(road.Run_To_End()) << "stopped at: " << road.Waiting_For().toStdString() << ", row 1 holds \""
+                                   << grid->AllCells(real, 1).toStdString() << "\"";
+    const auto cell_on_screen = [&](int row) {
+        grid->Repaint();
+        QCoreApplication::processEvents();
+        const TRect r = grid->CellRect(col, row);
+        return Grab_Screen(QRect(Client_On_Screen(grid, r.Left, r.Top), QSize(r.Width(), r.Height())));
+    };
+    const QImage typedLonger = cell_on_screen(1);
+    const QImage typedShorter = cell_on_screen(2);
+    if (const QString keep = qEnvironmentVariable("LW_DISPLAY_SAVE"); !keep.isEmpty()) {
+        typedLonger.save(QDir(keep).filePath(QStringLiteral("cut-longer.png")));
+        typedShorter.save(QDir(keep).filePath(QStringLiteral("cut-shorter.png")));
+    }
+    // The cut at the end of the line that shows: the cell is the shorter
+    // text's but from that line's last glyph on.
+    const TRect r1 = grid->CellRect(col, 1);
+    const std::vector<TDrawnText> painted = grid->PaintedCellText(col, 1, r1.Width(), r1.Height());
+    ASSERT_FALSE(painted.empty());
+    const TDrawnText &own = painted.back();
+    ASSERT_EQ(own.Text, longer);
+    ASSERT_FALSE(own.Whole());
+    ASSERT_EQ(own.DrawnText(), shorter) << "the line that shows";
+    const TDrawnLine &line = own.Lines.front();
+    const int glyph = line.Box.left() + fm.horizontalAdvance(line.Text.chopped(1));
+    int atEnd = 0, elsewhere = 0;
+    for (int y = 0; y < typedLonger.height(); ++y)
+        for (int x = 0; x < typedLonger.width(); ++x)
+            if (std::abs(qGray(typedLonger.pixel(x, y)) - qGray(typedShorter.pixel(x, y))) > 24)
+                ++(x >= glyph - 1 ? atEnd : elsewhere);
+    EXPECT_GT(atEnd, 0) << "no cut shows at the end of \"" << shorter.toStdString() << "\"";
+    EXPECT_EQ(elsewhere, 0) << "pixels before the end of the line differ";
+    // Every shorter run of its words that the cell shows whole, drawn in row 3.
+    const QString keep3 = grid->AllCells(real, 3);
+    const QStringList words = longer.split(u' ');
+    int compared = 0;
+    for (qsizetype from = 0; from < words.size(); ++from)
+        for (qsizetype n = 1; from + n <= words.size(); ++n) {
+            const QString run = words.mid(from, n).join(u' ');
+            if (run == longer)
+                continue;
+            grid->SetAllCells(real, 3, run);
+            const TRect r = grid->CellRect(col, 3);
+            const std::vector<TDrawnText> drawn = grid->PaintedCellText(col, 3, r.Width(), r.Height());
+            if (drawn.empty() || !drawn.back().Whole())
+                continue;
+            ++compared;
+            const QImage image = cell_on_screen(3);
+            if (run == shorter) {
+                // The comparison sees alike what is alike.
+                EXPECT_EQ(Differing_Pixels(typedShorter, image), 0) << "Drucker Ost typed and drawn differ";
+            }
+            EXPECT_GT(Differing_Pixels(typedLonger, image), 0) << longer.toStdString() << " looks like " << run.toStdString();
+        }
+    EXPECT_GE(compared, 4);
+    grid->SetAllCells(real, 3, keep3);
     form->Hide();
     QCoreApplication::processEvents();
 }

@@ -196,6 +196,9 @@ struct TCanvas::TextLine
     QString Text;
     std::vector<bool> Underlined;
     int Width = 0;
+    // The blanks between this line and the next line of its paragraph (a
+    // break of the word wrap); -1 where its paragraph ends.
+    qsizetype Blanks = -1;
 };
 
 // ---------------------------------------------------------------- set-up
@@ -931,6 +934,14 @@ bool HasLineBreak(const QString &text)
     return false;
 }
 
+// The cut of a text that does not all show is marked (DT_MARKCUT): not
+// where nothing is clipped, nor for text read right to left, whose end is
+// on the other side.
+bool MarksCut(unsigned flags)
+{
+    return (flags & DT_MARKCUT) && !(flags & (DT_NOCLIP | DT_RTLREADING));
+}
+
 } // namespace
 
 // Width of text with tabs expanded (when asked) from the start of the line.
@@ -997,6 +1008,8 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
                 x = r.Left + (r.Width() - w) / 2;
             else if (flags & DT_RIGHT)
                 x = r.Right - w;
+            if (MarksCut(flags) && w > maxWidth)
+                x = r.Left; // its start shows, the cut at its end
             PainterScope scope(FPainter);
             // A clip per text costs a printed page (a PDF) more than the
             // text: a line that stays inside the rectangle with room for
@@ -1016,7 +1029,7 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
                 drawn.Lines.push_back({text, width, true, QRect(x, y, width, lineHeight)});
             }
             if (!(flags & DT_NOCLIP) && !inside) {
-                const QRect clip = (flags & DT_KEEPWORDS)
+                const QRect clip = (flags & (DT_KEEPWORDS | DT_MARKCUT))
                                        ? CutThroughGlyph(face, text, x, needWidth ? w : face.Width(text), r, flags)
                                        : r.ToQRect();
                 FPainter->setClipRect(clip, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
@@ -1146,6 +1159,8 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
             start = end;
             while (start < n && s.at(start) == QLatin1Char(' '))
                 ++start;
+            if (start < n)
+                lines.back().Blanks = start - end;
         }
     }
 
@@ -1153,16 +1168,49 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
     const QString dots = QStringLiteral("...");
     const bool endEllipsis = flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
     const bool pathEllipsis = flags & DT_PATH_ELLIPSIS;
+
+    // The last line that shows, where lines follow it that do not: it shows
+    // the cut (DT_MARKCUT), run on into the next line of its paragraph so
+    // that it reaches past the right edge, or ending in dots.
+    const bool marking = MarksCut(flags) && !(flags & DT_CALCRECT) && FPainter;
+    qsizetype marked = -1;
+    TextLine runOn;
+    if (marking) {
+        qsizetype shown = 1;
+        while (shown < lines.size() && r.Top + (shown + 1) * lineHeight <= r.Bottom)
+            ++shown;
+        if (shown < lines.size()) {
+            marked = shown - 1;
+            const TextLine &line = lines[marked];
+            runOn = line;
+            if (line.Blanks >= 0) {
+                const TextLine &next = lines[marked + 1];
+                runOn.Text += QString(line.Blanks, QLatin1Char(' ')) + next.Text;
+                if (!line.Underlined.empty() || !next.Underlined.empty()) {
+                    runOn.Underlined.resize(size_t(line.Text.size() + line.Blanks), false);
+                    if (next.Underlined.empty())
+                        runOn.Underlined.insert(runOn.Underlined.end(), size_t(next.Text.size()), false);
+                    else
+                        runOn.Underlined.insert(runOn.Underlined.end(), next.Underlined.begin(), next.Underlined.end());
+                }
+            }
+            if (endEllipsis || pathEllipsis)
+                lines[marked] = runOn;
+        }
+    }
     const auto underlinedPart = [](const TextLine &line, qsizetype from, qsizetype to, std::vector<bool> &out) {
         if (line.Underlined.empty())
             out.insert(out.end(), static_cast<size_t>(to - from), false);
         else
             out.insert(out.end(), line.Underlined.begin() + from, line.Underlined.begin() + to);
     };
-    for (TextLine &line : lines) {
-        if ((!endEllipsis && !pathEllipsis) || width(line.Text) <= maxWidth)
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        TextLine &line = lines[i];
+        // The marked line ends in dots even where what it holds would fit.
+        const bool cutHere = i == marked;
+        if ((!endEllipsis && !pathEllipsis) || (!cutHere && width(line.Text) <= maxWidth))
             continue;
-        const qsizetype sep = pathEllipsis ? std::max(line.Text.lastIndexOf(QLatin1Char('\\')),
+        const qsizetype sep = pathEllipsis && !cutHere ? std::max(line.Text.lastIndexOf(QLatin1Char('\\')),
                                                       line.Text.lastIndexOf(QLatin1Char('/')))
                                            : -1;
         TextLine shortened;
@@ -1232,7 +1280,7 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
     }
     for (qsizetype i = 0; i < lines.size(); ++i, y += lineHeight) {
         // An edit control shows no partly visible last line (the first always shows).
-        if ((flags & DT_EDITCONTROL) && i > 0 && y + lineHeight > r.Bottom)
+        if (((flags & DT_EDITCONTROL) || marking) && i > 0 && y + lineHeight > r.Bottom)
             break;
         const TextLine &line = lines[i];
         int x = r.Left;
@@ -1240,12 +1288,34 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
             x = r.Left + (r.Width() - line.Width) / 2;
         else if (flags & DT_RIGHT)
             x = r.Right - line.Width;
+        if (marking && line.Width > maxWidth)
+            x = r.Left; // its start shows, the cut at its end
         if (drawn) {
             TDrawnLine &logged = drawn->Lines[size_t(i)];
             logged.Drawn = true;
             logged.Box = QRect(x, y, logged.Width, lineHeight);
         }
-        if ((flags & DT_KEEPWORDS) && !(flags & DT_NOCLIP)) {
+        if (i == marked && !endEllipsis && !pathEllipsis) {
+            const int own = needWidths ? line.Width : width(line.Text);
+            if (own <= maxWidth) {
+                // Run on past the right edge and cut there; where what follows
+                // is too short for that (the next line starts a paragraph),
+                // the cut goes through the line's own last glyph.
+                TextLine shown = runOn;
+                shown.Width = width(runOn.Text);
+                TRect edge = r;
+                if (x + shown.Width <= r.Right) {
+                    shown = line;
+                    shown.Width = own;
+                    edge.Right = std::min(r.Right, x + own - 1);
+                }
+                PainterScope cut(FPainter);
+                FPainter->setClipRect(CutThroughGlyph(face, shown.Text, x, shown.Width, edge, flags), Qt::IntersectClip);
+                DrawTextLine(shown, x, y, lineHeight, flags);
+                continue;
+            }
+        }
+        if ((flags & (DT_KEEPWORDS | DT_MARKCUT)) && !(flags & DT_NOCLIP)) {
             const int lineWidth = needWidths ? line.Width : width(line.Text);
             if (x < r.Left || x + lineWidth > r.Right) {
                 // A word wider than its room: cut where the cut shows.
@@ -1261,10 +1331,12 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
 }
 
 // The clip of a line drawn at x that runs past r (DT_KEEPWORDS): each side it
-// runs past moves in to the middle of the last glyph that reaches into the
-// room there (blanks are passed over), so that part of a glyph shows at the
-// cut. Clipped at r itself, the edge may fall between two glyphs and the line
-// look whole.
+// runs past moves in to the middle of the ink of the last glyph that reaches
+// into the room there, so that part of a glyph shows at the cut. Clipped at r
+// itself, the edge may fall between two glyphs and the line look whole; cut
+// at the middle of its advance, a narrow glyph ("l", "i") whose stem stands
+// right of it vanishes whole. Blanks, and glyphs too thin to show half of
+// (a stem of one pixel), are passed over.
 QRect TCanvas::CutThroughGlyph(const TFontFace &face, const QString &line, int x, int width, const TRect &r,
                                unsigned flags) const
 {
@@ -1276,7 +1348,16 @@ QRect TCanvas::CutThroughGlyph(const TFontFace &face, const QString &line, int x
     // Where character k starts; k = n: where the line ends.
     const auto at = [&](qsizetype k) { return x + (k >= n ? width : LineWidth(face, line.left(k), flags)); };
     const auto middle = [&](qsizetype k) { return (at(k) + at(k + 1)) / 2; };
-    const auto blank = [&](qsizetype k) { return line.at(k).isSpace(); };
+    const QFontMetrics fm(face.Font());
+    // The middle of character k's ink, or -1 where it has none to cut.
+    const auto inkMiddle = [&](qsizetype k) {
+        if (line.at(k).isSpace())
+            return -1;
+        const QRect ink = fm.boundingRect(line.at(k));
+        if (ink.width() < 2)
+            return -1;
+        return at(k) + ink.left() + ink.width() / 2;
+    };
     if (x + width > r.Right) {
         // The last character whose middle is inside (the middles only grow).
         qsizetype last = -1;
@@ -1289,10 +1370,12 @@ QRect TCanvas::CutThroughGlyph(const TFontFace &face, const QString &line, int x
                 hi = mid - 1;
             }
         }
-        while (last >= 0 && blank(last))
-            --last;
+        int cut = -1;
+        for (; last >= 0; --last)
+            if (cut = inkMiddle(last); cut >= 0 && cut <= r.Right)
+                break;
         if (last >= 0)
-            clip.setRight(std::min(clip.right(), middle(last) - 1));
+            clip.setRight(std::min(clip.right(), cut - 1));
     }
     if (x < r.Left) {
         // The first character whose middle is inside.
@@ -1306,13 +1389,15 @@ QRect TCanvas::CutThroughGlyph(const TFontFace &face, const QString &line, int x
                 lo = mid + 1;
             }
         }
-        while (first < n && blank(first))
-            ++first;
+        int cut = -1;
+        for (; first < n; ++first)
+            if (cut = inkMiddle(first); cut >= r.Left)
+                break;
         // A room narrower than a glyph, cut on both sides: the cut on the
         // right shows, the left one stays at the edge (the window between
         // the two middles would be empty).
-        if (first < n && middle(first) <= clip.right())
-            clip.setLeft(std::max(clip.left(), middle(first)));
+        if (first < n && cut <= clip.right())
+            clip.setLeft(std::max(clip.left(), cut));
     }
     return clip;
 }

@@ -87,6 +87,16 @@ inline constexpr unsigned DT_PREFIXONLY = 0x200000;
 // Pieces of a broken word, or a number cut after its last whole digit, each
 // look whole: "1000000" would read as the whole of "100000000".
 inline constexpr unsigned DT_KEEPWORDS = 0x40000000;
+// Our own flag too: a text that does not all show shows where it is cut, at
+// the end of the last line that shows. Where lines follow it below the
+// rectangle, that line runs on into the next one's text and is cut through
+// a glyph at the right edge (with an ellipsis flag it ends in "..." instead);
+// a line wider than the rectangle starts at its left edge whatever its
+// alignment, so its start shows and the cut falls at its end. Every line
+// shown lies whole in the height (as with DT_EDITCONTROL). Without the mark,
+// "Drucker Süd Etage 3" over two lines in a one-line room reads as the whole
+// of "Drucker Süd". Text read right to left is laid out as without it.
+inline constexpr unsigned DT_MARKCUT = 0x20000000;
 
 // Background modes of SetBkMode.
 inline constexpr int TRANSPARENT = 1;

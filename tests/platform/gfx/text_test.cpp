@@ -471,8 +471,8 @@ TEST(CanvasText, AWordKeptWholeIsCutThroughAGlyphSoTheCutShows)
     }
 }
 
-// Text that fits its room draws the same kept whole or not; so do words that
-// each fit, broken at their blanks.
+// Text that fits its room draws the same kept whole or not, its cut marked
+// or not; so do words that each fit, broken at their blanks.
 TEST(CanvasText, KeepingWordsWholeChangesNothingThatFits)
 {
     const QString text = QStringLiteral("Object Type Name");
@@ -486,6 +486,9 @@ TEST(CanvasText, KeepingWordsWholeChangesNothingThatFits)
         auto kept = Page(200, 70);
         kept->Canvas()->DrawText(text, box, flags | DT_KEEPWORDS);
         EXPECT_TRUE(plain->Image() == kept->Image()) << "the text kept whole draws otherwise";
+        auto marked = Page(200, 70);
+        marked->Canvas()->DrawText(text, box, flags | DT_KEEPWORDS | DT_MARKCUT);
+        EXPECT_TRUE(plain->Image() == marked->Image()) << "the text whose cut is marked draws otherwise";
     }
 }
 

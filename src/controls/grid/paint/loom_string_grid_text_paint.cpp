@@ -312,8 +312,10 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     }
     // A word wider than the cell stays one word, cut where the cut shows:
     // broken where it stops fitting, with the cell's last line left out, a
-    // header reads "Descripti" over "on" and 100000000 reads "1000000".
-    flags |= DT_EXPANDTABS | DT_NOPREFIX | DT_KEEPWORDS | HFlag(P.HA) | VFlag(P.VA);
+    // header reads "Descripti" over "on" and 100000000 reads "1000000". A
+    // text whose lines do not all show marks the cut at the end of the last
+    // line that does: "Drucker Süd Etage 3" would read as "Drucker Süd".
+    flags |= DT_EXPANDTABS | DT_NOPREFIX | DT_KEEPWORDS | DT_MARKCUT | HFlag(P.HA) | VFlag(P.VA);
     FVAlignFlag = int(VFlag(P.VA));
     if (P.WW || FMultilineCells)
         flags |= DT_WORDBREAK | DT_EDITCONTROL;
@@ -328,10 +330,14 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         flags |= DT_RTLREADING;
     }
     if (oneLine) {
-        // Of a line too long for the cell its start shows, or its end or
-        // middle where it is aligned so; cut short, it shows its start.
-        // The first line's end is searched for once a text.
-        const int align = (flags & DT_END_ELLIPSIS) ? 0 : (flags & DT_RIGHT) ? 1 : (flags & DT_CENTER) ? 2 : 0;
+        // Of a line too long for the cell its start shows, cut at its end
+        // whatever its alignment; read right to left, its end or middle
+        // where it is aligned so. The first line's end is searched for once
+        // a text.
+        const int align = (flags & DT_END_ELLIPSIS) || !(flags & DT_RTLREADING) ? 0
+                          : (flags & DT_RIGHT)                                  ? 1
+                          : (flags & DT_CENTER)                                 ? 2
+                                                                                : 0;
         if (align == 0) {
             text = gridtext::ShownFirstLineStart(from > 0 ? text.mid(from, lineChars) : text, lineChars);
         } else {
