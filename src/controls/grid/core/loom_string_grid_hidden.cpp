@@ -108,11 +108,12 @@ std::unique_ptr<TStringList> TLoomStringGrid::CopyRow(int ADisplRow) const
     return items;
 }
 
-void TLoomStringGrid::PasteRow(int ADisplRow, const TStringList &Items)
+void TLoomStringGrid::PasteRow(int ADisplRow, const TGridItem &Entry)
 {
-    for (int c = 0; c < Items.Count(); ++c) {
-        SetGridCells(c, ADisplRow, Items.Get(c));
-        SetGridObjects(c, ADisplRow, Items.GetObject(c));
+    const TStringList &items = *Entry.Items();
+    for (int c = 0; c < items.Count(); ++c) {
+        SetGridCellsInForm(c, ADisplRow, items.Get(c), Entry.WideForm(c));
+        SetGridObjects(c, ADisplRow, items.GetObject(c));
     }
 }
 
@@ -128,14 +129,14 @@ void TLoomStringGrid::RestoreHiddenRow(int ADisplRow, TGridItem &Entry)
     if (Entry.TakeRecord(record))
         StorePutRow(ADisplRow, std::move(record));
     else
-        PasteRow(ADisplRow, *Entry.Items());
+        PasteRow(ADisplRow, Entry);
 }
 
 void TLoomStringGrid::MoveRowData(int FromRow, int ToRow)
 {
     const int n = std::max(ColCount(), TotalColCount());
     for (int c = 0; c < n; ++c) {
-        SetGridCells(c, ToRow, GridCells(c, FromRow));
+        SetGridCellsInForm(c, ToRow, GridCells(c, FromRow), CellWideForm(c, FromRow));
         SetGridObjects(c, ToRow, GridObjects(c, FromRow));
     }
     SetRowHeights(ToRow, RowHeights(FromRow));
@@ -340,7 +341,7 @@ void TLoomStringGrid::UnHideRows(int FromRow, int ToRow)
         InsertRowsInternal(D, 1, false);
         const int wide = ColCount();
         SetPlatformColCount(wide + FNumHidden);
-        PasteRow(D, *entry->Items());
+        PasteRow(D, *entry);
         SetPlatformColCount(wide);
         SetRowHeights(D, entry->Height());
         delete entry;
