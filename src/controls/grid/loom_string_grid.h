@@ -1149,6 +1149,8 @@ protected:
 
     // One row of every real column into a list (texts with their objects), and back.
     std::unique_ptr<TStringList> CopyRow(int ADisplRow) const;
+    // A row's cells kept in a hidden row's entry as a list, in their forms.
+    void KeepRowAsList(TGridItem &Entry, int ADisplRow) const;
     // The cells of a hidden row's entry kept as a list, in their forms.
     void PasteRow(int ADisplRow, const TGridItem &Entry);
     // HideRowList for the rows marked in Listed (one flag per row, ListedCount

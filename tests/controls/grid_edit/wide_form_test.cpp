@@ -45,6 +45,7 @@ protected:
         };
     }
     bool Editing() const { return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible(); }
+    bool CellEditorShown() const { return CellEditorFixture::Shown(); }
     QString Shown() const { return Editing() ? Grid->InplaceEditor()->Text() : QStringLiteral("(no editor)"); }
     // Opens the cell's editor with F2, coming from the cell beside it.
     void F2(int row)
@@ -188,6 +189,23 @@ TEST_F(WideForm, APlainTextAndAWideCellOfTheSameTextAreToldApart)
     EXPECT_EQ(wide.Y, 2) << "the wide cell is found by its character";
     EXPECT_EQ(Grid->FindNext().Y, 3);
 
+    // A filter tests each as what it holds, a literal condition too.
+    for (TFilterCells data : {fcNormal, fcVirtual}) {
+        SCOPED_TRACE(int(data));
+        Grid->Filter()->Clear();
+        TFilterData *f = Grid->Filter()->Add();
+        f->SetColumn(1);
+        f->SetData(data);
+        f->SetMethod(fmLiteral);
+        f->SetCondition(wideChar);
+        EXPECT_EQ(Grid->RowPassesFilter(1), false);
+        EXPECT_EQ(Grid->RowPassesFilter(2), true);
+        f->SetCondition(text);
+        EXPECT_EQ(Grid->RowPassesFilter(1), true);
+        EXPECT_EQ(Grid->RowPassesFilter(2), false);
+    }
+    Grid->Filter()->Clear();
+
     // Sorted, each row sorts where its characters do, and the form goes
     // with its cell.
     Grid->SetCells(1, 3, QStringLiteral("\u4000"));
@@ -200,6 +218,32 @@ TEST_F(WideForm, APlainTextAndAWideCellOfTheSameTextAreToldApart)
     EXPECT_EQ(S(order.join(u'|')), S(QStringList{text, QStringLiteral("\u4000"), QStringLiteral("wide ") + text,
                                                  QStringLiteral("\u4200")}
                                          .join(u'|')));
+}
+
+// The editors of the other kinds that show a text read the cell's form too:
+// the plain "|\AB" shows as it stands, the wide cell its character.
+TEST_F(WideForm, EveryKindThatShowsTextShowsAPlainTextAsItStands)
+{
+    const QString text = QStringLiteral("|\\AB");
+    Grid->AddComboString(text);
+    Grid->AddComboString(QStringLiteral("\u4142"));
+    for (TEditorType kind : {edComboEdit, edEditBtn, edMemoDropDown, edUpperCase}) {
+        SCOPED_TRACE(int(kind));
+        for (bool wide : {false, true}) {
+            OpenWithF2(kind, 2, text, wide);
+            ASSERT_TRUE(kind == edComboEdit  ? CellEditorsOf(*Grid).Combo()->Visible()
+                        : kind == edUpperCase ? Editing()
+                                              : CellEditorShown());
+            const QString shown = kind == edUpperCase ? Shown()
+                                  : kind == edComboEdit ? CellEditorsOf(*Grid).ComboValue()
+                                                        : CellEditorsOf(*Grid).Value(kind);
+            EXPECT_EQ(S(shown), S(wide ? QStringLiteral("\u4142") : text));
+            Key(Qt::Key_Escape);
+            EXPECT_EQ(S(Grid->Cells(1, 2)), S(text));
+            EXPECT_EQ(Grid->IsWideCell(1, 2), wide);
+            Grid->SetFocus();
+        }
+    }
 }
 
 // The form moves with its cell: rows and columns inserted, removed, moved
@@ -250,6 +294,7 @@ TEST_F(WideForm, APastedTextIsPlain)
     const QString fields[] = {QStringLiteral("|\\AB"), Enc(QStringLiteral("\u03A9\u0436")), QStringLiteral("|\\abc")};
     QApplication::clipboard()->setText(fields[0] + u'\t' + fields[1] + u'\t' + fields[2]);
     Grid->SetWideCells(2, 1, Enc(QStringLiteral("x")));
+    ClickCell(*Grid, 2, 2);
     ClickCell(*Grid, 1, 1);
     Grid->PasteSelectionFromClipboard();
     for (int c = 0; c < 3; ++c) {
@@ -258,7 +303,7 @@ TEST_F(WideForm, APastedTextIsPlain)
         EXPECT_FALSE(Grid->IsWideCell(1 + c, 1));
     }
     F2(1);
-    EXPECT_EQ(S(Shown()), S(fields[0])) << Grid->Col() << "," << Grid->Row() << " " << S(Grid->Cells(1, 1)) << " " << Editing();
+    EXPECT_EQ(S(Shown()), S(fields[0]));
     Enter();
 }
 
@@ -269,8 +314,12 @@ TEST_F(WideForm, FilesCarryTheEncodingAndReadBackPlain)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString wide = Enc(QStringLiteral("\u03A9"));
+    // U+3C42 U+3E78 U+3C2F U+423E: an encoding that reads like a tag.
+    const QString tagLook = QStringLiteral("|\\<B>x</B>");
     Grid->SetWideCells(1, 1, wide);
     Grid->SetCells(2, 1, QStringLiteral("|\\AB"));
+    Grid->SetWideCells(3, 1, tagLook);
+    Grid->SetSaveWithHTML(false);
     const QString csv = dir.path() + QStringLiteral("/cells.csv");
     Grid->SaveToCSV(csv);
     QFile file(csv);
@@ -278,6 +327,7 @@ TEST_F(WideForm, FilesCarryTheEncodingAndReadBackPlain)
     const QString saved = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(saved.contains(wide)) << S(saved);
     EXPECT_TRUE(saved.contains(QStringLiteral("|\\AB"))) << S(saved);
+    EXPECT_TRUE(saved.contains(tagLook)) << "a wide cell is saved as its encoding: " << S(saved);
     file.close();
     Grid->Clear();
     Grid->LoadFromCSV(csv);

@@ -108,6 +108,14 @@ std::unique_ptr<TStringList> TLoomStringGrid::CopyRow(int ADisplRow) const
     return items;
 }
 
+void TLoomStringGrid::KeepRowAsList(TGridItem &Entry, int ADisplRow) const
+{
+    Entry.SetItems(CopyRow(ADisplRow));
+    for (int c = 0; c < ColCount(); ++c)
+        if (CellWideForm(c, ADisplRow))
+            Entry.SetWideForm(c, true);
+}
+
 void TLoomStringGrid::PasteRow(int ADisplRow, const TGridItem &Entry)
 {
     const TStringList &items = *Entry.Items();
@@ -276,7 +284,7 @@ void TLoomStringGrid::HideRows(int FromRow, int ToRow)
         if (displ >= RowCount())
             break;
         auto *entry = static_cast<TGridItem *>(HiddenEntries().Insert(pos));
-        entry->SetItems(CopyRow(displ));
+        KeepRowAsList(*entry, displ);
         entry->SetIdx(r);
         entry->SetHeight(RowHeights(displ));
         ++pos;
@@ -304,7 +312,7 @@ void TLoomStringGrid::HideRowsEx(int FromRow, int ToRow)
     int taken = 0;
     for (int r = FromRow; r <= ToRow && D + taken < RowCount(); ++r, ++taken) {
         auto *entry = static_cast<TGridItem *>(HiddenEntries().Add());
-        entry->SetItems(CopyRow(D + taken));
+        KeepRowAsList(*entry, D + taken);
         entry->SetIdx(r);
         // No height is kept for these rows; they come back at the default height.
         entry->SetHeight(DefaultRowHeight());

@@ -264,10 +264,7 @@ void TLoomStringGrid::HideShownRowsAtOnce(const std::vector<int> &Rows)
     SetPlatformColCount(wide + FNumHidden);
     for (int r : Rows) {
         auto *entry = static_cast<TGridItem *>(HiddenEntries().Add());
-        entry->SetItems(CopyRow(r));
-        for (int c = 0; c < ColCount(); ++c)
-            if (CellWideForm(c, r))
-                entry->SetWideForm(c, true);
+        KeepRowAsList(*entry, r);
         entry->SetIdx(r);
         entry->SetHeight(RowHeights(r));
     }
