@@ -223,7 +223,9 @@ TEST_F(Hilight, AWideCellIsCheckedAsItsCharacters)
         EXPECT_EQ(Grid->CheckCells(2, 2, 2, 2), (k.Plain ? k.Kept : gridtext::DecodeWideText(k.Kept)) == k.Heard);
         EXPECT_EQ(checker.Heard.join(u'|').toStdString(), k.Heard.toStdString());
         EXPECT_EQ(At(2, 2), k.Kept) << "kept: " << gridtext::DecodeWideText(At(2, 2)).toStdString();
-        EXPECT_EQ(Grid->IsWideCell(2, 2), !k.Plain && !k.Kept.isEmpty()) << "the cell keeps its form";
+        // Through the wide accessors only an encoding is a wide cell's.
+        EXPECT_EQ(Grid->IsWideCell(2, 2), !k.Plain && gridtext::IsWideText(k.Cell) && !k.Kept.isEmpty())
+            << "the cell keeps its form";
     }
     Grid->SetCellChecker(nullptr);
 }

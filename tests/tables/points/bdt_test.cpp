@@ -280,10 +280,13 @@ protected:
     void SetUp() override
     {
         BDTTest::SetUp();
-        Form = Show();
+        Converter_Type = 0;
+        FBACnet_BDT.Create();
+        Form = FBACnet_BDT;
+        // Shown as the program shows it (the table is loaded as it shows).
+        uitest::ShowActive(Form);
         Grid = Form->ACG();
         Type_Row(Grid, 1, {"Y", "192.168.1.125", "255.255.255.0", "47808", ""});
-        uitest::ShowActive(Form);
         Grid->SetFocus();
         QApplication::processEvents();
     }
