@@ -287,9 +287,11 @@ public:
     TObject *AllObjects(int c, int r) const;
     void SetAllObjects(int c, int r, TObject *Value);
     TObject *GetGridObjectEx(int c, int r) const;
-    // QString is already 16-bit, so the wide accessors pass texts through.
+    // QString is already 16-bit, so the wide accessors pass texts through;
+    // a text written through them that is a whole "|\" encoding is held in
+    // the wide form (see IsWideCell), any other is plain.
     QString AllWideCells(int c, int r) const { return AllCells(c, r); }
-    void SetAllWideCells(int c, int r, const QString &Value) { SetAllCells(c, r, Value); }
+    void SetAllWideCells(int c, int r, const QString &Value);
     QString GetCellsEx(int c, int r) const { return AllCells(c, r); }
     void SetCellsEx(int c, int r, const QString &Value) { SetAllCells(c, r, Value); }
     QString GetGridCellsEx(int c, int r) const { return AllGridCells(c, r); }
@@ -926,6 +928,9 @@ public:
     virtual void ToggleCellCheck(int ACol, int ARow, bool FromClick);
     virtual void ToggleRadioButton(int ACol, int ARow, bool FromClick);
     virtual QString GetFormattedCell(int ACol, int ARow);
+    // The formatted text as the cell shows it (painted, measured, printed):
+    // a cell in the wide form shows the characters it holds.
+    QString ShownCellText(int ACol, int ARow);
     virtual QString GetFloatFormat(int ACol);
     // The cell's float in a format; Text when the cell holds no readable float.
     QString FormattedFloat(const QString &Fmt, int ACol, int ARow, const QString &Text);
@@ -1126,6 +1131,7 @@ protected:
     // The store is indexed by real column: a display column maps to its real
     // one, a hidden real column shows nowhere.
     int StoreCol(int ACol) const override { return RealColIndex(ACol); }
+    bool WritesWideForm(int ACol, int ARow, const QString &Text) const override;
     int ShownCol(int AStoreCol) const override
     {
         return IsHiddenColumn(AStoreCol) ? -1 : DisplColIndex(AStoreCol);
@@ -1143,7 +1149,10 @@ protected:
 
     // One row of every real column into a list (texts with their objects), and back.
     std::unique_ptr<TStringList> CopyRow(int ADisplRow) const;
-    void PasteRow(int ADisplRow, const TStringList &Items);
+    // A row's cells kept in a hidden row's entry as a list, in their forms.
+    void KeepRowAsList(TGridItem &Entry, int ADisplRow) const;
+    // The cells of a hidden row's entry kept as a list, in their forms.
+    void PasteRow(int ADisplRow, const TGridItem &Entry);
     // HideRowList for the rows marked in Listed (one flag per row, ListedCount
     // of them set): the level's rows leave as one block.
     void HideListedRows(std::vector<char> &Listed, int ListedCount);
@@ -1462,6 +1471,11 @@ public:
     bool ExcelClipboardFormat() const { return FExcelClipboardFormat; }
     void SetExcelClipboardFormat(bool Value) { FExcelClipboardFormat = Value; }
     bool IsCell(const QString &SubStr, int &ACol, int &ARow) const;
+    // Whether the cell (real column; its merged area's base cell) holds its
+    // text in the wide form: set so through the wide-text accessors or a
+    // wide validation, and until its text is set otherwise. A text that
+    // merely reads like an encoding (typed, pasted, set through Cells, read
+    // from a file) is plain.
     bool IsWideCell(int ACol, int ARow) const;
     void SelectCells(int FromCol, int FromRow, int ToCol, int ToRow);
     QString SelectedText();
@@ -1642,8 +1656,9 @@ public:
     TColor ArrowColor() const { return FArrowColor; }
     void SetArrowColor(TColor Value);
 
-    // Cells as wide strings: the texts are UTF-16 already, so the same text.
-    // A cell outside the grid raises ELoomGridError.
+    // Cells as wide strings: the texts are UTF-16 already, so the same text;
+    // a whole "|\" encoding written here is held in the wide form (see
+    // IsWideCell). A cell outside the grid raises ELoomGridError.
     QString GetWideCells(int ACol, int ARow) const;
     void SetWideCells(int ACol, int ARow, const QString &Value);
 
@@ -2072,6 +2087,12 @@ private:
     // encoding left alone stays one), else their encoding, and no text for
     // no characters.
     QString WideCellText(const QString &Chars) const;
+    // SetCells with the text held in the wide form (when it is a whole
+    // encoding) or plain, whatever edit is open; SetGridCells the same.
+    void SetCellsInForm(int ACol, int ARow, const QString &Value, bool Wide);
+    void SetGridCellsInForm(int ACol, int ARow, const QString &Value, bool Wide);
+    // Exchanges two stored cells: texts in their forms and objects.
+    void SwapGridCells(int ACol1, int ARow1, int ACol2, int ARow2);
     // A value through the cell checker's Correct (or MarkError) as an edit
     // ends: the characters of a value being validated in the wide form.
     QString CheckedText(bool Correcting, int ACol, int ARow, const QString &Value);
@@ -2238,6 +2259,10 @@ private:
     bool FCancelSpecial = false; // the special editor closes by Escape: nothing is stored
     bool FEditWide = false;      // the special editor edits the characters of a cell in the wide form
     bool FValidatingWide = false; // ValidateCellWide is validating (the checker reads characters)
+    // The form the next writes of cells take: -1 the open edit's (a wide
+    // cell's edit writes its characters back encoded), 0 plain, 1 wide.
+    signed char FWriteForm = -1;
+    bool FOldCellWide = false; // the edited cell was in the wide form as the edit began
     QString FSearchInc; // the type-ahead text
     QString FInvalidEntryTitle;
     QString FInvalidEntryText;

@@ -5,6 +5,7 @@
 #include "app/header_fit.h"
 #include "app/dialog_keys.h"
 #include "app/shared_state.h"
+#include "app/table_cell_refusal.h"
 #include "app/table_rows.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
@@ -252,6 +253,23 @@ void TFTemplate_Creation::Btn_Create_TemplateClick(TObject *)
     Delete_Lists();
     if (!Controllo_dati())
         return;
+    // A text the template cannot keep is named where it stands before a name
+    // is asked for (the writer's own refusal cannot say which cell).
+    const std::pair<TLoomStringGrid *, TTabSheet *> tables[] = {{ACG_BACnet, TS_BACnet_Objects},
+                                                                {ACG_MBus, TS_MBus_Requests}};
+    for (const auto &table : tables) {
+        const TCell_Refusal refusal = Find_Unkept_Cell(table.second->Caption(), *table.first, Template_Table_Rows,
+                                                       QStringLiteral("text of an XML element"));
+        if (refusal.Col < 0)
+            continue;
+        Show_Error(refusal.Text);
+        PageControl1->SetActivePage(table.second);
+        Select_Unkept_Cell(table.first, refusal);
+        if (table.first->CanFocus())
+            SetActiveControl(table.first);
+        Delete_Lists();
+        return;
+    }
     QString path;
     if (Ask_Template_Name && Ask_Template_Name(path)) {
         try {

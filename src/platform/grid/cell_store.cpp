@@ -199,6 +199,7 @@ TGridCellStore::Row::TCells &TGridCellStore::Row::Room(std::size_t columns, std:
         cells->columns = FCells->columns;
         cells->length = FCells->length;
         cells->objects = std::move(FCells->objects);
+        cells->wide = std::move(FCells->wide);
         std::copy_n(FCells->Ends(), FCells->columns, cells->Ends());
         std::copy_n(FCells->Chars(), FCells->length, cells->Chars());
         Release();
@@ -232,6 +233,7 @@ void TGridCellStore::Row::SetText(int col, QStringView text, int columnHint)
     const std::size_t c = std::size_t(col);
     const std::size_t newLen = std::size_t(text.size());
     const auto *from = reinterpret_cast<const char16_t *>(text.data());
+    MakePlain(c);
     if (c >= Columns()) {
         if (text.isEmpty())
             return;
@@ -317,12 +319,55 @@ void TGridCellStore::Row::SetObject(int col, TObject *object)
     FCells->objects[c] = object;
 }
 
+bool TGridCellStore::Row::WideForm(int col) const
+{
+    if (!FCells || !FCells->wide || col < 0)
+        return false;
+    const std::vector<std::uint32_t> &wide = *FCells->wide;
+    return std::binary_search(wide.begin(), wide.end(), std::uint32_t(col));
+}
+
+void TGridCellStore::Row::MarkWideForm(int col)
+{
+    if (TextView(col).isEmpty())
+        return;
+    if (!FCells->wide)
+        FCells->wide = std::make_unique<std::vector<std::uint32_t>>();
+    std::vector<std::uint32_t> &wide = *FCells->wide;
+    const auto at = std::lower_bound(wide.begin(), wide.end(), std::uint32_t(col));
+    if (at == wide.end() || *at != std::uint32_t(col))
+        wide.insert(at, std::uint32_t(col));
+}
+
+void TGridCellStore::Row::DropWide(std::size_t first, std::size_t last, std::size_t limit, std::ptrdiff_t shift)
+{
+    if (!FCells || !FCells->wide)
+        return;
+    std::vector<std::uint32_t> &wide = *FCells->wide;
+    std::erase_if(wide, [=](std::uint32_t c) { return c >= first && c <= last; });
+    for (std::uint32_t &c : wide)
+        if (c > last && c < limit)
+            c = std::uint32_t(std::ptrdiff_t(c) + shift);
+    if (wide.empty())
+        FCells->wide.reset();
+}
+
 void TGridCellStore::Row::MoveCell(int from, int to)
 {
     const std::size_t lo = std::size_t(std::min(from, to));
     const std::size_t hi = std::size_t(std::max(from, to));
     const std::size_t f = std::size_t(from);
     const std::size_t t = std::size_t(to);
+    if (FCells && FCells->wide) {
+        // The cells between the two places shift by one towards `from`.
+        for (std::uint32_t &c : *FCells->wide) {
+            if (c == f)
+                c = std::uint32_t(t);
+            else if (c >= lo && c <= hi)
+                c = from < to ? c - 1 : c + 1;
+        }
+        std::sort(FCells->wide->begin(), FCells->wide->end());
+    }
     if (Columns() > lo) {
         ExtendColumns(hi + 1);
         std::uint32_t *ends = FCells->Ends();
@@ -360,6 +405,7 @@ void TGridCellStore::Row::ClearTexts(int col1, int col2)
 {
     if (col1 < 0 || std::size_t(col1) >= Columns() || col2 < col1)
         return;
+    DropWide(std::size_t(col1), std::size_t(col2), std::size_t(col2) + 1, 0);
     TCells &b = *FCells;
     std::uint32_t *ends = b.Ends();
     const std::size_t c1 = std::size_t(col1);
@@ -385,6 +431,7 @@ void TGridCellStore::Row::ClearTexts(int col1, int col2)
 
 void TGridCellStore::Row::RemoveCells(std::size_t col, std::size_t count, std::size_t limit)
 {
+    DropWide(col, col + count - 1, limit, -std::ptrdiff_t(count));
     const std::size_t size = Columns();
     if (size > col) {
         TCells &b = *FCells;
@@ -501,6 +548,23 @@ void TGridCellStore::SetObject(int col, int row, TObject *object)
         return;
     }
     RowFor(row).SetObject(col, object);
+}
+
+bool TGridCellStore::WideForm(int col, int row) const
+{
+    const Row *r = FindRow(row);
+    return r && r->WideForm(col);
+}
+
+void TGridCellStore::MarkWideForm(int col, int row)
+{
+    Row *r = FindRow(row);
+    if (!r || r->WideForm(col) || r->TextView(col).isEmpty())
+        return;
+    // A reader that kept the cell's text as its characters read must read it again.
+    ++FGeneration;
+    NoteText(col, row);
+    r->MarkWideForm(col);
 }
 
 bool TGridCellStore::IsEmpty(int col, int row) const

@@ -46,6 +46,15 @@ public:
     void SetObject(int col, int row, TObject *object);
     bool IsEmpty(int col, int row) const;
 
+    // Whether a cell's text is held in the wide form (two characters per
+    // character): the writer's word, never a guess from the text, which may
+    // read like an encoding and be plain. Every write of a text makes the
+    // cell plain again; the form moves with its cell when rows or columns
+    // move, are inserted, removed or sorted, and goes with the text. A cell
+    // without text is plain.
+    bool WideForm(int col, int row) const;
+    void MarkWideForm(int col, int row);
+
     // Moves column `from` to `to` in every stored row; the columns in between
     // shift by one. Cells outside that span keep their place.
     void MoveColumn(int from, int to);
@@ -192,6 +201,8 @@ public:
         QStringView Text(int col) const { return FRow ? FRow->TextView(col) : QStringView(); }
         // Whether any cell of the row holds an object.
         bool HasObjects() const { return FRow && FRow->ObjectCount() != 0; }
+        // Whether any cell of the row holds its text in the wide form.
+        bool HasWideForm() const { return FRow && FRow->AnyWideForm(); }
         // The texts of the row's first Columns() cells packed one after the
         // other; cell col (below Columns()) ends at End(col) and starts where
         // the cell before it ends. Cells from Columns() on are empty.
@@ -357,6 +368,12 @@ private:
         void AppendTexts(std::size_t firstCol, const QStringView *texts, std::size_t count);
         TObject *Object(int col) const;
         void SetObject(int col, TObject *object);
+        // The cells in the wide form (see TGridCellStore::WideForm): a row
+        // without any has no list at all, so a cell's write looks at one
+        // pointer.
+        bool WideForm(int col) const;
+        void MarkWideForm(int col);
+        bool AnyWideForm() const { return FCells && FCells->wide; }
         void MoveCell(int from, int to);
         void ClearTexts(int col1, int col2);
         void RemoveCells(std::size_t col, std::size_t count, std::size_t limit);
@@ -372,6 +389,8 @@ private:
             std::uint32_t length = 0;
             std::uint32_t charRoom = 0;
             TObjectSlots objects; // empty until the row gets an object
+            // The columns in the wide form, ascending; no list while none is.
+            std::unique_ptr<std::vector<std::uint32_t>> wide;
             std::uint32_t *Ends() { return reinterpret_cast<std::uint32_t *>(this + 1); }
             const std::uint32_t *Ends() const { return reinterpret_cast<const std::uint32_t *>(this + 1); }
             char16_t *Chars() { return reinterpret_cast<char16_t *>(Ends() + columnRoom); }
@@ -383,6 +402,14 @@ private:
         // Cells from Columns() up to `columns` get ends (empty texts).
         void ExtendColumns(std::size_t columns);
         void Release();
+        // Columns [first, last] become plain; the wide ones from `last` + 1
+        // up to `limit` (exclusive) move by `shift`.
+        void DropWide(std::size_t first, std::size_t last, std::size_t limit, std::ptrdiff_t shift);
+        void MakePlain(std::size_t col)
+        {
+            if (FCells && FCells->wide) [[unlikely]]
+                DropWide(col, col, col + 1, 0);
+        }
         TCells *FCells = nullptr;
     };
 
@@ -446,6 +473,7 @@ public:
     TRowRecord &operator=(const TRowRecord &) = delete;
 
     QString Text(int col) const { return FRow.Text(col); }
+    bool WideForm(int col) const { return FRow.WideForm(col); }
     TObject *Object(int col) const { return FRow.Object(col); }
     void SetObject(int col, TObject *object) { FRow.SetObject(col, object); }
     // Columns from this one on hold neither text nor object.

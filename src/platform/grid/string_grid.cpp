@@ -110,6 +110,8 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString &value)
 {
     Settle(ARow);
     FStore.SetText(ACol, ARow, value);
+    if (!value.isEmpty() && WritesWideForm(ACol, ARow, value)) [[unlikely]]
+        FStore.MarkWideForm(ACol, ARow);
     if (value.size() >= LargeText) [[unlikely]] {
         HoldWrittenText(ACol, ARow, value);
         LargeTextWritten(ACol, ARow, value);
@@ -188,8 +190,11 @@ void TStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
     // rules apply to writes through Cells, not to this one.
     const int storeCol = StoreCol(ACol);
     Settle(ARow);
-    if (Value != FStore.Text(storeCol, ARow)) {
+    const bool wide = !Value.isEmpty() && WritesWideForm(storeCol, ARow, Value);
+    if (Value != FStore.Text(storeCol, ARow) || wide != FStore.WideForm(storeCol, ARow)) {
         FStore.SetText(storeCol, ARow, Value);
+        if (wide)
+            FStore.MarkWideForm(storeCol, ARow);
         InvalidateCell(ACol, ARow);
     }
     TDrawGrid::SetEditText(ACol, ARow, Value);

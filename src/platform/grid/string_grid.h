@@ -63,6 +63,13 @@ public:
         return FStore.TextView(ACol, ARow);
     }
     TObject *Objects(int ACol, int ARow) const { return FStore.Object(ACol, ARow); }
+    // Whether the stored cell holds its text in the wide form (see
+    // TGridCellStore::WideForm): only a derived grid's wide writes put it so.
+    bool CellWideForm(int ACol, int ARow) const
+    {
+        Settle(ARow);
+        return FStore.WideForm(ACol, ARow);
+    }
     // Changes with every write or move of cells (see TGridCellStore::Generation);
     // writing deferred rows from their source is no change.
     std::uint64_t CellsGeneration() const { return FStore.Generation() - FSettleWrites; }
@@ -79,6 +86,10 @@ public:
     void SetCols(int ACol, const TStrings &value);
 
 protected:
+    // Whether the text now written to the cell (through SetCells or
+    // SetEditText) is held in the wide form; any other write leaves the cell
+    // plain. None here.
+    virtual bool WritesWideForm(int ACol, int ARow, const QString &Text) const { return false; }
     // A text of LargeText characters or more was written to the cell (and
     // is held as given, see HoldWrittenText): what a paint needs to know of
     // it may be learnt now, while the same string is at hand.

@@ -195,24 +195,12 @@ void CheckName(const QString &name, const char *what)
 }
 
 // Text that cannot survive a save and a load is refused before it reaches the
-// tree: a NUL would end the text there, and a lone UTF-16 surrogate has no
-// UTF-8 form (it would come back as another character).
+// tree (see Xml_Unkept_Text).
 void CheckText(QStringView text, const char *what)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() == 0)
-            throw EXmlError(QStringLiteral("The %1 holds the character NUL (at position %2), which an XML file cannot keep")
-                                .arg(QLatin1String(what)).arg(i + 1));
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (c.isSurrogate())
-            throw EXmlError(QStringLiteral("The %1 holds an unpaired UTF-16 surrogate (at position %2), which an XML "
-                                           "file cannot keep")
-                                .arg(QLatin1String(what)).arg(i + 1));
-    }
+    const QString why = Xml_Unkept_Text(text, QLatin1String(what));
+    if (!why.isEmpty())
+        throw EXmlError(why);
 }
 
 // pugixml frees a removed subtree with one stack frame per level, so a file
@@ -1086,4 +1074,27 @@ void TXmlFileWriter::Commit()
     F->Flush();
     if (!F->File.Commit())
         throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(F->Name, F->File.Reason()));
+}
+
+// A NUL would end the text there, and a lone UTF-16 surrogate has no UTF-8
+// form (it would come back as another character).
+QString Xml_Unkept_Text(QStringView text, const QString &what)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == 0)
+            return QStringLiteral("The %1 holds the character NUL (at position %2), which an XML file cannot keep")
+                .arg(what)
+                .arg(i + 1);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return QStringLiteral("The %1 holds an unpaired UTF-16 surrogate (at position %2), which an XML "
+                                  "file cannot keep")
+                .arg(what)
+                .arg(i + 1);
+    }
+    return QString();
 }

@@ -99,6 +99,12 @@ private:
     std::unique_ptr<pugi::xml_document> FDoc;
 };
 
+// Why an XML file cannot keep `text` (it holds a NUL or an unpaired UTF-16
+// surrogate), in the words a save refuses it with, `what` naming the text
+// ("value of an XML attribute", "text of an XML element"); empty when it can.
+// For a caller that names where the text came from before it saves.
+QString Xml_Unkept_Text(QStringView text, const QString &what);
+
 // Writes an XML file element by element, without a document tree: for large
 // files that are written whole. The text is the one TXmlDocument::SaveToFile
 // writes for the same tree (tab indentation, no declaration, empty elements

@@ -5,6 +5,7 @@
 #include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/shell_look.h"
+#include "app/table_cell_refusal.h"
 #include "app/table_rows.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
@@ -430,6 +431,23 @@ void TTable_Editor_Form::Btn_OKClick(TObject *)
         return;
     if (!Check_Table_Ends())
         return;
+    // A text the file cannot keep is named where it stands before anything
+    // is written (the writer's own refusal cannot say which cell).
+    for (int t = 0; t < Table_Count(); ++t) {
+        TLoomColumnGrid *grid = Grid(t);
+        TTabSheet *sheet = Sheet(t);
+        const TCell_Refusal refusal = Find_Unkept_Cell(sheet ? sheet->Caption() : QString(), *grid,
+                                                       grid->RowCount() - 1, QStringLiteral("value of an XML attribute"));
+        if (refusal.Col < 0)
+            continue;
+        Table_Error(refusal.Text);
+        if (PageControl1 && sheet)
+            PageControl1->SetActivePage(sheet);
+        Select_Unkept_Cell(grid, refusal);
+        if (grid->CanFocus())
+            SetActiveControl(grid);
+        return;
+    }
     if (!Confirm_Overwrite())
         return;
     const std::vector<TTable_Rows> tables = Rows_To_Write();

@@ -107,17 +107,20 @@ TEST_F(CellStore, WideHookReturnsTheEncodedFormEvenForAscii)
     EXPECT_EQ(gridtext::DecodeWideText(s), QStringLiteral("ab"));
 }
 
-// The wide display hook hears a cell's characters: those a whole encoding
-// stands for, and any other text as it stands, also one that merely starts
-// with "|\" (no pair of it read as a character, no character dropped).
-TEST_F(CellStore, WideHookHearsTheCharactersOfAnEncodingAndAnyOtherTextAsItIs)
+// The wide display hook hears a cell's characters: those of a cell in the
+// wide form, and any other text as it stands, also one that reads like an
+// encoding (no pair of it read as a character, no character dropped).
+TEST_F(CellStore, WideHookHearsTheCharactersOfAWideCellAndAnyOtherTextAsItIs)
 {
-    const QString texts[] = {gridtext::EncodeWideText(QStringLiteral("\u03A9\u0436")), QStringLiteral("|\\abc"),
+    const QString encoding = gridtext::EncodeWideText(QStringLiteral("\u03A9\u0436"));
+    const QString texts[] = {encoding, encoding, QStringLiteral("|\\AB"), QStringLiteral("|\\abc"),
                              QStringLiteral("|\\x\u263A"), QStringLiteral("|\\\u0100x"), QStringLiteral("|\\")};
-    const QString heard[] = {QStringLiteral("\u03A9\u0436"), QStringLiteral("|\\abc"), QStringLiteral("|\\x\u263A"),
-                             QStringLiteral("|\\\u0100x"), QString()};
+    const QString heard[] = {QStringLiteral("\u03A9\u0436"), encoding, QStringLiteral("|\\AB"), QStringLiteral("|\\abc"),
+                             QStringLiteral("|\\x\u263A"), QStringLiteral("|\\\u0100x"), QStringLiteral("|\\")};
     constexpr int count = int(std::size(texts));
-    for (int r = 0; r < count; ++r)
+    Grid->SetRowCount(count + 1);
+    Grid->SetWideCells(1, 1, texts[0]);
+    for (int r = 1; r < count; ++r)
         Grid->SetCells(1, r + 1, texts[r]);
     QStringList told;
     Grid->OnGetDisplWideText = [&told](TObject *, int, int, QString &v) { told << v; };

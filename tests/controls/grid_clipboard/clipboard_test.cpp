@@ -641,35 +641,28 @@ TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
     EXPECT_EQ(Grid->Cells(0, 0), "");
 }
 
-// A pasted field in the encoded wide form ("|\\", then the high and the low
-// byte of each character) reaches the wide paste events decoded, and what
-// they leave is stored encoded again; any other field reaches the plain
-// events. Each event comes once, in the order of the fields.
-TEST_F(GridClipboard, WideFieldsPasteThroughTheWideEventsAndStayEncoded)
+// A pasted field is a plain text, whatever it reads like: one that reads
+// like an encoding of the wide form ("|\\", then the high and the low byte
+// of each character; a wide cell's text copied elsewhere reads so too)
+// reaches the plain paste events as it stands and is stored whole, as a
+// plain text; the wide paste events are not told of it. Each event comes
+// once, in the order of the fields, the last field of a block too.
+TEST_F(GridClipboard, FieldsThatReadLikeTheWideFormPasteAsPlainTexts)
 {
-    // Greek letters: no byte of theirs is 0, a tab or a line break.
-    const QString omegaLambda = QString(QChar(0x03A9)) + QChar(0x03BB);
-    const QString nu(QChar(0x03BD)), mu(QChar(0x03BC)), pi(QChar(0x03C0));
-    const auto encoded = [](const QString &wide) {
-        QString out = QStringLiteral("|\\");
-        for (QChar c : wide)
-            out += QString(QChar(c.unicode() >> 8)) + QChar(c.unicode() & 0xFF);
-        return out;
-    };
-    ASSERT_EQ(encoded(omegaLambda), QStringLiteral("|\\") + QChar(0x03) + QChar(0xA9) + QChar(0x03) + QChar(0xBB));
+    // Of Greek letters (no byte of theirs is 0, a tab or a line break).
+    const QString encodedOL = QStringLiteral("|\\") + QChar(0x03) + QChar(0xA9) + QChar(0x03) + QChar(0xBB);
+    const QString encodedMu = QStringLiteral("|\\") + QChar(0x03) + QChar(0xBC);
+    const QString typedLook = QStringLiteral("|\\AB"), odd = QStringLiteral("|\\abc");
     QStringList log;
-    Grid->OnClipboardBeforePasteWideCell = [&](TObject *Sender, int c, int r, QString &v, bool &allow) {
-        log << QStringLiteral("wide before %1,%2 %3%4").arg(c).arg(r).arg(v).arg(Sender == Grid ? "" : " (sender?)");
-        if (c == 2)
-            allow = false;
-        else
-            v += u'!';
+    Grid->OnClipboardBeforePasteWideCell = [&](TObject *, int c, int r, QString &v, bool &) {
+        log << QStringLiteral("wide before %1,%2 %3").arg(c).arg(r).arg(v);
     };
     Grid->OnClipboardAfterPasteWideCell = [&](TObject *, int c, int r, const QString &v) {
         log << QStringLiteral("wide after %1,%2 %3").arg(c).arg(r).arg(v);
     };
-    Grid->OnClipboardBeforePasteCell = [&](TObject *, int c, int r, QString &v, bool &) {
+    Grid->OnClipboardBeforePasteCell = [&](TObject *, int c, int r, QString &v, bool &allow) {
         log << QStringLiteral("before %1,%2 %3").arg(c).arg(r).arg(v);
+        allow = c != 2;
     };
     Grid->OnClipboardAfterPasteCell = [&](TObject *, int c, int r, const QString &v) {
         log << QStringLiteral("after %1,%2 %3").arg(c).arg(r).arg(v);
@@ -678,62 +671,32 @@ TEST_F(GridClipboard, WideFieldsPasteThroughTheWideEventsAndStayEncoded)
     ShowActive(Form);
     Grid->SetFocus();
     Select(0, 1, 0, 1);
-    PutText(encoded(omegaLambda) + QStringLiteral("\tplain\t") + encoded(nu) + QStringLiteral("\r\n")
-            + QStringLiteral("x\t") + encoded(mu));
+    PutText(encodedOL + QStringLiteral("\t") + typedLook + QStringLiteral("\tx\r\n") + odd + QStringLiteral("\t")
+            + encodedMu);
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(log, QStringList({QStringLiteral("wide before 0,1 ") + omegaLambda,
-                                QStringLiteral("wide after 0,1 ") + omegaLambda + u'!', QStringLiteral("before 1,1 plain"),
-                                QStringLiteral("after 1,1 plain"), QStringLiteral("wide before 2,1 ") + nu,
-                                QStringLiteral("before 0,2 x"), QStringLiteral("after 0,2 x"),
-                                QStringLiteral("wide before 1,2 ") + mu, QStringLiteral("wide after 1,2 ") + mu + u'!'}));
-    EXPECT_EQ(Grid->Cells(0, 1), encoded(omegaLambda + u'!'));
-    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("plain"));
-    EXPECT_EQ(Grid->Cells(2, 1), QString()) << "refused by the wide event";
-    EXPECT_EQ(Grid->Cells(1, 2), encoded(mu + u'!')) << "the last field of the block too";
+    EXPECT_EQ(log, QStringList({QStringLiteral("before 0,1 ") + encodedOL, QStringLiteral("after 0,1 ") + encodedOL,
+                                QStringLiteral("before 1,1 ") + typedLook, QStringLiteral("after 1,1 ") + typedLook,
+                                QStringLiteral("before 2,1 x"), QStringLiteral("before 0,2 ") + odd,
+                                QStringLiteral("after 0,2 ") + odd, QStringLiteral("before 1,2 ") + encodedMu,
+                                QStringLiteral("after 1,2 ") + encodedMu}));
+    EXPECT_EQ(Grid->Cells(0, 1), encodedOL);
+    EXPECT_EQ(Grid->Cells(1, 1), typedLook);
+    EXPECT_EQ(Grid->Cells(2, 1), QString()) << "refused by the event";
+    EXPECT_EQ(Grid->Cells(0, 2), odd);
+    EXPECT_EQ(Grid->Cells(1, 2), encodedMu);
+    for (const auto &[c, r] : {std::pair{0, 1}, {1, 1}, {0, 2}, {1, 2}})
+        EXPECT_FALSE(Grid->IsWideCell(c, r)) << c << "," << r;
 
-    // The wide events alone: a plain field goes in unasked, a wide one still asks.
+    // Over a cell in the wide form too: the pasted text is plain.
     log.clear();
-    Grid->OnClipboardBeforePasteCell = nullptr;
-    Grid->OnClipboardAfterPasteCell = nullptr;
+    Grid->SetWideCells(3, 4, encodedOL);
+    ASSERT_TRUE(Grid->IsWideCell(3, 4));
     Select(3, 4, 3, 4);
-    PutText(QStringLiteral("p\t") + encoded(pi));
+    PutText(encodedMu);
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(log, QStringList({QStringLiteral("wide before 4,4 ") + pi, QStringLiteral("wide after 4,4 ") + pi + u'!'}));
-    EXPECT_EQ(Grid->Cells(3, 4), QStringLiteral("p"));
-    EXPECT_EQ(Grid->Cells(4, 4), encoded(pi + u'!'));
-
-    // A field that only starts like the wide form (an odd length, or a
-    // character above 255 after the "|\") is a plain text: it reaches the
-    // plain events and is stored whole, no pair read as a character.
-    log.clear();
-    Grid->OnClipboardBeforePasteCell = [&](TObject *, int c, int r, QString &v, bool &) {
-        log << QStringLiteral("before %1,%2 %3").arg(c).arg(r).arg(v);
-    };
-    const QString odd = QStringLiteral("|\\abc"), high = QStringLiteral("|\\x\u263A");
-    Select(0, 5, 0, 5);
-    PutText(odd + u'\t' + high);
-    Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(log, QStringList({QStringLiteral("before 0,5 ") + odd, QStringLiteral("before 1,5 ") + high}));
-    EXPECT_EQ(Grid->Cells(0, 5), odd);
-    EXPECT_EQ(Grid->Cells(1, 5), high);
-
-    // A wide field of no characters, or one its event empties, leaves the
-    // cell holding no text (not an empty encoding).
-    log.clear();
-    Grid->OnClipboardBeforePasteWideCell = [&](TObject *, int c, int r, QString &v, bool &) {
-        log << QStringLiteral("wide before %1,%2 %3").arg(c).arg(r).arg(v);
-        if (c == 3)
-            v.clear();
-    };
-    Grid->OnClipboardAfterPasteWideCell = nullptr;
-    Grid->SetCells(2, 5, QStringLiteral("old"));
-    Grid->SetCells(3, 5, QStringLiteral("old"));
-    Select(2, 5, 2, 5);
-    PutText(QStringLiteral("|\\\t") + encoded(pi));
-    Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(log, QStringList({QStringLiteral("wide before 2,5 "), QStringLiteral("wide before 3,5 ") + pi}));
-    EXPECT_EQ(Grid->Cells(2, 5).toStdString(), "");
-    EXPECT_EQ(Grid->Cells(3, 5).toStdString(), "");
+    EXPECT_EQ(Grid->Cells(3, 4), encodedMu);
+    EXPECT_FALSE(Grid->IsWideCell(3, 4));
+    EXPECT_EQ(log, QStringList({QStringLiteral("before 3,4 ") + encodedMu, QStringLiteral("after 3,4 ") + encodedMu}));
 }
 
 TEST(FillSeries, DatesTimesNumbersAndWhereTheyEnd)

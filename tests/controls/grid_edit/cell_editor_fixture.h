@@ -64,12 +64,16 @@ protected:
         TWinControl *c = CellEditorsOf(*Grid).Control(Kind);
         return c && c->Visible();
     }
-    // Opens the editor of `kind` with F2 on cell (1, `row`) holding `value`,
-    // coming to the cell from the one beside it; true when the editor shows.
-    bool OpenWithF2(TEditorType kind, int row, const QString &value)
+    // Opens the editor of `kind` with F2 on cell (1, `row`) holding `value`
+    // (set through the wide accessors when `wide`), coming to the cell from
+    // the one beside it; true when the editor shows.
+    bool OpenWithF2(TEditorType kind, int row, const QString &value, bool wide = false)
     {
         Kind = kind;
-        Grid->SetCells(1, row, value);
+        if (wide)
+            Grid->SetWideCells(1, row, value);
+        else
+            Grid->SetCells(1, row, value);
         ClickCell(*Grid, 2, row);
         ClickCell(*Grid, 1, row);
         Key(Qt::Key_F2);

@@ -1345,12 +1345,13 @@ TEST_F(EditLinks, ARefusedValueReopensTheLinkOnTheCell)
     EXPECT_FALSE(LinkShown());
 }
 
-// A link hands the grid its value in the cell's form. A value in the wide
-// form, or the empty value of a cell that was wide, is validated as the
-// grid's own editors validate a wide cell: the wide handler and the cell
-// checker read the characters, their answer is stored encoded, and an
-// emptied cell holds no text; the plain handler is not asked. A plain value
-// takes the plain validation as it stands. Enter, the focus leaving the
+// A link hands the grid its value in the cell's form. For a cell in the wide
+// form, an encoding or the empty value is validated as the grid's own
+// editors validate a wide cell: the wide handler and the cell checker read
+// the characters, their answer is stored encoded, and an emptied cell holds
+// no text; the plain handler is not asked. Any other value, and every value
+// of a plain cell (one that reads like an encoding too), takes the plain
+// validation as it stands. Enter, the focus leaving the
 // link, a click on another cell and the current cell moved (the link's
 // value, not the cell's text, is what leaving validates and stores) store
 // alike; a refused value leaves the cell as it was.
@@ -1388,7 +1389,8 @@ TEST_F(EditLinks, AWideCellsValueIsValidatedAsItsCharacters)
         {cell, QString(), false, QStringLiteral("wide 1,2,"), QString()},
         {cell, cell, false, QString(), cell},
         {cell, QStringLiteral("typed"), false, QStringLiteral("validate 1,2,typed"), QStringLiteral("typed")},
-        {QStringLiteral("cell 2"), wide(u"\u03C9"), false, QStringLiteral("wide 1,2,\u03C9"), wide(u"\u03C9!")},
+        {QStringLiteral("cell 2"), wide(u"\u03C9"), false, QStringLiteral("validate 1,2,") + wide(u"\u03C9"),
+         wide(u"\u03C9")},
         {QStringLiteral("cell 2"), QStringLiteral("typed"), true, QStringLiteral("validate 1,2,TYPED"),
          QStringLiteral("TYPED")},
         {QStringLiteral("cell 2"), QStringLiteral("|\\abc"), false, QStringLiteral("validate 1,2,|\\abc"),
@@ -1403,7 +1405,7 @@ TEST_F(EditLinks, AWideCellsValueIsValidatedAsItsCharacters)
                                                 << gridtext::DecodeWideText(k.Value).toStdString() << " left by "
                                                 << int(leave) << " refused " << refused);
                 Grid->SetCellChecker(k.Checker ? checker : nullptr);
-                Grid->SetCells(1, 2, k.Cell);
+                Grid->SetWideCells(1, 2, k.Cell);
                 OpenAt(1, 2);
                 ASSERT_TRUE(LinkShown());
                 EXPECT_EQ(Link->Edit()->Text(), k.Cell) << "the link takes the cell's text";

@@ -667,9 +667,9 @@ TEST_F(CellEditors, PlainDownStepsAnOpenDateAndOnlyAltDownDropsTheCalendar)
     EXPECT_EQ(Grid->Cells(1, 2), S("5/2/2024"));
 }
 
-// A cell in the wide form ("|\\" text) is validated by the wide validation
-// when a special editor leaves it, by its keys, by the focus going or by the
-// current cell moving; any other cell by the plain one.
+// A cell in the wide form (set so through the wide accessors) is validated
+// by the wide validation when a special editor leaves it, by its keys, by the
+// focus going or by the current cell moving; any other cell by the plain one.
 TEST_F(CellEditors, LeavingAWideCellValidatesWithTheWideEvent)
 {
     Grid->OnCellValidateWide = [this](TObject *, int c, int r, QString &v, bool &valid) {
@@ -677,7 +677,6 @@ TEST_F(CellEditors, LeavingAWideCellValidatesWithTheWideEvent)
         valid = !Refuse;
     };
     const QString wide = gridtext::EncodeWideText(QStringLiteral("Gr\u00FC\u00DFe"));
-    ASSERT_EQ(gridtext::GetCellTextKind(wide, false), 5);
     enum class TLeave { Enter, Focus, Move };
     struct TCase
     {
@@ -703,7 +702,7 @@ TEST_F(CellEditors, LeavingAWideCellValidatesWithTheWideEvent)
     };
     for (const TCase &k : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind) << " leave " << int(k.Leave));
-        OpenWithF2(k.Kind, 2, k.Cell);
+        OpenWithF2(k.Kind, 2, k.Cell, true);
         ASSERT_TRUE(open());
         Log.clear();
         Retype(S("xyz"));
@@ -726,7 +725,7 @@ TEST_F(CellEditors, LeavingAWideCellValidatesWithTheWideEvent)
         QApplication::processEvents();
     }
     // A refused wide value keeps the editor on the cell.
-    ASSERT_TRUE(OpenWithF2(edEditBtn, 2, wide));
+    ASSERT_TRUE(OpenWithF2(edEditBtn, 2, wide, true));
     Retype(S("bad"));
     Refuse = true;
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));

@@ -221,7 +221,7 @@ TEST_F(TypedCellText, AComboLeftByAClickIsValidatedOnce)
     }
 }
 
-// A cell holding the encoded form of a wide text is edited as its
+// A cell in the wide form (set so through the wide accessors) is edited as its
 // characters in the free-text combo, the edit with button and the grid's own
 // text editor: F2 shows
 // them, the wide validation hears them with what was typed, and the cell
@@ -254,7 +254,7 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
             SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " leave " << int(leave));
             Kind = kind;
             Refuse = false;
-            Grid->SetCells(1, 2, cell);
+            Grid->SetWideCells(1, 2, cell);
             ClickCell(*Grid, 2, 2);
             ClickCell(*Grid, 1, 2);
             Key(Qt::Key_F2);
@@ -287,7 +287,7 @@ TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
             Grid->SetFocus();
         }
         SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " refused");
-        Grid->SetCells(1, 2, cell);
+        Grid->SetWideCells(1, 2, cell);
         ClickCell(*Grid, 2, 2);
         ClickCell(*Grid, 1, 2);
         Key(Qt::Key_F2);

@@ -80,7 +80,9 @@ protected:
     void Open_With_F2(TEditorType kind, const QString &text)
     {
         Kind = kind;
-        Grid->SetCells(1, 2, text);
+        // Through the wide accessors: an encoding is then a wide cell's, any
+        // other text plain.
+        Grid->SetWideCells(1, 2, text);
         ClickCell(*Grid, 2, 2);
         ClickCell(*Grid, 1, 2);
         Grid->SetGridModified(false);
@@ -344,7 +346,7 @@ TEST_F(WideCellText, TheComboTellsTheGridOfEachTypedKey)
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("abc"));
 
-    Grid->SetCells(1, 3, Wide());
+    Grid->SetWideCells(1, 3, Wide());
     ClickCell(*Grid, 1, 3);
     Key(Qt::Key_F2);
     ASSERT_TRUE(Open());

@@ -167,8 +167,8 @@ TEST_F(Hilight, CheckingVisitsEveryCellAndReportsFailures)
 // correction and its marks are made on them and stored encoded again (an
 // upper-cased pair is another character, a trimmed one breaks the form), a
 // mark from an earlier check is taken off them first, and characters the
-// correction empties leave the cell empty. A text that only starts like the
-// wide form, and any plain text, is checked as it stands.
+// correction empties leave the cell empty. A plain text is checked as it
+// stands, one that reads like an encoding too.
 TEST_F(Hilight, AWideCellIsCheckedAsItsCharacters)
 {
     class TTrimUpperCheck : public TLoomStringGridCheck
@@ -194,6 +194,7 @@ TEST_F(Hilight, AWideCellIsCheckedAsItsCharacters)
         QString Cell;
         QString Heard;
         QString Kept;
+        bool Plain = false; // set through Cells, else through the wide accessors
     } cases[] = {
         {false, wide(u" \u0161a "), QStringLiteral(" \u0161a "), wide(u"\u0160A")},
         {false, wide(u"\u0160A"), QStringLiteral("\u0160A"), wide(u"\u0160A")},
@@ -205,6 +206,8 @@ TEST_F(Hilight, AWideCellIsCheckedAsItsCharacters)
         {true, wide(u"<e>\u03A91</e>"), QStringLiteral("\u03A91"), wide(u"<e>\u03A91</e>")},
         {true, wide(u"\u03A9<e>2</e>"), QStringLiteral("\u03A92"), wide(u"\u03A92")},
         {true, QStringLiteral("<e>x1</e>"), QStringLiteral("x1"), QStringLiteral("<e>x1</e>")},
+        {false, QStringLiteral("|\\ab"), QStringLiteral("|\\ab"), QStringLiteral("|\\AB"), true},
+        {false, wide(u"\u0160A"), wide(u"\u0160A"), wide(u"\u0160A"), true},
     };
     TTrimUpperCheck checker(nullptr);
     Grid->SetCellChecker(&checker);
@@ -213,10 +216,16 @@ TEST_F(Hilight, AWideCellIsCheckedAsItsCharacters)
         checker.SetUseCorrect(!k.Mark);
         checker.SetUseMarkError(k.Mark);
         checker.Heard.clear();
-        Grid->SetCells(2, 2, k.Cell);
-        EXPECT_EQ(Grid->CheckCells(2, 2, 2, 2), gridtext::DecodeWideText(k.Kept) == k.Heard);
+        if (k.Plain)
+            Grid->SetCells(2, 2, k.Cell);
+        else
+            Grid->SetWideCells(2, 2, k.Cell);
+        EXPECT_EQ(Grid->CheckCells(2, 2, 2, 2), (k.Plain ? k.Kept : gridtext::DecodeWideText(k.Kept)) == k.Heard);
         EXPECT_EQ(checker.Heard.join(u'|').toStdString(), k.Heard.toStdString());
         EXPECT_EQ(At(2, 2), k.Kept) << "kept: " << gridtext::DecodeWideText(At(2, 2)).toStdString();
+        // Through the wide accessors only an encoding is a wide cell's.
+        EXPECT_EQ(Grid->IsWideCell(2, 2), !k.Plain && gridtext::IsWideText(k.Cell) && !k.Kept.isEmpty())
+            << "the cell keeps its form";
     }
     Grid->SetCellChecker(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "mbus/editor/conf_mbus_form.h"
 #include "mbus/editor/template_form.h"
 #include "platform/grid/grid_test_util.h"
+#include "platform/grid/inplace_edit.h"
 #include "platform/ui/application.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/stdctrls.h"
@@ -18,6 +19,8 @@
 #include "support/table_end_texts.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -378,4 +381,96 @@ TEST_F(DeviceFormsTest, ADamagedDeviceFileIsReportedAndKeptUnlessTheUserAgrees)
     });
     FConf_BAC_MBus_Quendari->ShowModal();
     EXPECT_EQ(Folder.ReadFile(QStringLiteral("M_Bus_Custom_RV.xml")), QByteArray("<Configuration_MBus_BACnet><List_Devices>"));
+}
+
+// Edition 1002's template editor: a Description typed with keys as "|\AB"
+// (it reads like the table's wide form) is written as typed, shown as typed
+// by F2 and written exactly after a character typed at its end. A text the
+// template cannot keep (a NUL pasted from elsewhere) is refused on Create
+// naming its row and column, with the cell current, and nothing is written.
+TEST_F(DeviceFormsTest, TemplateEditorWritesADescriptionAsTypedAndNamesACellItCannotKeep)
+{
+    using namespace gridtest;
+    Converter_Type = converter::MBus_PROFINET;
+    FTemplate_Creation.Create();
+    const QString target = Template_Folder + QStringLiteral("/Typed.xml");
+    TFTemplate_Creation::Ask_Template_Name = [&](QString &path) {
+        path = target;
+        return true;
+    };
+    QStringList written;
+    QString shown;
+    QStringList errors;
+    int refusedRow = -1, refusedCol = -1;
+    Modal.Scripts.push_back([&](QWidget *) {
+        TFTemplate_Creation *f = FTemplate_Creation;
+        TLoomStringGrid *g = f->ACG_BACnet;
+        const char *row[11] = {"0", "0", "4", "0", "2", "0", "0", "", "", "0", "NS xx'yy'zzz'"};
+        for (int r : {1, 2})
+            for (int c = 0; c < 11; ++c)
+                g->SetCells(c + 1, r, QLatin1String(row[c]));
+        g->SetCells(12, 2, QStringLiteral("second"));
+        QApplication::setActiveWindow(f->Handle());
+        g->SetFocus();
+        QApplication::processEvents();
+        const auto description = [&] {
+            TXmlDocument doc;
+            doc.LoadFromFile(target);
+            return doc.Root().FindChild(QStringLiteral("List_Variables")).Child(0).FindChild(QStringLiteral("Description")).Text();
+        };
+        ClickCell(*g, 11, 1);
+        ClickCell(*g, 12, 1);
+        TypeText(QStringLiteral("|\\AB"));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        f->Btn_Create_TemplateClick(f->Btn_Create_Template);
+        written << description();
+        ClickCell(*g, 11, 1);
+        ClickCell(*g, 12, 1);
+        Key(Qt::Key_F2);
+        shown = g->InplaceEditor() && g->InplaceEditor()->Visible() ? g->InplaceEditor()->Text() : QString();
+        Key(Qt::Key_End);
+        TypeText(QStringLiteral("C"));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        f->Btn_Create_TemplateClick(f->Btn_Create_Template);
+        written << description();
+        ClickCell(*g, 11, 1);
+        ClickCell(*g, 12, 1);
+        Key(Qt::Key_F2);
+        Key(Qt::Key_End);
+        TypeText(QStringLiteral("\u20AC"));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        f->Btn_Create_TemplateClick(f->Btn_Create_Template);
+        written << description();
+        for (const QString &e : Errors())
+            errors << e;
+
+        // A NUL pasted into row 2's Description.
+        QFile::remove(target);
+        QApplication::clipboard()->setText(QStringLiteral("se") + QChar(0) + QStringLiteral("cond"));
+        ClickCell(*g, 12, 2);
+        g->PasteSelectionFromClipboard();
+        ClickCell(*g, 1, 1);
+        f->PageControl1->SetActivePage(f->TS_MBus_Requests);
+        Boxes.Calls.clear();
+        f->Btn_Create_TemplateClick(f->Btn_Create_Template);
+        for (const QString &e : Errors())
+            errors << e;
+        refusedRow = g->Row();
+        refusedCol = g->Col();
+        EXPECT_EQ(f->PageControl1->ActivePage(), f->TS_BACnet_Objects);
+        EXPECT_EQ(g->Cells(12, 0).isEmpty(), false);
+        EXPECT_EQ(errors.value(0).toStdString(),
+                  QStringLiteral("%1, row 2, column \"%2\": The text of an XML element holds the character NUL (at "
+                                 "position 3), which an XML file cannot keep")
+                      .arg(f->TS_BACnet_Objects->Caption(), g->Cells(12, 0).simplified())
+                      .toStdString());
+        f->SetModalResult(mrCancel);
+    });
+    FTemplate_Creation->ShowModal();
+    EXPECT_EQ(written, (QStringList{QStringLiteral("|\\AB"), QStringLiteral("|\\ABC"), QStringLiteral("|\\ABC\u20AC")}));
+    EXPECT_EQ(shown.toStdString(), "|\\AB") << "the editor shows the text as typed";
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(refusedRow, 2);
+    EXPECT_EQ(refusedCol, 12);
+    EXPECT_FALSE(QFileInfo::exists(target));
 }

@@ -961,12 +961,16 @@ TEST(GridCellStore, RowsTurnedThroughATableKeepTheirTextsAndObjects)
 // shrinking past a row's room (the row's block is made again), emptied
 // spans, columns removed up to a limit and columns moved, with objects
 // beside them. A seeded random run, so a failure repeats.
+// Edits of texts, objects and the wide form against a plain table of cells:
+// a text written makes its cell plain, the form goes with the text and moves
+// with its cell.
 TEST(GridCellStore, EditsInsideRowsMatchAPlainTableOfCells)
 {
     constexpr int Cols = 12, Rows = 5;
     TStoreTag tags[3];
     std::vector<std::vector<QString>> texts(Rows, std::vector<QString>(Cols));
     std::vector<std::vector<TObject *>> objects(Rows, std::vector<TObject *>(Cols, nullptr));
+    std::vector<std::vector<char>> wide(Rows, std::vector<char>(Cols, 0));
     TGridCellStore store;
     std::uint32_t seed = 12345;
     auto next = [&seed](int below) {
@@ -984,15 +988,21 @@ TEST(GridCellStore, EditsInsideRowsMatchAPlainTableOfCells)
         cells.insert(cells.begin() + to, held);
     };
     for (int step = 0; step < 3000; ++step) {
-        const int kind = next(10);
+        const int kind = next(12);
         std::string what;
-        if (kind < 5) {
+        if (kind >= 10) {
+            const int c = next(Cols), r = next(Rows);
+            store.MarkWideForm(c, r);
+            wide[std::size_t(r)][std::size_t(c)] = !texts[std::size_t(r)][std::size_t(c)].isEmpty();
+            what = "wide " + std::to_string(c) + "," + std::to_string(r);
+        } else if (kind < 5) {
             const int c = next(Cols), r = next(Rows), len = next(4) == 0 ? 0 : next(3) == 0 ? 20 + next(60) : next(6);
             QString s;
             for (int k = 0; k < len; ++k)
                 s += QChar(u'a' + (step + k) % 26);
             store.SetText(c, r, s);
             texts[std::size_t(r)][std::size_t(c)] = s;
+            wide[std::size_t(r)][std::size_t(c)] = 0;
             what = "text " + std::to_string(c) + "," + std::to_string(r) + " of " + std::to_string(len);
         } else if (kind == 5) {
             const int c = next(Cols), r = next(Rows), t = next(4);
@@ -1004,8 +1014,10 @@ TEST(GridCellStore, EditsInsideRowsMatchAPlainTableOfCells)
             const int c1 = next(Cols), c2 = c1 + next(Cols - c1), r1 = next(Rows), r2 = r1 + next(Rows - r1);
             store.ClearTexts(c1, r1, c2, r2);
             for (int r = r1; r <= r2; ++r)
-                for (int c = c1; c <= c2; ++c)
+                for (int c = c1; c <= c2; ++c) {
                     texts[std::size_t(r)][std::size_t(c)].clear();
+                    wide[std::size_t(r)][std::size_t(c)] = 0;
+                }
             what = "clear " + std::to_string(c1) + ".." + std::to_string(c2);
         } else if (kind == 7) {
             const int limit = 1 + next(Cols), col = next(limit), count = 1 + next(4), rows = 1 + next(Rows);
@@ -1013,6 +1025,7 @@ TEST(GridCellStore, EditsInsideRowsMatchAPlainTableOfCells)
             for (int r = 0; r < rows; ++r) {
                 removeCells(texts[std::size_t(r)], col, count, limit, QString());
                 removeCells(objects[std::size_t(r)], col, count, limit, static_cast<TObject *>(nullptr));
+                removeCells(wide[std::size_t(r)], col, count, limit, char(0));
             }
             what = "remove " + std::to_string(col) + "+" + std::to_string(count) + " below " + std::to_string(limit);
         } else {
@@ -1022,6 +1035,7 @@ TEST(GridCellStore, EditsInsideRowsMatchAPlainTableOfCells)
                 for (int r = 0; r < Rows; ++r) {
                     moveCell(texts[std::size_t(r)], from, to);
                     moveCell(objects[std::size_t(r)], from, to);
+                    moveCell(wide[std::size_t(r)], from, to);
                 }
             what = "move " + std::to_string(from) + " to " + std::to_string(to);
         }
@@ -1032,6 +1046,8 @@ TEST(GridCellStore, EditsInsideRowsMatchAPlainTableOfCells)
                     << "step " << step << " (" << what << "), cell " << c << "," << r;
                 ASSERT_EQ(row.Text(c), store.Text(c, r)) << "step " << step << ", cell " << c << "," << r;
                 ASSERT_EQ(store.Object(c, r), objects[std::size_t(r)][std::size_t(c)])
+                    << "step " << step << " (" << what << "), cell " << c << "," << r;
+                ASSERT_EQ(store.WideForm(c, r), wide[std::size_t(r)][std::size_t(c)] != 0)
                     << "step " << step << " (" << what << "), cell " << c << "," << r;
             }
         }
@@ -1145,4 +1161,63 @@ TEST(GridCellStore, AWatchedColumnNotesItsWrittenRowsUntilCellsMove)
     store.SetText(0, 2, QStringLiteral("edited"));
     ASSERT_NE(store.WatchedRows(watch), nullptr);
     EXPECT_EQ(*store.WatchedRows(watch), std::vector<int>{2});
+}
+
+// The wide form goes wherever its cell's text goes when whole rows move,
+// are inserted, removed, sorted, taken out and put back, or exchanged: the
+// cells marked are exactly those whose texts were marked. A row cleared
+// loses it with its texts.
+TEST(GridCellStore, TheWideFormTravelsWithItsRow)
+{
+    constexpr int Cols = 4, Rows = 8;
+    const auto text = [](int c, int r) { return QStringLiteral("%1,%2").arg(c).arg(r); };
+    const auto marked = [](const QString &t) { return t == QLatin1String("1,2") || t == QLatin1String("3,5"); };
+    const struct
+    {
+        const char *Name;
+        std::function<void(TGridCellStore &)> Do;
+    } ops[] = {
+        {"rows inserted", [](TGridCellStore &s) { s.InsertRows(1, 2, Rows); }},
+        {"rows inserted at places", [](TGridCellStore &s) { s.InsertRowsAt({0, 3}, Rows); }},
+        {"rows removed", [](TGridCellStore &s) { s.RemoveRows(1, 1, Rows); }},
+        {"row moved down", [](TGridCellStore &s) { s.MoveRow(2, 6); }},
+        {"row moved up", [](TGridCellStore &s) { s.MoveRow(5, 0); }},
+        {"rows exchanged", [](TGridCellStore &s) { s.SwapRows(2, 5); }},
+        {"rows sorted", [](TGridCellStore &s) { s.PermuteRows(1, {4, 3, 2, 1, 0, 5, 6}); }},
+        {"row taken and put elsewhere", [](TGridCellStore &s) { s.PutRow(7, s.TakeRow(2)); }},
+        {"rows taken and returned", [](TGridCellStore &s) {
+             TGridCellStore::TRowBlock block = s.TakeRows({0, 0, 1, 0, 0, 1}, Rows);
+             ASSERT_TRUE(s.ReturnRows(block, Rows));
+         }},
+        {"rows taken and put back one by one", [](TGridCellStore &s) {
+             TGridCellStore::TRowBlock block = s.TakeRows({0, 1, 1, 0, 0, 0}, Rows);
+             s.PutRow(6, s.TakeBlockRow(block, 1));
+             s.PutRow(7, s.TakeBlockRow(block, 0));
+         }},
+    };
+    for (const auto &op : ops) {
+        SCOPED_TRACE(op.Name);
+        TGridCellStore store;
+        for (int r = 0; r < Rows - 2; ++r)
+            for (int c = 0; c < Cols; ++c)
+                store.SetText(c, r, text(c, r));
+        store.MarkWideForm(1, 2);
+        store.MarkWideForm(3, 5);
+        op.Do(store);
+        int seen = 0;
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                EXPECT_EQ(store.WideForm(c, r), marked(store.Text(c, r))) << c << "," << r;
+                seen += store.WideForm(c, r) ? 1 : 0;
+            }
+        EXPECT_GT(seen, 0);
+    }
+    TGridCellStore store;
+    store.SetText(1, 1, QStringLiteral("x"));
+    store.MarkWideForm(1, 1);
+    store.MarkWideForm(2, 1);
+    EXPECT_FALSE(store.WideForm(2, 1)) << "a cell without text is plain";
+    store.ClearRow(1);
+    store.SetText(1, 1, QStringLiteral("x"));
+    EXPECT_FALSE(store.WideForm(1, 1)) << "a cleared row keeps no form";
 }

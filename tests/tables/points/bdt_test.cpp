@@ -6,9 +6,13 @@
 #include "support/read_only_folder.h"
 #include "support/table_end_texts.h"
 #include "support/write_fault.h"
+#include "platform/grid/grid_test_util.h"
+#include "platform/grid/inplace_edit.h"
 #include "tables/points/bdt_form.h"
 
+#include <QApplication>
 #include <QChar>
+#include <QClipboard>
 
 #include <cerrno>
 #include <cstring>
@@ -264,6 +268,111 @@ TEST_F(BDTTest, FileWithMissingAttributesLoadsWithDefaultsAndMoreThanTenRowsIsRe
     EXPECT_EQ(form->ACG()->AllCells(2, 10), QStringLiteral("10.0.0.9"));
     ASSERT_EQ(Errors().size(), 1);
     EXPECT_TRUE(Errors()[0].contains(QStringLiteral("BACnet_BDT.xml")));
+}
+
+} // namespace
+
+namespace {
+
+class BDTKeysTest : public BDTTest
+{
+protected:
+    void SetUp() override
+    {
+        BDTTest::SetUp();
+        Converter_Type = 0;
+        FBACnet_BDT.Create();
+        Form = FBACnet_BDT;
+        // Shown as the program shows it (the table is loaded as it shows).
+        uitest::ShowActive(Form);
+        Grid = Form->ACG();
+        Type_Row(Grid, 1, {"Y", "192.168.1.125", "255.255.255.0", "47808", ""});
+        Grid->SetFocus();
+        QApplication::processEvents();
+    }
+    void Enter() { gridtest::Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); }
+    // The Mnemonic cell of row 1 made current by a click, from the cell beside it.
+    void Click_Mnemonic()
+    {
+        gridtest::ClickCell(*Grid, Grid->DisplColIndex(4), 1);
+        gridtest::ClickCell(*Grid, Grid->DisplColIndex(5), 1);
+    }
+    QString Saved() const { return QString::fromUtf8(Read(BACnet_BDT_File)); }
+    bool OK()
+    {
+        Form->SetModalResult(mrNone);
+        Boxes.Calls.clear();
+        Form->Btn_OKClick(nullptr);
+        return Form->ModalResult() == mrOk && Errors().isEmpty();
+    }
+
+    TFBACnet_BDT *Form = nullptr;
+    TLoomColumnGrid *Grid = nullptr;
+};
+
+// A Mnemonic typed with keys as "|\AB" (it reads like the table's wide
+// form: an even length, every character below 256) is saved as typed; F2
+// shows it as typed; End and a character typed (below U+0100, then above)
+// save the text exactly as it then stands.
+TEST_F(BDTKeysTest, AMnemonicTypedLikeTheWideFormIsSavedAndEditedAsTyped)
+{
+    const QString typed = QStringLiteral("|\\AB");
+    for (const QString &added : {QStringLiteral("C"), QStringLiteral("\u20AC")}) {
+        SCOPED_TRACE(added.toStdString());
+        Click_Mnemonic();
+        gridtest::TypeText(typed);
+        Enter();
+        ASSERT_EQ(Grid->AllCells(5, 1).toStdString(), typed.toStdString());
+        ASSERT_TRUE(OK()) << Errors().join(u'|').toStdString();
+        EXPECT_TRUE(Saved().contains(QStringLiteral("Mnemonic=\"") + typed + u'"')) << Saved().toStdString();
+        Click_Mnemonic();
+        gridtest::Key(Qt::Key_F2);
+        ASSERT_TRUE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+        EXPECT_EQ(Grid->InplaceEditor()->Text().toStdString(), typed.toStdString());
+        gridtest::Key(Qt::Key_End);
+        gridtest::TypeText(added);
+        Enter();
+        EXPECT_EQ(Grid->AllCells(5, 1).toStdString(), (typed + added).toStdString());
+        ASSERT_TRUE(OK()) << Errors().join(u'|').toStdString();
+        EXPECT_TRUE(Saved().contains(QStringLiteral("Mnemonic=\"") + typed + added + u'"')) << Saved().toStdString();
+    }
+}
+
+// A text the file cannot keep (a NUL, an unpaired surrogate, pasted from
+// elsewhere) is refused on OK naming its row and column; the cell is made
+// current and the file stays as it was.
+TEST_F(BDTKeysTest, ATextTheFileCannotKeepIsRefusedNamingItsRowAndColumn)
+{
+    ASSERT_TRUE(OK());
+    const QByteArray old = Read(BACnet_BDT_File);
+    Type_Row(Grid, 2, {"Y", "10.0.0.1", "255.0.0.0", "47808", ""});
+    const QString header = Grid->AllCells(5, 0);
+    ASSERT_FALSE(header.isEmpty());
+    const struct
+    {
+        QString Pasted;
+        QString Why;
+    } cases[] = {
+        {QStringLiteral("ab") + QChar(0) + QStringLiteral("c"),
+         QStringLiteral("holds the character NUL (at position 3), which an XML file cannot keep")},
+        {QStringLiteral("a") + QChar(0xD800),
+         QStringLiteral("holds an unpaired UTF-16 surrogate (at position 2), which an XML file cannot keep")},
+    };
+    for (const auto &c : cases) {
+        QApplication::clipboard()->setText(c.Pasted);
+        gridtest::ClickCell(*Grid, Grid->DisplColIndex(1), 1);
+        gridtest::ClickCell(*Grid, Grid->DisplColIndex(5), 2);
+        Grid->PasteSelectionFromClipboard();
+        ASSERT_EQ(Grid->AllCells(5, 2), c.Pasted);
+        gridtest::ClickCell(*Grid, Grid->DisplColIndex(1), 1);
+        EXPECT_FALSE(OK());
+        EXPECT_EQ(Errors(), QStringList{QStringLiteral("Row 2, column \"%1\": The value of an XML attribute ").arg(header)
+                                        + c.Why});
+        EXPECT_EQ(Form->ModalResult(), mrNone);
+        EXPECT_EQ(Grid->Row(), 2);
+        EXPECT_EQ(Grid->Col(), Grid->DisplColIndex(5));
+        EXPECT_EQ(Read(BACnet_BDT_File), old);
+    }
 }
 
 } // namespace

@@ -149,7 +149,9 @@ QString TBaseGrid::Cells(int c, int r) const
     if (br < FNormalRowCount) {
         DisplayTextHook(bc, br, value);
         if (OnGetDisplWideText) {
-            QString wide = gridtext::DecodeWideText(value);
+            // The hook hears a cell's characters: those of a cell in the wide
+            // form, any other text as it stands.
+            QString wide = CellWideForm(bc, br) ? gridtext::DecodeWideText(value) : value;
             DisplayWideTextHook(bc, br, wide);
             return gridtext::EncodeWideText(wide);
         }

@@ -3,6 +3,7 @@
 #include "controls/grid/exchange/grid_drag.h"
 #include "controls/grid/loom_string_grid.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -406,8 +407,12 @@ TStringList *TGridItem::Items() const
     if (FHasRecord) {
         // Cells past the grid's columns that the store kept stay in the list too.
         const int width = CellCount();
-        for (int c = 0; c < width; ++c)
+        FWideCols.clear();
+        for (int c = 0; c < width; ++c) {
             FItems->AddObject(FRecord.Text(c), FRecord.Object(c));
+            if (FRecord.WideForm(c))
+                FWideCols.push_back(c);
+        }
         FRecord = TGridCellStore::TRowRecord();
         FHasRecord = false;
     }
@@ -417,6 +422,7 @@ TStringList *TGridItem::Items() const
 void TGridItem::SetItems(std::unique_ptr<TStringList> value)
 {
     FItems = std::move(value);
+    FWideCols.clear();
     FRecord = TGridCellStore::TRowRecord();
     FHasRecord = false;
 }
@@ -424,6 +430,7 @@ void TGridItem::SetItems(std::unique_ptr<TStringList> value)
 void TGridItem::SetRecord(TGridCellStore::TRowRecord value, int Width)
 {
     FItems.reset();
+    FWideCols.clear();
     FRecord = std::move(value);
     FWidth = std::max(Width, 0);
     FHasRecord = true;
@@ -437,6 +444,21 @@ bool TGridItem::TakeRecord(TGridCellStore::TRowRecord &value)
     FRecord = TGridCellStore::TRowRecord();
     FHasRecord = false;
     return true;
+}
+
+bool TGridItem::WideForm(int ACol) const
+{
+    if (FHasRecord)
+        return FRecord.WideForm(ACol);
+    return std::find(FWideCols.begin(), FWideCols.end(), ACol) != FWideCols.end();
+}
+
+void TGridItem::SetWideForm(int ACol, bool Wide)
+{
+    Items(); // the list form: a record's cells are written only whole
+    std::erase(FWideCols, ACol);
+    if (Wide)
+        FWideCols.push_back(ACol);
 }
 
 TObject *TGridItem::CellObject(int ACol) const

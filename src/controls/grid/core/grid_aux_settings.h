@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TLoomStringGrid;
 using TAuxNotify = std::function<void(TObject *Sender)>;
@@ -491,6 +492,10 @@ public:
     int CellCount() const { return FHasRecord ? std::max(FWidth, FRecord.ColumnExtent()) : Items()->Count(); }
     TObject *CellObject(int ACol) const;
     void SetCellObject(int ACol, TObject *AObject);
+    // Whether a cell's text is in the wide form, in either form of the row
+    // (the list keeps the columns that are: a list holds texts only).
+    bool WideForm(int ACol) const;
+    void SetWideForm(int ACol, bool Wide);
 
     // A large table can have tens of thousands of hidden rows made into
     // entries at once (a filter level's rows, read one by one): their entries
@@ -501,6 +506,7 @@ public:
 
 private:
     mutable std::unique_ptr<TStringList> FItems;
+    mutable std::vector<int> FWideCols; // with FItems: the columns in the wide form
     mutable TGridCellStore::TRowRecord FRecord;
     mutable bool FHasRecord = false;
     int FWidth = 0;

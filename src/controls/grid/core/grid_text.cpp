@@ -177,15 +177,15 @@ bool InsertURLAnchor(const QString &text, const QString &prefix, QString &result
 
 namespace {
 
-// The kind of a text by its start alone: 0 when only its tags can tell.
+// The kind of a text by its start alone: 0 when only its tags can tell. A
+// text that starts with "|\\" is no kind of its own: whether a cell holds
+// its text in the wide form is the cell's to say (a typed "|\\AB" is plain).
 int KindByStart(const QString &text)
 {
     if (text.startsWith(QStringLiteral("{\\")))
         return 2;
     if (text.startsWith(u'='))
         return 3;
-    if (text.startsWith(QStringLiteral("|\\")))
-        return 5;
     return 0;
 }
 

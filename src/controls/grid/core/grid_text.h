@@ -29,18 +29,20 @@ QString UnescapeNewLines(const QString &text);
 
 // "|\" followed by two characters per character (high byte, low byte).
 QString EncodeWideText(const QString &wide);
-// A text is in the wide form only when the whole of it is an encoding:
-// "|\", then pairs of characters below 256. A text a user typed may merely
-// start with "|\" (a path, a pattern): read as the wide form it would lose
-// characters ("|\abc" would come back "|\ab"), so it is a text of its own.
+// Whether a text can be an encoding at all: "|\", then pairs of characters
+// below 256. Only a cell set in the wide form is one (the grid's
+// IsWideCell): every even-length text of such characters after "|\" is a
+// valid encoding, so this never tells a typed text from a wide one; it
+// keeps a text that cannot be one from being decoded (it would lose
+// characters).
 bool IsWideText(QStringView text);
 // What a cell in the wide form holds for these characters: their encoding,
 // or no text at all for none. An empty encoding ("|\" alone) would be a
 // cell that reads as empty yet holds text (an export, a sort, a test for an
 // empty cell would take it for one with text).
 QString EncodeWideCell(const QString &wide);
-// The inverse of EncodeWideText; any text that is not in the wide form
-// comes back unchanged.
+// The inverse of EncodeWideText; a text that cannot be an encoding comes
+// back unchanged.
 QString DecodeWideText(const QString &text);
 
 // Wraps the link that starts at `prefix` (searched upper-cased) in an anchor
@@ -49,7 +51,9 @@ bool InsertURLAnchor(const QString &text, const QString &prefix, QString &result
 
 // The kind of a cell text: 0 plain, 1 HTML (only with html on, for a text
 // holding "</", "<B", "<I" or "<C", any case), 2 rich text ("{\\" first),
-// 3 formula ("=" first), 5 encoded wide text ("|\\" first).
+// 3 formula ("=" first). A text alone is never of the wide kind (5): a cell
+// in the wide form says so itself (the grid's IsWideCell), and a text that
+// only starts with "|\\" is plain.
 int GetCellTextKind(const QString &text, bool html);
 // The text up to its first line break (CR or LF).
 QString CutFirstLine(const QString &text);

@@ -293,7 +293,7 @@ void TLoomStringGrid::AssignCells(const TPersistent *Source)
     // comes with the stream code.
     for (int c = 0; c < s->TotalColCount(); ++c)
         for (int r = 0; r < s->RowCount(); ++r)
-            SetGridCells(c, r, s->GridCells(c, r));
+            SetGridCellsInForm(c, r, s->GridCells(c, r), s->CellWideForm(c, r));
 }
 
 void TLoomStringGrid::Loaded()
@@ -667,6 +667,12 @@ QString TLoomStringGrid::GetFormattedCell(int ACol, int ARow)
             return FormattedFloat(fmt, ACol, ARow, s);
     }
     return s;
+}
+
+QString TLoomStringGrid::ShownCellText(int ACol, int ARow)
+{
+    const QString text = GetFormattedCell(ACol, ARow);
+    return IsWideCell(ACol, ARow) ? gridtext::DecodeWideText(text) : text;
 }
 
 QString TLoomStringGrid::GetFloatFormat(int) { return FFloatFormat; }

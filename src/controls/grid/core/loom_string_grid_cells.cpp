@@ -115,10 +115,24 @@ void TLoomStringGrid::SetAllCells(int c, int r, const QString &Value)
         while (e->Items()->Count() <= c)
             e->Items()->Add(QString());
         e->Items()->Put(c, Value);
+        e->SetWideForm(c, false);
         return;
     }
     const int d = DisplRowIndex(r);
     SetCells(c, d, Value);
+    if (DisplColIndex(c) != c)
+        RepaintCell(DisplColIndex(c), d);
+}
+
+void TLoomStringGrid::SetAllWideCells(int c, int r, const QString &Value)
+{
+    if (TGridItem *e = (c >= 0 && r >= 0 && IsHiddenRow(r) ? HiddenEntry(HiddenEntries(), r) : nullptr)) {
+        SetAllCells(c, r, Value);
+        e->SetWideForm(c, !Value.isEmpty() && gridtext::IsWideText(Value));
+        return;
+    }
+    const int d = DisplRowIndex(r);
+    SetCellsInForm(c, d, Value, true);
     if (DisplColIndex(c) != c)
         RepaintCell(DisplColIndex(c), d);
 }
@@ -134,6 +148,7 @@ void TLoomStringGrid::SetAllGridCells(int c, int r, const QString &Value)
 {
     if (TGridItem *e = (IsHiddenRow(r) ? HiddenEntry(HiddenEntries(), r) : nullptr)) {
         e->Items()->Put(c, Value);
+        e->SetWideForm(c, false);
         return;
     }
     const int d = DisplRowIndex(r);

@@ -108,11 +108,20 @@ std::unique_ptr<TStringList> TLoomStringGrid::CopyRow(int ADisplRow) const
     return items;
 }
 
-void TLoomStringGrid::PasteRow(int ADisplRow, const TStringList &Items)
+void TLoomStringGrid::KeepRowAsList(TGridItem &Entry, int ADisplRow) const
 {
-    for (int c = 0; c < Items.Count(); ++c) {
-        SetGridCells(c, ADisplRow, Items.Get(c));
-        SetGridObjects(c, ADisplRow, Items.GetObject(c));
+    Entry.SetItems(CopyRow(ADisplRow));
+    for (int c = 0; c < ColCount(); ++c)
+        if (CellWideForm(c, ADisplRow))
+            Entry.SetWideForm(c, true);
+}
+
+void TLoomStringGrid::PasteRow(int ADisplRow, const TGridItem &Entry)
+{
+    const TStringList &items = *Entry.Items();
+    for (int c = 0; c < items.Count(); ++c) {
+        SetGridCellsInForm(c, ADisplRow, items.Get(c), Entry.WideForm(c));
+        SetGridObjects(c, ADisplRow, items.GetObject(c));
     }
 }
 
@@ -128,14 +137,14 @@ void TLoomStringGrid::RestoreHiddenRow(int ADisplRow, TGridItem &Entry)
     if (Entry.TakeRecord(record))
         StorePutRow(ADisplRow, std::move(record));
     else
-        PasteRow(ADisplRow, *Entry.Items());
+        PasteRow(ADisplRow, Entry);
 }
 
 void TLoomStringGrid::MoveRowData(int FromRow, int ToRow)
 {
     const int n = std::max(ColCount(), TotalColCount());
     for (int c = 0; c < n; ++c) {
-        SetGridCells(c, ToRow, GridCells(c, FromRow));
+        SetGridCellsInForm(c, ToRow, GridCells(c, FromRow), CellWideForm(c, FromRow));
         SetGridObjects(c, ToRow, GridObjects(c, FromRow));
     }
     SetRowHeights(ToRow, RowHeights(FromRow));
@@ -275,7 +284,7 @@ void TLoomStringGrid::HideRows(int FromRow, int ToRow)
         if (displ >= RowCount())
             break;
         auto *entry = static_cast<TGridItem *>(HiddenEntries().Insert(pos));
-        entry->SetItems(CopyRow(displ));
+        KeepRowAsList(*entry, displ);
         entry->SetIdx(r);
         entry->SetHeight(RowHeights(displ));
         ++pos;
@@ -303,7 +312,7 @@ void TLoomStringGrid::HideRowsEx(int FromRow, int ToRow)
     int taken = 0;
     for (int r = FromRow; r <= ToRow && D + taken < RowCount(); ++r, ++taken) {
         auto *entry = static_cast<TGridItem *>(HiddenEntries().Add());
-        entry->SetItems(CopyRow(D + taken));
+        KeepRowAsList(*entry, D + taken);
         entry->SetIdx(r);
         // No height is kept for these rows; they come back at the default height.
         entry->SetHeight(DefaultRowHeight());
@@ -340,7 +349,7 @@ void TLoomStringGrid::UnHideRows(int FromRow, int ToRow)
         InsertRowsInternal(D, 1, false);
         const int wide = ColCount();
         SetPlatformColCount(wide + FNumHidden);
-        PasteRow(D, *entry->Items());
+        PasteRow(D, *entry);
         SetPlatformColCount(wide);
         SetRowHeights(D, entry->Height());
         delete entry;

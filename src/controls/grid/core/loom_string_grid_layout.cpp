@@ -495,12 +495,7 @@ void TLoomStringGrid::RepaintRect(const TGridRect &r)
 
 void TLoomStringGrid::SwapCells(TGridCoord FromCell, TGridCoord ToCell)
 {
-    const QString t = GridCells(FromCell.X, FromCell.Y);
-    TObject *o = GridObjects(FromCell.X, FromCell.Y);
-    SetGridCells(FromCell.X, FromCell.Y, GridCells(ToCell.X, ToCell.Y));
-    SetGridObjects(FromCell.X, FromCell.Y, GridObjects(ToCell.X, ToCell.Y));
-    SetGridCells(ToCell.X, ToCell.Y, t);
-    SetGridObjects(ToCell.X, ToCell.Y, o);
+    SwapGridCells(FromCell.X, FromCell.Y, ToCell.X, ToCell.Y);
 }
 
 bool TLoomStringGrid::LastRowAboveSearchFooter()

@@ -291,7 +291,7 @@ void TLoomStringGrid::InsertCols(int ColIndex, int CCount)
     const int rows = std::max(RowCount(), 0);
     for (int r = 0; r < rows; ++r) {
         for (int c = total - 1; c >= ColIndex; --c) {
-            SetGridCells(c + CCount, r, GridCells(c, r));
+            SetGridCellsInForm(c + CCount, r, GridCells(c, r), CellWideForm(c, r));
             SetGridObjects(c + CCount, r, GridObjects(c, r));
         }
         for (int c = ColIndex; c < ColIndex + CCount; ++c) {
@@ -755,14 +755,8 @@ void TLoomStringGrid::SwapColumns(int ACol1, int ACol2)
         throw ELoomGridError(QStringLiteral("Invalid column accessed"));
     if (ACol1 == ACol2)
         return;
-    for (int r = 0; r < RowCount(); ++r) {
-        const QString t = GridCells(ACol1, r);
-        TObject *o = GridObjects(ACol1, r);
-        SetGridCells(ACol1, r, GridCells(ACol2, r));
-        SetGridObjects(ACol1, r, GridObjects(ACol2, r));
-        SetGridCells(ACol2, r, t);
-        SetGridObjects(ACol2, r, o);
-    }
+    for (int r = 0; r < RowCount(); ++r)
+        SwapGridCells(ACol1, r, ACol2, r);
     if (!IsHiddenColumn(ACol1) && !IsHiddenColumn(ACol2)) {
         const int d1 = DisplColIndex(ACol1);
         const int d2 = DisplColIndex(ACol2);
@@ -792,14 +786,8 @@ void TLoomStringGrid::SwapRows(int ARow1, int ARow2)
         throw ELoomGridError(QStringLiteral("Invalid row accessed"));
     if (ARow1 == ARow2)
         return;
-    for (int c = 0; c < TotalColCount(); ++c) {
-        const QString t = GridCells(c, ARow1);
-        TObject *o = GridObjects(c, ARow1);
-        SetGridCells(c, ARow1, GridCells(c, ARow2));
-        SetGridObjects(c, ARow1, GridObjects(c, ARow2));
-        SetGridCells(c, ARow2, t);
-        SetGridObjects(c, ARow2, o);
-    }
+    for (int c = 0; c < TotalColCount(); ++c)
+        SwapGridCells(c, ARow1, c, ARow2);
     const int h = RowHeights(ARow1);
     SetRowHeights(ARow1, RowHeights(ARow2));
     SetRowHeights(ARow2, h);
@@ -855,7 +843,11 @@ bool TLoomStringGrid::IsCell(const QString &SubStr, int &ACol, int &ARow) const
     return false;
 }
 
-bool TLoomStringGrid::IsWideCell(int ACol, int ARow) const { return GridCells(ACol, ARow).startsWith(u"|\\"); }
+bool TLoomStringGrid::IsWideCell(int ACol, int ARow) const
+{
+    const TPoint b = BaseCell(ACol, ARow);
+    return CellWideForm(b.X, b.Y);
+}
 
 void TLoomStringGrid::SelectCells(int FromCol, int FromRow, int ToCol, int ToRow)
 {

@@ -247,7 +247,9 @@ QString TLoomStringGrid::GetSaveCellText(int ACol, int ARow)
             }
         }
     }
-    const int kind = gridtext::GetCellTextKind(text, true);
+    // A cell in the wide form is saved as its encoding, whatever its pairs
+    // of characters read like.
+    const int kind = IsWideCell(ACol, ARow) ? 0 : gridtext::GetCellTextKind(text, true);
     if (kind == 1 && !FSaveWithHTML)
         text = HTMLStripTags(text);
     else if (kind == 2)

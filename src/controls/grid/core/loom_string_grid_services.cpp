@@ -148,7 +148,7 @@ QString TLoomStringGrid::GetWideCells(int ACol, int ARow) const
 void TLoomStringGrid::SetWideCells(int ACol, int ARow, const QString &Value)
 {
     ::CheckCell(ACol, ARow, TotalColCount(), RowCount());
-    SetCells(ACol, ARow, Value);
+    SetCellsInForm(ACol, ARow, Value, true);
 }
 
 // ---- look setters --------------------------------------------------------------------------------

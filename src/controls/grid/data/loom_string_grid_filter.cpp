@@ -81,11 +81,14 @@ bool TLoomStringGrid::RowPassesFilter(int ARow)
             owned = FilterText(*this, f, ARow, &TLoomStringGrid::GetCellValue);
             text = owned;
         }
-        text = TrimView(text);
-        if (text.startsWith(u"|\\")) {
+        // A cell in the wide form is tested as its characters (trimmed as
+        // characters: its pairs may end in a blank); any other text as it
+        // stands, whatever it reads like.
+        if (f.Data() != fcRow && IsWideCell(f.Column(), ARow)) {
             owned = gridtext::DecodeWideText(text.toString());
             text = owned;
         }
+        text = TrimView(text);
         bool match = false;
         if (f.Data() == fcRow) {
             match = AsciiUpperCase(text.toString()).contains(AsciiUpperCase(f.Condition()));

@@ -5,6 +5,7 @@
 
 #include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/core/grid_settings.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/data/filter_match.h"
 #include "controls/html/html_text.h"
 
@@ -66,11 +67,16 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
     // Without display hooks a cell outside merged areas shows its stored
     // text: it is read in place instead of being copied.
     const bool rawTexts = DisplayTextsStored();
+    // A cell in the wide form is searched as its characters; any other text
+    // as it stands, whatever it reads like.
     scan.CellText = [this, mapCols, hiddenRows, rawTexts](int c, int r, QString &scratch) -> QStringView {
         const int rc = mapCols ? RealColIndex(c) : c;
-        if (!hiddenRows && rawTexts && !PropsAt(rc, r))
+        if (!hiddenRows && rawTexts && !PropsAt(rc, r) && !CellWideForm(rc, r))
             return CellView(rc, r);
         scratch = hiddenRows ? AllCells(rc, r) : Cells(rc, r);
+        const int d = hiddenRows ? (IsHiddenRow(r) ? -1 : DisplRowIndex(r)) : r;
+        if (d >= 0 && IsWideCell(rc, d))
+            scratch = gridtext::DecodeWideText(scratch);
         return scratch;
     };
     if (!mapCols && !hiddenRows && rawTexts) {
@@ -78,13 +84,13 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
         // in place, a row at a time (or a cell of one, down a column).
         scan.StoredRow = [this](int r, TGridCellStore::RowTexts &row) {
             row = StoredRow(r);
-            return !row.HasObjects();
+            return !row.HasObjects() && !row.HasWideForm();
         };
         scan.StoredCells = [this](int c, int r, int count, QStringView *texts, std::uint8_t *inPlace) {
             StorePrefetchCells(c, r + count, count);
             for (int i = 0; i < count; ++i) {
                 const TGridCellStore::RowTexts row = StoredRow(r + i);
-                inPlace[i] = !row.HasObjects();
+                inPlace[i] = !row.HasObjects() && !row.HasWideForm();
                 if (inPlace[i])
                     texts[i] = row.Text(c);
             }
@@ -192,10 +198,17 @@ int TLoomStringGrid::Replace(const QString &OrigStr, const QString &NewStr, TFin
     TPoint at = Find(TPoint{-1, -1}, OrigStr, FindParams);
     while (at.X != -1) {
         const int rc = hiddenCols ? at.X : RealColIndex(at.X);
-        const QString old = hiddenRows ? AllCells(rc, at.Y) : Cells(rc, at.Y);
+        // A cell in the wide form is found by its characters: they are
+        // replaced, and it keeps its form.
+        const int d = hiddenRows ? (IsHiddenRow(at.Y) ? -1 : DisplRowIndex(at.Y)) : at.Y;
+        const bool wide = d >= 0 && IsWideCell(rc, d);
+        const QString stored = hiddenRows ? AllCells(rc, at.Y) : Cells(rc, at.Y);
+        const QString old = wide ? gridtext::DecodeWideText(stored) : stored;
         const QString now = FindReplaceAll(old, OrigStr, NewStr, caseSensitive);
         if (now != old) {
-            if (hiddenRows)
+            if (wide)
+                SetWideCells(rc, d, gridtext::EncodeWideCell(now));
+            else if (hiddenRows)
                 SetAllCells(rc, at.Y, now);
             else
                 SetCells(rc, at.Y, now);
@@ -216,7 +229,8 @@ int TLoomStringGrid::Search(const QString &S)
     if (col < 0 || col >= TotalColCount())
         return -1;
     for (int r = FixedRows(); r < RowCount(); ++r) {
-        const QString text = HTMLStripTags(Cells(col, r));
+        const QString stored = Cells(col, r);
+        const QString text = HTMLStripTags(IsWideCell(col, r) ? gridtext::DecodeWideText(stored) : stored);
         if (text.left(S.size()).toUpper() == S)
             return r;
     }

@@ -193,7 +193,7 @@ bool TLoomStringGrid::CheckCell(int Col, int Row)
     // characters (an upper-cased pair is another character, a trimmed one
     // breaks the form, a mark would wrap the pairs), and keeps its form.
     const QString text = Cells(Col, Row);
-    const bool wide = gridtext::IsWideText(text);
+    const bool wide = IsWideCell(Col, Row);
     const QString s = UnMarkText(wide ? gridtext::DecodeWideText(text) : text);
     if (checker->GotoCell()) {
         const int dc = DisplColIndex(Col);
@@ -210,7 +210,7 @@ bool TLoomStringGrid::CheckCell(int Col, int Row)
     // Characters the check left as they were keep their encoding, an empty
     // one too; characters it took away leave the cell empty.
     if (wide)
-        SetCells(Col, Row, t == s ? gridtext::EncodeWideText(t) : gridtext::EncodeWideCell(t));
+        SetWideCells(Col, Row, t == s ? gridtext::EncodeWideText(t) : gridtext::EncodeWideCell(t));
     else
         SetCells(Col, Row, t);
     return t == s;

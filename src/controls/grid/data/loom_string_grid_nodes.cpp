@@ -241,7 +241,7 @@ void TLoomStringGrid::ShowAllHiddenRowsInPlace()
     int s = oldCount - 1;
     for (int t = total - 1; t >= 0; --t) {
         if (e >= 0 && hidden[std::size_t(e)].first == t) {
-            PasteRow(t, *hidden[std::size_t(e)].second->Items());
+            PasteRow(t, *hidden[std::size_t(e)].second);
             SetRowHeights(t, hidden[std::size_t(e)].second->Height());
             --e;
         } else if (s >= 0) {
@@ -264,7 +264,7 @@ void TLoomStringGrid::HideShownRowsAtOnce(const std::vector<int> &Rows)
     SetPlatformColCount(wide + FNumHidden);
     for (int r : Rows) {
         auto *entry = static_cast<TGridItem *>(HiddenEntries().Add());
-        entry->SetItems(CopyRow(r));
+        KeepRowAsList(*entry, r);
         entry->SetIdx(r);
         entry->SetHeight(RowHeights(r));
     }
@@ -478,7 +478,7 @@ void TLoomStringGrid::InsertChildRow(int ARow, int InsertAt)
     if (IsNode(r) && at == 1) {
         // The node row's texts move into the new row below it.
         for (int c = 0; c < TotalColCount(); ++c) {
-            SetGridCells(c, r + 1, GridCells(c, r));
+            SetGridCellsInForm(c, r + 1, GridCells(c, r), CellWideForm(c, r));
             if (c > 0)
                 SetGridCells(c, r, QString());
         }

@@ -6,6 +6,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/data/grid_sort.h"
 
 #include "platform/rtl/exceptions.h"
@@ -144,10 +145,16 @@ public:
     }
 
     int SortColumnCount() override { return G.TotalColCount(); }
-    QString SortText(int ACol, int ARow) override { return Virtual ? G.Cells(ACol, ARow) : G.GridCells(ACol, ARow); }
+    // A cell in the wide form sorts by its characters; any other text as it
+    // stands, whatever it reads like.
+    QString SortText(int ACol, int ARow) override
+    {
+        const QString text = Virtual ? G.Cells(ACol, ARow) : G.GridCells(ACol, ARow);
+        return G.IsWideCell(ACol, ARow) ? gridtext::DecodeWideText(text) : text;
+    }
     bool SortTextInPlace(int ACol, int ARow, QStringView &Text) override
     {
-        if (!InPlace)
+        if (!InPlace || G.IsWideCell(ACol, ARow))
             return false;
         if (!Virtual) {
             Text = G.CellView(ACol, ARow);
@@ -173,7 +180,7 @@ public:
         // cell graphic, so its own stored text and no check box but the
         // row check boxes of column 0.
         const TGridCellStore::RowTexts row = G.StoredRow(ARow);
-        if (row.HasObjects())
+        if (row.HasObjects() || row.HasWideForm())
             return false;
         Text = row.Text(ACol);
         Check = OwnCellTypes ? ACol == 0 && G.FMouseActions->HotmailRowSelect() : SortIsCheckCell(ACol, ARow);
@@ -192,7 +199,7 @@ public:
         for (int i = 0; i < Count; ++i) {
             // As SortCellInPlace.
             const TGridCellStore::RowTexts row = G.StoredRow(ARow + i);
-            if (row.HasObjects()) {
+            if (row.HasObjects() || row.HasWideForm()) {
                 Checks[i] = 2;
                 continue;
             }
@@ -290,12 +297,7 @@ void TLoomStringGrid::SortSwapRows(int ARow1, int ARow2)
     }
     if (FSortSettings->SingleColumn()) {
         const int c = FSortSettings->Column();
-        const QString t = GridCells(c, ARow1);
-        TObject *o = GridObjects(c, ARow1);
-        SetGridCells(c, ARow1, GridCells(c, ARow2));
-        SetGridObjects(c, ARow1, GridObjects(c, ARow2));
-        SetGridCells(c, ARow2, t);
-        SetGridObjects(c, ARow2, o);
+        SwapGridCells(c, ARow1, c, ARow2);
         return;
     }
     // Whole rows (every real column, cell properties with them) change place

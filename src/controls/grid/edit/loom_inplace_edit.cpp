@@ -61,9 +61,10 @@ void TLoomInplaceEdit::UpdateContents()
     FGrid->FNoEditChange = true;
     TInplaceEdit::UpdateContents();
     // A cell in the wide form is edited as its characters; the grid keeps
-    // its form as the text goes back. A text that only starts like one is
-    // edited as it stands.
-    FGrid->FEditWide = gridtext::IsWideText(Text());
+    // its form as the text goes back. Any other text is edited as it
+    // stands, whatever it reads like.
+    const TPoint b = FGrid->BaseCell(FGrid->RealCol(), FGrid->Row());
+    FGrid->FEditWide = FGrid->CellWideForm(b.X, b.Y) && gridtext::IsWideText(Text());
     if (FGrid->FEditWide) {
         SetText(FGrid->EditorTextOf(Text()));
         SetOriginalText(Text());

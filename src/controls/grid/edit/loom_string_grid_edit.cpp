@@ -205,7 +205,9 @@ void TLoomStringGrid::BeginCellEditAt(int ACol, int ARow)
     FOldCol = ACol;
     FOldRow = ARow;
     const int rc = RealColIndex(ACol);
-    FOldCellText = rc >= 0 && ARow >= 0 && ARow < RowCount() && rc < TotalColCount() ? GridCells(rc, ARow) : QString();
+    const bool inside = rc >= 0 && ARow >= 0 && ARow < RowCount() && rc < TotalColCount();
+    FOldCellText = inside ? GridCells(rc, ARow) : QString();
+    FOldCellWide = inside && CellWideForm(rc, ARow);
     // Texts are UTF-16 already: the wide text is the same text.
     FOldCellTextWide = FOldCellText;
     FOldModifiedValue = FGridModified;
@@ -278,7 +280,8 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
     // A custom editor and the rich editor take the cell's own text; the
     // others show the characters of a cell in the wide form (a text that
     // only starts like one is shown as it stands).
-    FEditWide = EditControl != edCustom && EditControl != edRichEdit && gridtext::IsWideText(GetEditText(ACol, ARow));
+    FEditWide = EditControl != edCustom && EditControl != edRichEdit && IsWideCell(rc, ARow)
+                && gridtext::IsWideText(GetEditText(ACol, ARow));
     switch (EditControl) {
     case edComboEdit:
     case edComboList: {
@@ -648,16 +651,18 @@ bool TLoomStringGrid::ValidateCell(const QString &NewValue)
     Navigation()->SetAdvanceOnEnter(advance);
     FNewCellText = Value;
     if (valid) {
-        SetCells(ACol, ARow, Value);
+        // A wide validation stores the characters in the wide form; any
+        // other stores a plain text, whatever it reads like.
+        SetCellsInForm(ACol, ARow, Value, FValidatingWide);
         int bc = ACol;
         int br = ARow;
         if (FindBaseCell(ACol, ARow, bc, br) && (bc != ACol || br != ARow))
-            SetCells(bc, br, Value);
+            SetCellsInForm(bc, br, Value, FValidatingWide);
     } else {
         // The editor stays open on the cell with the handler's value; the
         // cell keeps the text it had (the typed text reached it while typing).
         FLastValidation = false;
-        SetCells(ACol, ARow, FOldCellText);
+        SetCellsInForm(ACol, ARow, FOldCellText, FOldCellWide);
         FEditing = true;
         ShowInvalidEntryBalloon();
     }
@@ -765,7 +770,7 @@ bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
         && Value != EditorTextOf(FOldCellText)) {
         FNewCellText = EditorTextOf(FOldCellText);
         if (!EditRowGone())
-            SetCells(RealColIndex(FOldCol), FOldRow, FOldCellText);
+            SetCellsInForm(RealColIndex(FOldCol), FOldRow, FOldCellText, FOldCellWide);
         FLastValidation = false;
         FEditing = true;
         return false;
@@ -784,12 +789,13 @@ bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
 bool TLoomStringGrid::ValidateCellText(const QString &Value)
 {
     // An editor that gives the cell's text in the cell's own form (an edit
-    // link, the rich editor): a value in the wide form, or no text for a
-    // cell that was wide as the edit began, is a wide cell's and takes the
+    // link, the rich editor): for a cell that was in the wide form as the
+    // edit began, an encoding or no text is the wide cell's and takes the
     // wide validation as the grid's own editors do (the characters are
     // validated, the answer is stored encoded, no characters leave the cell
-    // empty); any other value is a plain text, validated as it stands.
-    const bool wide = gridtext::IsWideText(Value) || (Value.isEmpty() && gridtext::IsWideText(FOldCellText));
+    // empty); any other value, and any value of a plain cell, is a plain
+    // text, validated as it stands.
+    const bool wide = FOldCellWide && (gridtext::IsWideText(Value) || Value.isEmpty());
     if (!wide)
         return ValidateCell(Value);
     const bool validating = FEditing && !FValidating;
@@ -812,16 +818,75 @@ QString TLoomStringGrid::CellTextOf(const QString &EditorText) const
 
 QString TLoomStringGrid::WideCellText(const QString &Chars) const
 {
-    if (FOldCellText.size() == 2 + 2 * Chars.size() && gridtext::IsWideText(FOldCellText)
-        && gridtext::DecodeWideText(FOldCellText) == Chars)
+    if (FOldCellWide && FOldCellText.size() == 2 + 2 * Chars.size() && gridtext::DecodeWideText(FOldCellText) == Chars)
         return FOldCellText;
     return gridtext::EncodeWideCell(Chars);
 }
 
+namespace {
+
+// The form the grid's writes take while it lives.
+class TWriteForm
+{
+public:
+    TWriteForm(signed char &form, bool wide) : FForm(form), FWas(form) { FForm = wide ? 1 : 0; }
+    ~TWriteForm() { FForm = FWas; }
+    TWriteForm(const TWriteForm &) = delete;
+    TWriteForm &operator=(const TWriteForm &) = delete;
+
+private:
+    signed char &FForm;
+    signed char FWas;
+};
+
+} // namespace
+
+void TLoomStringGrid::SetCellsInForm(int ACol, int ARow, const QString &Value, bool Wide)
+{
+    const TWriteForm form(FWriteForm, Wide);
+    SetCells(ACol, ARow, Value);
+}
+
+void TLoomStringGrid::SetGridCellsInForm(int ACol, int ARow, const QString &Value, bool Wide)
+{
+    const TWriteForm form(FWriteForm, Wide);
+    SetGridCells(ACol, ARow, Value);
+}
+
+void TLoomStringGrid::SwapGridCells(int ACol1, int ARow1, int ACol2, int ARow2)
+{
+    const QString t = GridCells(ACol1, ARow1);
+    const bool w = CellWideForm(ACol1, ARow1);
+    TObject *o = GridObjects(ACol1, ARow1);
+    SetGridCellsInForm(ACol1, ARow1, GridCells(ACol2, ARow2), CellWideForm(ACol2, ARow2));
+    SetGridObjects(ACol1, ARow1, GridObjects(ACol2, ARow2));
+    SetGridCellsInForm(ACol2, ARow2, t, w);
+    SetGridObjects(ACol2, ARow2, o);
+}
+
+bool TLoomStringGrid::WritesWideForm(int ACol, int ARow, const QString &Text) const
+{
+    if (FWriteForm >= 0)
+        return FWriteForm == 1 && gridtext::IsWideText(Text);
+    // An open edit of a cell in the wide form writes the characters typed
+    // back into the cell (and its merged area's base cell) encoded.
+    if (!FEditWide || !FOldCellWide || !gridtext::IsWideText(Text))
+        return false;
+    const bool open = FSpecialEditor ? FEditActive : InplaceEditor() && InplaceEditor()->Visible();
+    if (!open)
+        return false;
+    const int rc = RealColIndex(FOldCol);
+    if (ACol == rc && ARow == FOldRow)
+        return true;
+    const TPoint b = BaseCell(rc, FOldRow);
+    return ACol == b.X && ARow == b.Y;
+}
+
 void TLoomStringGrid::RestoreCellCache()
 {
-    SetCells(RealCol(), Row(), FCellCache);
-    SetCells(RealCol(), Row(), Cells(RealCol(), Row()));
+    // The text the cell had as the edit began, in the form it had.
+    SetCellsInForm(RealCol(), Row(), FCellCache, FOldCellWide);
+    SetCellsInForm(RealCol(), Row(), Cells(RealCol(), Row()), FOldCellWide);
 }
 
 // ---- the cell-change gate ----------------------------------------------------------------------------

@@ -283,19 +283,10 @@ void TLoomStringGrid::MarkModified(const TPoint &, const TGridRect &Target, TCli
 bool TLoomStringGrid::PasteFieldWithEvents(int ACol, int ARealCol, int ARow, QString Value)
 {
     bool allow = true;
-    // Only a whole encoding is a wide field: one that merely starts with
-    // "|\" is pasted as the text it is, every character kept.
-    if (gridtext::IsWideText(Value)) {
-        QString wide = gridtext::DecodeWideText(Value);
-        if (OnClipboardBeforePasteWideCell)
-            OnClipboardBeforePasteWideCell(this, ACol, ARow, wide, allow);
-        if (!allow)
-            return false;
-        StoreCellValue(ARealCol, ARow, gridtext::EncodeWideCell(wide));
-        if (OnClipboardAfterPasteWideCell)
-            OnClipboardAfterPasteWideCell(this, ACol, ARow, wide);
-        return true;
-    }
+    // A pasted field is a plain text, whatever it reads like: the clipboard
+    // carries no form, and a field that reads like an encoding (a typed
+    // "|\AB" copied elsewhere) is as likely plain. Its characters are
+    // pasted as they stand, through the plain events.
     if (OnClipboardBeforePasteCell)
         OnClipboardBeforePasteCell(this, ACol, ARow, Value, allow);
     if (!allow)
@@ -348,8 +339,7 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     // The columns the block can reach, with their real columns.
     const int colEnd = std::min(ColCount() - FixedRightCols(), ACol + wantCols);
     const std::vector<int> real = RealColumns(*this, ACol, colEnd - 1);
-    const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell || OnClipboardBeforePasteWideCell
-                        || OnClipboardAfterPasteWideCell;
+    const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell;
     // Without an undo object and without paste events a plain cell (no
     // properties, merges or check box) needs no cell rule: its text goes
     // straight into the store and the grid is repainted once at the end.

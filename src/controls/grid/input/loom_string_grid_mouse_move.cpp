@@ -459,8 +459,11 @@ void TLoomStringGrid::FillCellHint(TCellHintInfo &Info)
         QString wide;
         DoGridHint(RCol, ARow, Info.HintStr, wide);
     }
+    // The hint window reads a hint that starts with "|\\" as the wide form
+    // of its text (its own convention for hint texts): such a hint goes to
+    // it unescaped, as an HTML one does.
     const int kind = gridtext::GetCellTextKind(Info.HintStr, true);
-    Info.HTMLWindow = FUseInternalHintClass && (kind == 1 || kind == 5);
+    Info.HTMLWindow = FUseInternalHintClass && (kind == 1 || Info.HintStr.startsWith(u"|\\"));
     Info.HintPos = ClientToScreen(pos);
 }
 

@@ -386,7 +386,7 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
             f.Assign(*C.Font());
             return f;
         }();
-        const QString text = GetFormattedCell(P.RCol, P.Row);
+        const QString text = ShownCellText(P.RCol, P.Row);
         const int angle = g->CellAngle();
         C.Font()->SetOrientation(angle * 10);
         const TRect rr(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2);

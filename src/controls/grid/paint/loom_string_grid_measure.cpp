@@ -93,8 +93,8 @@ TSize TLoomStringGrid::GetCellTextSize(int ACol, int ARow, bool VS, bool SB)
 
 TSize TLoomStringGrid::MeasureCellText(int RCol, int DCol, bool VS, bool SB, int ARow)
 {
-    QString text = GetFormattedCell(RCol, ARow);
-    if (gridtext::GetCellTextKind(text, FEnableHTML) == 1)
+    QString text = ShownCellText(RCol, ARow);
+    if (!IsWideCell(RCol, ARow) && gridtext::GetCellTextKind(text, FEnableHTML) == 1)
         text = HTMLStripTags(text);
     const bool fixed = ARow < FixedRows() || DCol < FixedCols();
     const QFont font = CellFontOf(fixed ? FFixedFont : *Font(), PropsAt(RCol, ARow));

@@ -79,8 +79,9 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     // the same string (see TLongTextFacts): a repaint looks only at what shows.
     gridtext::TLongTextFacts &facts = LongTextFacts();
     facts.Forget();
-    QString text = GetFormattedCell(P.RCol, ARow);
-    int kind = facts.Kind(text, FEnableHTML);
+    QString text = ShownCellText(P.RCol, ARow);
+    // A cell in the wide form shows its characters by the plain path.
+    int kind = IsWideCell(P.RCol, ARow) ? 0 : facts.Kind(text, FEnableHTML);
     if (kind == 3) {
         text = GetCellValue(P.RCol, ARow);
         kind = facts.Kind(text, FEnableHTML);

@@ -172,7 +172,7 @@ QString TGridPrintJob::CellText(int col, int row) const
     const int rc = FGrid.RealColIndex(col);
     if (FGrid.HasCellProperties(rc, row) && DataKind(FGrid.CellTypes(rc, row)))
         return QString();
-    return FGrid.GetFormattedCell(rc, row);
+    return FGrid.ShownCellText(rc, row);
 }
 
 QFont TGridPrintJob::CellFont(int col, int row) const
