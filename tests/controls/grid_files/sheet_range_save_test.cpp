@@ -406,6 +406,10 @@ TEST_F(SheetRangeSave, EveryShapeOfCellsAroundTheRange)
          "<dimension ref=\"A1\"/><sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
          "header=\"0.3\" footer=\"0.3\"/>",
          {"A1=n", "B1=1", "A2=123", "C2=x"}},
+        {"a sheet without its cells' element",
+         "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><pageMargins left=\"0.7\" right=\"0.7\" "
+         "top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>",
+         {"A1=n", "B1=1", "A2=123", "C2=x"}},
         {"rows below only, the written rows before them",
          "<sheetData><row r=\"7\"><c r=\"B7\"><f>B1*2</f><v>0</v></c></row></sheetData>",
          {"A1=n", "B1=1", "A2=123", "C2=x", "B7==B1*2"}},
@@ -434,6 +438,25 @@ TEST_F(SheetRangeSave, EveryShapeOfCellsAroundTheRange)
         EXPECT_EQ(cells[1], QStringList({QStringLiteral("Other"), QStringLiteral("A1=s0"),
                                          QStringLiteral("B1==Data!A1&Data!D1")}))
             << c.What;
+    }
+    // What openpyxl does not read, in the part: the used range grows to
+    // cover the range, and the spans of its rows.
+    const struct {
+        QByteArray Data;
+        QList<QByteArray> Holds;
+    } parts[] = {
+        {cases[0].Data, {"<dimension ref=\"A1:E3\"/>", "<row r=\"1\" spans=\"1:3\">", "<row r=\"2\" spans=\"1:4\">"}},
+        {cases[4].Data, {"<dimension ref=\"A1:C2\"/>", "<sheetData><row r=\"1\">"}},
+        {cases[5].Data, {"</sheetViews><sheetData><row r=\"1\">", "</sheetData><pageMargins "}},
+    };
+    for (const auto &c : parts) {
+        const QString path = Path(QStringLiteral("part.xlsx"));
+        QFile::remove(path);
+        SavePackage(path, Book(c.Data));
+        Save(path, QStringLiteral("Data"), rows);
+        const QByteArray sheet = gridzip::TZipPackage::Load(path).Part(QStringLiteral("xl/worksheets/sheet1.xml"));
+        for (const QByteArray &h : c.Holds)
+            EXPECT_TRUE(sheet.contains(h)) << h.toStdString() << "\n" << sheet.toStdString();
     }
 }
 
@@ -582,6 +605,14 @@ TEST_F(SheetRangeSave, TheSheetWrittenIsTheOneTheReaderReads)
         const QList<QStringList> cells = Cells(path);
         ASSERT_FALSE(cells.isEmpty());
         EXPECT_EQ(cells[0], QStringList({"Data", "A1=w", "B1=ü€"}));
+        // Declared in another encoding.
+        QFile::remove(path);
+        p[QStringLiteral("xl/worksheets/sheet1.xml")] =
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet xmlns=\"" + kMain +
+            "\"><sheetData><row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>\xFC</t></is></c></row></sheetData></worksheet>";
+        SavePackage(path, p);
+        Save(path, QStringLiteral("Data"), rows);
+        EXPECT_EQ(Cells(path).value(0), QStringList({"Data", "A1=w", "B1=ü"}));
     }
     struct TCase {
         const char *What;
