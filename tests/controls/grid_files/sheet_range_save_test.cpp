@@ -423,6 +423,10 @@ TEST_F(SheetRangeSave, EveryShapeOfCellsAroundTheRange)
          "<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\">{1,2;3,4}</f><v>1</v></c><c r=\"B1\">"
          "<v>2</v></c></row><row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c></row></sheetData>",
          {"A1=n", "B1=1", "A2=123", "C2=x"}},
+        {"cells whose references put them elsewhere than their rows: into the range, and out of it",
+         "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"F4\"><v>4</v></c></row><row r=\"5\"><c r=\"B2\">"
+         "<v>9</v></c><c r=\"E5\"><v>5</v></c></row></sheetData>",
+         {"A1=n", "B1=1", "A2=123", "C2=x", "F4=4", "E5=5"}},
         {"a prefixed worksheet",
          "<x:sheetData xmlns:x=\"" + kMain + "\"><x:row x:r=\"1\"><x:c r=\"F1\"><x:v>6</x:v></x:c></x:row></x:sheetData>",
          {"A1=n", "B1=1", "F1=6", "A2=123", "C2=x"}},

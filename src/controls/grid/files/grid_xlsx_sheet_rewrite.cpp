@@ -664,13 +664,17 @@ private:
                                      .arg(rowNo)
                                      .arg(FJob.SheetName));
             col = c;
-            if (c <= FWidth) {
-                styles[size_t(c - 1)] = RawValue("s");
-                had[size_t(c - 1)] = true;
-                DropTargetCell(rowNo, c);
+            // A cell stands where its reference puts it, as a reader places
+            // it, also in another row.
+            if (r <= FHeight && c <= FWidth) {
+                if (r == rowNo) {
+                    styles[size_t(c - 1)] = RawValue("s");
+                    had[size_t(c - 1)] = true;
+                }
+                DropTargetCell(r, c);
             } else {
                 tail += FXml.RawBefore();
-                CopyCell(tail, rowNo, c, !hasRef);
+                CopyCell(tail, r, c, !hasRef);
             }
         }
         FOut += start;
@@ -684,13 +688,11 @@ private:
     }
 
     // A row outside the target, copied; only a cell that shared a formula
-    // whose first cell the target replaced changes.
+    // whose first cell the target replaced changes, and a cell whose
+    // reference puts it into the target goes (a reader would take it for
+    // the written one).
     void OtherRow(int rowNo)
     {
-        if (FShared.isEmpty()) {
-            CopyElement(FOut, false);
-            return;
-        }
         FOut += FXml.RawToken();
         if (EndsEmpty(FXml.RawToken())) {
             Next();
@@ -716,8 +718,12 @@ private:
             if (FXml.Attribute("r", v) && !ParseCellRef(v, r, c))
                 throw EXlsxError(QStringLiteral("Bad cell reference \"%1\" in the sheet \"%2\"").arg(v, FJob.SheetName));
             col = c;
+            if (r <= FHeight && c <= FWidth) {
+                DropTargetCell(r, c);
+                continue;
+            }
             FOut += FXml.RawBefore();
-            CopyCell(FOut, rowNo, c, false);
+            CopyCell(FOut, r, c, false);
         }
     }
 
