@@ -14,7 +14,8 @@
 //    workbook is left on disk byte for byte;
 //  - a written workbook opens, keeps the sheets it had, holds the sheet of
 //    that name, and that sheet reads back the table's texts;
-//  - a sheet written into keeps every cell outside the range as it read;
+//  - a sheet written into keeps every cell outside the range as it read (a
+//    sheet the reader refused before may stay refused);
 //  - every other sheet reads back as it did (the same cells, or refused as
 //    before): the written sheet never lands in another sheet's part;
 //  - a part the package held stays while a relationship of the written
@@ -367,6 +368,10 @@ extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
             SheetRead(book, index, true) != outsideBefore)
             Fail("a cell outside the written range changed", outsideBefore + QStringLiteral(" / ") +
                                                                  SheetRead(book, index, true));
+        // A sheet the reader refused keeps what it refused outside the
+        // written range (a shared string the workbook lacks): still refused.
+        if (written >= 0 && outsideBefore == QLatin1String("refused") && SheetRead(book, index) == QLatin1String("refused"))
+            return 0;
         const gridxlsx::TSheetCells cells = book.ReadSheet(index);
         QString a1, b1, c2;
         for (const gridxlsx::TSheetCell &c : cells.Cells) {
