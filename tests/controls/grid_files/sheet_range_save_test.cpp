@@ -558,6 +558,13 @@ TEST_F(SheetRangeSave, RefusalsLeaveTheFileAsItWas)
     SavePackage(path, Book("<sheetData><row r=\"1\"><c r=\"B1\"><f t=\"array\" ref=\"B1:C2\">{1,2;3,4}</f><v>1</v>"
                            "</c></row></sheetData>"));
     EXPECT_TRUE(Refusal(path, QStringLiteral("Data"), rows).contains(QLatin1String("B1:C2")));
+    // Cut by the range's last row only, and by its last column only.
+    for (const char *ref : {"A1:B2", "A1:C1"}) {
+        QFile::remove(path);
+        SavePackage(path, Book("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"" + QByteArray(ref) +
+                               "\">1</f><v>1</v></c></row></sheetData>"));
+        EXPECT_TRUE(Refusal(path, QStringLiteral("Data"), rows).contains(QLatin1String(ref))) << ref;
+    }
 
     QFile::remove(path);
     SavePackage(path, Book("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><bad>"));
@@ -713,6 +720,46 @@ TEST_F(SheetRangeSave, TheCalculationChainDropsTheCellsReplaced)
     QFile::copy(path, before);
     Save(path, QStringLiteral("Data"), {{QStringLiteral("v")}});
     EXPECT_EQ(ChangedParts(before, path), QList<QStringList>({{QStringLiteral("xl/worksheets/sheet1.xml")}}));
+}
+
+// A Strict workbook (another namespace for everything) saved into its first
+// sheet: the grid's reader finds every other cell and sheet as before, and
+// only the sheet (and the calculation chain, where a formula went) changed.
+TEST_F(SheetRangeSave, AStrictWorkbookChangesOnlyInItsSheet)
+{
+    const QString original = Fixture("edr-strict-TestOpen.xlsx");
+    const QString path = Path(QStringLiteral("strict.xlsx"));
+    ASSERT_TRUE(QFile::copy(original, path));
+    const QStringList names = Grid->GetXLSSheets(path);
+    ASSERT_FALSE(names.isEmpty());
+    std::map<QString, QList<QStringList>> before;
+    for (const QString &name : names) {
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->LoadFromXLSSheet(path, name);
+        before[name] = CellsOf(*g);
+    }
+    const QList<QStringList> rows = {{QStringLiteral("s1"), QStringLiteral("2")}, {QString(), QStringLiteral("s4")}};
+    Save(path, names[0], rows);
+    for (const QString &name : names) {
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->LoadFromXLSSheet(path, name);
+        QList<QStringList> want = before[name];
+        if (name == names[0])
+            for (int r = 0; r < 2; ++r) {
+                while (want.size() <= r)
+                    want << QStringList();
+                for (QStringList &row : want)
+                    while (row.size() < 2)
+                        row << QString();
+                want[r][0] = rows[r][0];
+                want[r][1] = rows[r][1];
+            }
+        EXPECT_EQ(CellsOf(*g), want) << name.toStdString();
+    }
+    for (const QStringList &changed : ChangedParts(original, path))
+        EXPECT_TRUE(changed[0] == QLatin1String("xl/worksheets/sheet1.xml") ||
+                    changed[0] == QLatin1String("xl/calcChain.xml"))
+            << changed[0].toStdString();
 }
 
 // Formulas moved as a cell that shares them reads them.
