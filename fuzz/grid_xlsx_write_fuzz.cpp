@@ -6,11 +6,16 @@
 // Bit 3 set gives the sheets comments, drawings, a chart, a table and a
 // picture both drawings show (Data names them where a worksheet does), and
 // bits 4-6 pick one of those parts instead.
+// Sheet1 holds cells outside the range the table is written to (A1:C2):
+// beside it, below it, a shared formula whose first cell lies inside, an
+// array formula, cells placed by their order, a rich string.
 // Invariants:
 //  - writing raises nothing but the program's own errors, and a refused
 //    workbook is left on disk byte for byte;
 //  - a written workbook opens, keeps the sheets it had, holds the sheet of
 //    that name, and that sheet reads back the table's texts;
+//  - a sheet written into keeps every cell outside the range as it read (a
+//    sheet the reader refused before may stay refused);
 //  - every other sheet reads back as it did (the same cells, or refused as
 //    before): the written sheet never lands in another sheet's part;
 //  - a part the package held stays while a relationship of the written
@@ -31,6 +36,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <memory>
 #include <pugixml.hpp>
 
@@ -81,8 +87,14 @@ QByteArray Wrapped(int which, const QByteArray &bytes, bool extra)
              "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>"},
         {"xl/worksheets/sheet1.xml",
          QByteArray(kHead) + "<worksheet xmlns=\"" + kMain +
-             "\"><dimension ref=\"A1:B2\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>4.5</v>"
-             "</c></row><row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>in</t></is></c></row></sheetData></worksheet>"},
+             "\"><dimension ref=\"A1:E5\"/><sheetData><row r=\"1\" spans=\"1:5\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+             "<c r=\"B1\" s=\"1\"><f t=\"shared\" ref=\"B1:B4\" si=\"0\">A1&amp;\"x\"</f><v>4.5</v></c><c r=\"E1\" "
+             "t=\"str\"><f>B1</f><v>onex</v></c></row><row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>in</t></is></c>"
+             "<c t=\"s\"><v>1</v></c><c><v>7</v></c></row><row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>3</v>"
+             "</c></row><row><c r=\"A4\"><f t=\"array\" ref=\"A4:A5\">1+1</f><v>2</v></c><c r=\"B4\"><f t=\"shared\" "
+             "si=\"0\"/><v>4</v></c></row><row r=\"5\"><c r=\"A5\"><v>2</v></c><c r=\"E5\" t=\"inlineStr\"><is><r><t>"
+             "ri</t></r><r><t>ch</t></r></is></c></row></sheetData><mergeCells count=\"1\"><mergeCell ref=\"B2:D3\"/>"
+             "</mergeCells></worksheet>"},
         {"xl/sharedStrings.xml",
          QByteArray(kHead) + "<sst xmlns=\"" + kMain + "\" count=\"2\" uniqueCount=\"2\"><si><t>one</t></si><si><r><t>tw</t>"
                                                         "</r><r><t>o</t></r></si></sst>"},
@@ -265,15 +277,24 @@ QString ShownAndLost(const gridzip::TZipPackage &before, const gridzip::TZipPack
     return {};
 }
 
-// A sheet's cells as one text, or "refused" when it cannot be read.
-QString SheetRead(const gridxlsx::TWorkbook &book, int index)
+// A sheet's cells as one text, or "refused" when it cannot be read; with
+// `outside`, only the cells outside the range the table is written to
+// (A1:C2), in the order of their places.
+QString SheetRead(const gridxlsx::TWorkbook &book, int index, bool outside = false)
 {
     try {
         const gridxlsx::TSheetCells cells = book.ReadSheet(index);
-        QString out = QStringLiteral("%1 %2 %3 %4:").arg(cells.Used.FirstRow).arg(cells.Used.FirstCol)
-                          .arg(cells.Used.LastRow).arg(cells.Used.LastCol);
+        QString out = outside ? QString()
+                              : QStringLiteral("%1 %2 %3 %4:").arg(cells.Used.FirstRow).arg(cells.Used.FirstCol)
+                                    .arg(cells.Used.LastRow).arg(cells.Used.LastCol);
+        std::map<std::pair<int, int>, QString> placed;
         for (const gridxlsx::TSheetCell &c : cells.Cells)
-            out += QStringLiteral("|%1,%2=").arg(c.Row).arg(c.Col) + cells.Text(c).toString();
+            if (!outside)
+                out += QStringLiteral("|%1,%2=").arg(c.Row).arg(c.Col) + cells.Text(c).toString();
+            else if (c.Row > 2 || c.Col > 3)
+                placed[{c.Row, c.Col}] = cells.Text(c).toString();
+        for (const auto &[at, text] : placed)
+            out += QStringLiteral("|%1,%2=").arg(at.first).arg(at.second) + text;
         return out;
     } catch (const Exception &) {
         return QStringLiteral("refused");
@@ -319,12 +340,15 @@ extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
 
     QStringList had, hadRead;
     int written = -1;
+    QString outsideBefore;
     try {
         const gridxlsx::TWorkbook old(gridzip::TZipPackage::FromBytes(file));
         had = old.SheetNames();
         written = old.FindSheet(sheet);
         for (int i = 0; i < had.size(); ++i)
             hadRead << (i == written ? QString() : SheetRead(old, i));
+        if (written >= 0)
+            outsideBefore = SheetRead(old, written, true);
     } catch (const Exception &) {
         // Written over a file that was no workbook: only a refusal may do that.
         Fail("a file that is no workbook was written into");
@@ -340,6 +364,14 @@ extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
         const int index = book.FindSheet(sheet);
         if (index < 0)
             Fail("the written sheet is not in the workbook", sheet);
+        if (written >= 0 && outsideBefore != QLatin1String("refused") &&
+            SheetRead(book, index, true) != outsideBefore)
+            Fail("a cell outside the written range changed", outsideBefore + QStringLiteral(" / ") +
+                                                                 SheetRead(book, index, true));
+        // A sheet the reader refused keeps what it refused outside the
+        // written range (a shared string the workbook lacks): still refused.
+        if (written >= 0 && outsideBefore == QLatin1String("refused") && SheetRead(book, index) == QLatin1String("refused"))
+            return 0;
         const gridxlsx::TSheetCells cells = book.ReadSheet(index);
         QString a1, b1, c2;
         for (const gridxlsx::TSheetCell &c : cells.Cells) {

@@ -424,10 +424,14 @@ TEST_F(OtherWriterPackages, PartNamesMatchWithoutRegardToCase)
     EXPECT_FALSE(names.contains(QStringLiteral("xl/worksheets/sheet1.xml")));
     EXPECT_TRUE(names.contains(QStringLiteral("xl/worksheets/sheet2.xml")));
     EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Added")}));
-    for (const QString &sheet : {QStringLiteral("Sheet1"), QStringLiteral("Added")}) {
-        g->LoadFromXLSSheet(path, sheet);
-        EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("new"), QStringLiteral("2")}}));
-    }
+    g->LoadFromXLSSheet(path, QStringLiteral("Added"));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("new"), QStringLiteral("2")}}));
+    // Sheet1 keeps every cell but the two saved.
+    QList<QStringList> sheet1 = other.mid(1);
+    sheet1[0][0] = QStringLiteral("new");
+    sheet1[0][1] = QStringLiteral("2");
+    g->LoadFromXLSSheet(path, QStringLiteral("Sheet1"));
+    EXPECT_EQ(CellsOf(*g), sheet1);
 }
 
 } // namespace

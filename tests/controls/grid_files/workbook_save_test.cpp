@@ -262,6 +262,7 @@ TEST_F(WorkbookSave, ASavedSheetGetsAPartOfItsOwnAndNoOtherSheetChanges)
         bool Moves = true;       // the sheet gets a part of its own
         bool HadItsPart = false; // the package held the part Data names
         bool NoTarget = false;   // Data's relationship has no target at all
+        bool Refused = false;    // Data's part is no worksheet
     };
     const TCase cases[] = {
         {"a name one byte longer than an entry holds", "worksheets/" + twoByteLetters + ".xml"},
@@ -271,7 +272,8 @@ TEST_F(WorkbookSave, ASavedSheetGetsAPartOfItsOwnAndNoOtherSheetChanges)
         {"Sheet1's part from the root", "/xl/worksheets/sheet1.xml"},
         {"Sheet1's part with a percent escape", "worksheets/sheet%31.xml"},
         {"Sheet1's relationship", "worksheets/sheet9.xml", "rId1"},
-        {"the shared strings Sheet1 shows", "sharedStrings.xml"},
+        // No worksheet: refused, the file as it was.
+        {"the shared strings Sheet1 shows", "sharedStrings.xml", "rId3", false, false, false, true},
         // Names that resolve to a folder holding other parts: the entry
         // written there would sit beside the folder, and no reader finds it.
         {"an empty name (the workbook's folder)", ""},
@@ -305,12 +307,30 @@ TEST_F(WorkbookSave, ASavedSheetGetsAPartOfItsOwnAndNoOtherSheetChanges)
             SCOPED_TRACE(save);
             const QList<QStringList> saved = {{QStringLiteral("saved %1").arg(save), QStringLiteral("x")}};
             Fill(*Grid, saved);
+            if (c.Refused) {
+                const QByteArray old = ReadBytes(path);
+                EXPECT_THROW(Grid->SaveToXLSSheet(path, QStringLiteral("Data")), Exception);
+                EXPECT_EQ(ReadBytes(path), old);
+                break;
+            }
             Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
 
             EXPECT_EQ(Grid->GetXLSSheets(path),
                       (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Other"), QStringLiteral("Data")}));
+            // The saved cells, in what the sheet showed (Sheet1's cells where
+            // it shared Sheet1's part).
             TSheetReads want = before;
-            want[QStringLiteral("Data")] = saved;
+            QList<QStringList> &data = want[QStringLiteral("Data")];
+            if (data == QList<QStringList>{{QStringLiteral("refused")}})
+                data = saved;
+            else
+                for (QStringList &row : data) {
+                    while (row.size() < saved[0].size())
+                        row << QString();
+                    if (&row == &data[0])
+                        for (int col = 0; col < saved[0].size(); ++col)
+                            row[col] = saved[0][col];
+                }
             EXPECT_EQ(ProgramReads(path), want);
             // Written under a free name of its own, or where it was; a second
             // save goes where the first one went.
@@ -437,15 +457,26 @@ TEST_F(WorkbookSave, ANewSheetPartTakesNothingLeftUnderItsName)
         Grid->SaveToXLSSheet(path, QString::fromLatin1(c.Sheet));
         const QString sheet = QString::fromLatin1(c.Sheet);
         EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Other"), sheet}));
+        // Data, moved from Sheet1's part, shows Sheet1's cells but those saved
+        // and Sheet1's comment, as it did.
+        QList<QStringList> data = saved;
+        if (moved) {
+            data = Sheet1Rows();
+            data[0][0] = saved[0][0];
+            data[0][1] = saved[0][1];
+        }
         const TSheetReads want = {
-            {QStringLiteral("Sheet1"), Sheet1Rows()}, {QStringLiteral("Other"), OtherRows()}, {sheet, saved}};
+            {QStringLiteral("Sheet1"), Sheet1Rows()}, {QStringLiteral("Other"), OtherRows()}, {sheet, data}};
         EXPECT_EQ(ProgramReads(path), want);
         const gridzip::TZipPackage package = gridzip::TZipPackage::Load(path);
         EXPECT_EQ(package.Actual(QString::fromLatin1(c.Part)), QString::fromLatin1(c.Part));
         const TOtherPrograms other = OtherPrograms(path);
         EXPECT_EQ(other.Names, (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Other"), sheet}));
         EXPECT_EQ(other.Sheets, want);
-        EXPECT_EQ(other.Comments, (std::map<QString, QStringList>{{QStringLiteral("Sheet1"), {QStringLiteral("A1")}}}));
+        std::map<QString, QStringList> comments = {{QStringLiteral("Sheet1"), {QStringLiteral("A1")}}};
+        if (moved)
+            comments[sheet] = {QStringLiteral("A1")};
+        EXPECT_EQ(other.Comments, comments);
         const QString sheetType = QString::fromLatin1(kSaveSheetType);
         EXPECT_EQ(other.Types, (QList<QStringList>{{QStringLiteral("Sheet1"), sheetType},
                                                    {QStringLiteral("Other"), sheetType},
@@ -453,15 +484,12 @@ TEST_F(WorkbookSave, ANewSheetPartTakesNothingLeftUnderItsName)
     }
 }
 
-// A sheet saved over one that had comments, a chart, a table and a link,
-// in a workbook openpyxl wrote. The new sheet named none of them, while the
-// old relationships part stayed (openpyxl showed the old comments on the
-// saved cells, spreadsheet programs showed nothing), and then the parts went
-// with it. The saved sheet keeps them all, naming them where a worksheet
-// places them; the table's column names follow the header cells saved over
-// them, and a table whose new header cells are empty or alike goes with the
-// parts only it led to (no content type is left for a part the package
-// lacks). The other sheet keeps its own, also a part it shares with Data.
+// A grid saved into a sheet that had comments, a chart, a table and a link,
+// in a workbook openpyxl wrote: the sheet keeps them all, in its own order,
+// and the cells below the grid; the table keeps its names, its header cells
+// written with them. Header cells alike or empty would rename the table's
+// columns: refused, the file as it was. The other sheet keeps its own, also
+// a part it shares with Data.
 TEST_F(WorkbookSave, ASheetSavedOverKeepsWhatTheOldSheetShowed)
 {
     const QString made = Path(QStringLiteral("made.xlsx"));
@@ -515,19 +543,19 @@ wb.save(sys.argv[1])
                                QStringLiteral("xl/tables/table2.xml")};
     const QStringList dataNotes = {QStringLiteral("A1"), QStringLiteral("B2")};
     const QStringList otherNote = {QStringLiteral("A2")};
-    const QList<QStringList> saved = {{QStringLiteral("saved"), QStringLiteral("7")}, {QStringLiteral("x"), QString()}};
+    const QList<QStringList> saved = {{QStringLiteral("h1"), QStringLiteral("h2")}, {QStringLiteral("x"), QString()}};
+    const QList<QStringList> dataAfter = {{QStringLiteral("h1"), QStringLiteral("h2")},
+                                          {QStringLiteral("x"), QString()},
+                                          {QStringLiteral("b"), QStringLiteral("2")}};
     // The new header cells: alike in all but case, and one empty.
     const QList<QStringList> alike = {{QStringLiteral("same"), QStringLiteral("SAME")},
                                       {QStringLiteral("x"), QString()}};
     const QList<QStringList> empty = {{QString(), QStringLiteral("h")}, {QStringLiteral("x"), QString()}};
-    const QStringList dataOrder = {QStringLiteral("sheetData"), QStringLiteral("hyperlinks"),
-                                   QStringLiteral("pageMargins"), QStringLiteral("drawing"),
-                                   QStringLiteral("legacyDrawing"), QStringLiteral("tableParts")};
     struct TCase {
         const char *Name;
         std::function<void(gridzip::TZipPackage &)> Change;
         QList<QStringList> Saved;
-        QStringList DataTables; // openpyxl's after the save
+        bool Refused;           // the save is refused, the file left as it was
         QStringList OtherNotes; // the cells openpyxl gives Other a comment, before and after
         // openpyxl reads the workbook (it looks for parts by their exact
         // names: Data's table then names no relationship, and it refuses).
@@ -535,17 +563,17 @@ wb.save(sys.argv[1])
     };
     const auto none = [](gridzip::TZipPackage &) {};
     const TCase cases[] = {
-        {"as openpyxl writes it", none, saved, {QStringLiteral("TData: saved|7")}, otherNote},
+        {"as openpyxl writes it", none, saved, false, otherNote},
         {"Other's chart is Data's",
          [&](gridzip::TZipPackage &p) {
              p.SetPart(otherDrawingRels, QByteArray(p.Part(otherDrawingRels)).replace("chart2.xml", "chart1.xml"));
          },
-         saved, {QStringLiteral("TData: saved|7")}, otherNote},
+         saved, false, otherNote},
         {"Other names Data's comments by another path",
          [&](gridzip::TZipPackage &p) {
              p.SetPart(otherRels, QByteArray(p.Part(otherRels)).replace("/xl/comments/comment2.xml", "../comments/comment1.xml"));
          },
-         saved, {QStringLiteral("TData: saved|7")}, dataNotes},
+         saved, false, dataNotes},
         // Spreadsheet programs find a part in any case; openpyxl does not.
         {"Data's relationships part in another case",
          [&](gridzip::TZipPackage &p) {
@@ -553,9 +581,9 @@ wb.save(sys.argv[1])
              p.RemovePart(dataRels);
              p.SetPart(QStringLiteral("xl/worksheets/_rels/Sheet1.xml.rels"), bytes);
          },
-         saved, {}, otherNote, false},
-        {"header cells alike", none, alike, {}, otherNote},
-        {"a header cell empty", none, empty, {}, otherNote},
+         saved, false, otherNote, false},
+        {"header cells alike", none, alike, true, otherNote},
+        {"a header cell empty", none, empty, true, otherNote},
     };
     const QList<QStringList> otherRows = {{QStringLiteral("k1"), QStringLiteral("k2")},
                                           {QStringLiteral("o"), QStringLiteral("3")}};
@@ -575,8 +603,9 @@ wb.save(sys.argv[1])
         gridzip::TZipPackage package = gridzip::TZipPackage::Load(made);
         c.Change(package);
         package.Save(path);
+        TOtherPrograms before;
         if (c.OpenpyxlReads) {
-            TOtherPrograms before = OtherPrograms(path);
+            before = OtherPrograms(path);
             ASSERT_EQ(before.Comments[QStringLiteral("Data")], dataNotes);
             ASSERT_EQ(before.Charts[QStringLiteral("Data")], 1);
             ASSERT_EQ(before.Tables[QStringLiteral("Data")], QStringList{QStringLiteral("TData: h1|h2")});
@@ -585,21 +614,31 @@ wb.save(sys.argv[1])
         }
 
         Fill(*Grid, c.Saved);
-        Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+        const QByteArray old = ReadBytes(path);
+        QString refusal;
+        try {
+            Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+        } catch (const Exception &e) {
+            refusal = e.Message();
+        }
+        if (c.Refused) {
+            EXPECT_TRUE(refusal.contains(QLatin1String("TData"))) << refusal.toStdString();
+            EXPECT_EQ(ReadBytes(path), old);
+            continue;
+        }
+        EXPECT_EQ(refusal, QString());
 
-        const TSheetReads want = {{QStringLiteral("Data"), c.Saved}, {QStringLiteral("Other"), otherRows}};
+        const TSheetReads want = {{QStringLiteral("Data"), dataAfter}, {QStringLiteral("Other"), otherRows}};
         EXPECT_EQ(ProgramReads(path), want);
-        const bool tableKept = !c.DataTables.isEmpty() || !c.OpenpyxlReads;
         const gridzip::TZipPackage after = gridzip::TZipPackage::Load(path);
         for (const QString &part : parts)
             EXPECT_TRUE(after.Has(part)) << part.toStdString();
-        EXPECT_EQ(after.Has(dataTable), tableKept);
-        // The sheet names what its relationships part holds: a table that
-        // went is named by neither.
+        EXPECT_TRUE(after.Has(dataTable));
+        // The sheet and its relationships part still name the table.
         const QString relsName =
             after.Actual(c.OpenpyxlReads ? dataRels : QStringLiteral("xl/worksheets/_rels/Sheet1.xml.rels"));
-        EXPECT_EQ(after.Part(relsName).contains("/table\""), tableKept);
-        EXPECT_EQ(after.Part(QStringLiteral("xl/worksheets/sheet1.xml")).contains("<tablePart "), tableKept);
+        EXPECT_TRUE(after.Part(relsName).contains("/table\""));
+        EXPECT_TRUE(after.Part(QStringLiteral("xl/worksheets/sheet1.xml")).contains("<tablePart "));
         if (!c.OpenpyxlReads)
             continue;
         TOtherPrograms other = OtherPrograms(path);
@@ -609,11 +648,11 @@ wb.save(sys.argv[1])
         EXPECT_EQ(other.Comments[QStringLiteral("Other")], c.OtherNotes);
         EXPECT_EQ(other.Charts, (std::map<QString, int>{{QStringLiteral("Data"), 1}, {QStringLiteral("Other"), 1}}));
         EXPECT_EQ(other.Links[QStringLiteral("Data")], QStringList{QStringLiteral("A2 http://example.invalid/")});
-        const std::map<QString, QStringList> tables = {{QStringLiteral("Data"), c.DataTables},
+        const std::map<QString, QStringList> tables = {{QStringLiteral("Data"), {QStringLiteral("TData: h1|h2")}},
                                                        {QStringLiteral("Other"), {QStringLiteral("TOther: k1|k2")}}};
         EXPECT_EQ(other.Tables, tables);
         EXPECT_EQ(other.TypedMissing, QStringList());
-        EXPECT_EQ(other.Order[QStringLiteral("Data")], tableKept ? dataOrder : dataOrder.mid(0, 5));
+        EXPECT_EQ(other.Order, before.Order);
         for (const auto &[sheet, order] : other.Order) {
             qsizetype at = 0;
             for (const QString &e : order) {

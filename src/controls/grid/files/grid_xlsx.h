@@ -1,8 +1,8 @@
 #pragma once
 
 // Office Open XML workbooks (.xlsx) without a spreadsheet program: the sheet
-// list, one sheet's used cells as texts, and writing one sheet into a new
-// workbook or into an existing one that keeps its other sheets. The package
+// list, one sheet's used cells as texts, and writing a grid into a new
+// workbook, as a new sheet, or into the cells of a sheet that exists. The package
 // layer is grid_zip. Sheets and shared strings are read as streams of XML
 // tokens (they grow with the data); the small parts that tie the package
 // together are parsed and written with pugixml.
@@ -81,6 +81,8 @@ std::uint64_t RelationshipsCompared();
 // its time where it has one), or as the time of day alone.
 enum class TSerialShow : unsigned char { Number, Date, TimeOfDay };
 
+class TWorkbookWriter;
+
 class TWorkbook
 {
 public:
@@ -99,7 +101,7 @@ public:
     TSheetCells ReadSheet(int Index) const;
 
 private:
-    friend void WriteSheet(const QString &, const QString &, const std::vector<QStringList> &);
+    friend class TWorkbookWriter; // a save into the workbook works on its parts
     gridzip::TZipPackage FPackage;
     QString FWorkbookPart;
     QStringList FSheetNames;
@@ -134,16 +136,21 @@ QString DateText(double serial, bool date1904, TSerialShow show);
 bool IsSheetName(const QString &name);
 
 // Writes Rows (Rows[r][c] is the text of row r + 1, column c + 1) as a sheet.
-// An empty SheetName writes a new workbook with the one sheet "Sheet1". With a
-// name, an existing FileName is opened and the sheet of that name replaced
-// (or added), every other part kept; a sheet replaced under its own part
-// keeps what the old one showed through its relationships (comments,
-// drawings, links, tables, print settings), a table's column names
-// following the new header cells (a table whose header cells are empty or
-// alike goes, with the parts only it led to); a missing file becomes a new
-// workbook.
-// Texts that are plain decimal numbers are written as numbers, the others as
-// strings; carriage returns are dropped.
+// An empty SheetName writes a new workbook with the one sheet "Sheet1"; so
+// does a name when FileName does not exist. With a name, an existing
+// workbook is opened and saved in place:
+// - into the last worksheet of exactly that name, only the cells of the
+//   target (column A of row 1 to the last column of the last row) change:
+//   each takes its text and keeps its style, an empty text leaving it
+//   without a value. Every other cell, and everything else of the sheet and
+//   of the workbook, stays. Refused (EXlsxError, the file untouched): an
+//   array formula the target cuts in part, a table header cell written with
+//   another text than its column's name, an old sheet that does not parse;
+// - a name no worksheet has is added as a new sheet, unless a sheet of any
+//   kind has it in another case (refused).
+// Texts that are plain decimal numbers are written as numbers (except into
+// cells formatted as Text, and table headers), the others as strings;
+// carriage returns are dropped.
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows);
 
 } // namespace gridxlsx

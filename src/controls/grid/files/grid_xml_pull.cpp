@@ -153,9 +153,11 @@ TXmlPull::TToken TXmlPull::Next()
     if (FPendingEnd) {
         // The end of an empty element, named by its start.
         FPendingEnd = false;
+        FRawFrom = FTokenAt = FPos;
         return EndElement;
     }
     Compact();
+    FRawFrom = FTokenAt = FPos;
     FAttrs.clear();
     if (!FStarted) {
         FStarted = true;
@@ -163,6 +165,7 @@ TXmlPull::TToken TXmlPull::Next()
             FPos = 3; // a byte-order mark
     }
     for (;;) {
+        FTokenAt = FPos;
         if (!Have(FPos)) {
             if (!FOpenAt.empty())
                 return Fail(QStringLiteral("Premature end of document"));

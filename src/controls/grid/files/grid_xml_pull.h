@@ -37,6 +37,14 @@ public:
     // The text just read (references resolved, line ends as LF).
     QStringView Text() const { return FText; }
     const QString &ErrorString() const { return FError; }
+    // The bytes as they stand in the document: those between the previous
+    // token and this one (layout, comments, processing instructions, the
+    // declaration) and this token's own (a start tag with its attributes and
+    // its "/>", an end tag, a text with its references, a CDATA section; the
+    // end of an empty element has none). A writer that copies a part keeps
+    // it byte for byte by appending both for every token it does not change.
+    std::string_view RawBefore() const { return std::string_view(FBuf).substr(FRawFrom, FTokenAt - FRawFrom); }
+    std::string_view RawToken() const { return std::string_view(FBuf).substr(FTokenAt, FPos - FTokenAt); }
 
 private:
     struct TAttr {
@@ -57,6 +65,7 @@ private:
     QIODevice *FDevice;
     std::string FBuf;
     size_t FPos = 0;
+    size_t FRawFrom = 0, FTokenAt = 0; // see RawBefore and RawToken
     bool FEof = false;
     bool FStarted = false;
     bool FAtEnd = false;

@@ -1,0 +1,839 @@
+// Writing a grid's texts into the target range of an existing worksheet
+// (see grid_xlsx_sheet_rewrite.h).
+
+#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/grid_xlsx_parts.h"
+#include "controls/grid/files/grid_xml_pull.h"
+#include "controls/grid/files/grid_zip.h"
+
+#include "platform/rtl/formatsettings.h"
+
+#include <QHash>
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace gridxlsx {
+
+QByteArray NumberText(const QString &text)
+{
+    const QChar sep = FormatSettings().DecimalSeparator;
+    const int n = int(text.size());
+    if (n == 0 || n > 24)
+        return {};
+    QByteArray out;
+    int i = 0, digits = 0;
+    if (text[0] == QLatin1Char('-')) {
+        out += '-';
+        ++i;
+    }
+    const int intStart = i;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        out += char(text[i].unicode());
+        ++i;
+        ++digits;
+    }
+    if (i == intStart || (i - intStart > 1 && text[intStart] == QLatin1Char('0')))
+        return {}; // no digits, or a leading zero that a number would lose
+    if (i < n && text[i] == sep) {
+        out += '.';
+        ++i;
+        const int fracStart = i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            out += char(text[i].unicode());
+            ++i;
+            ++digits;
+        }
+        if (i == fracStart)
+            return {};
+    }
+    return (i == n && digits <= 15) ? out : QByteArray();
+}
+
+using namespace parts;
+
+bool ReadRangeRef(const QString &ref, int &top, int &left, int &bottom, int &right)
+{
+    const qsizetype colon = ref.indexOf(QLatin1Char(':'));
+    const QStringView a = QStringView(ref).left(colon < 0 ? ref.size() : colon);
+    const QStringView b = colon < 0 ? a : QStringView(ref).mid(colon + 1);
+    const auto cell = [](QStringView s, int &row, int &col) {
+        QString plain = s.toString();
+        plain.remove(QLatin1Char('$'));
+        return ParseCellRef(plain, row, col);
+    };
+    if (!cell(a, top, left) || !cell(b, bottom, right))
+        return false;
+    if (top > bottom)
+        std::swap(top, bottom);
+    if (left > right)
+        std::swap(left, right);
+    return true;
+}
+
+namespace {
+
+using gridxml::TXmlPull;
+
+bool IsAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A column ("$C", "AB") or a row ("$7", "12") of a whole-column or
+// whole-row reference: its number and whether it is fixed; false for
+// anything else.
+bool ReadRefPart(QStringView s, bool letters, int &value, bool &fixed)
+{
+    fixed = s.startsWith(u'$');
+    if (fixed)
+        s = s.mid(1);
+    if (s.isEmpty() || s.size() > (letters ? 3 : 7))
+        return false;
+    value = 0;
+    for (QChar c : s) {
+        if (letters ? !IsAsciiLetter(c) : !IsAsciiDigit(c))
+            return false;
+        value = letters ? value * 26 + (c.toUpper().unicode() - u'A' + 1) : value * 10 + (c.unicode() - u'0');
+    }
+    return value >= 1 && value <= (letters ? MaxSheetCols : MaxSheetRows);
+}
+
+// A cell reference "$A$1", "B2", "$C7" split into its parts.
+bool ReadCellRefParts(QStringView s, int &col, bool &colFixed, int &row, bool &rowFixed)
+{
+    qsizetype i = s.startsWith(u'$') ? 1 : 0;
+    const qsizetype letters = i;
+    while (i < s.size() && IsAsciiLetter(s[i]))
+        ++i;
+    if (i == letters)
+        return false;
+    return ReadRefPart(s.left(i), true, col, colFixed) && ReadRefPart(s.mid(i), false, row, rowFixed);
+}
+
+QString ColumnPart(int col, bool fixed) { return (fixed ? QStringLiteral("$") : QString()) + CellColumnName(col); }
+QString RowPart(int row, bool fixed) { return (fixed ? QStringLiteral("$") : QString()) + QString::number(row); }
+
+bool NameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\' || c == u'$'; }
+
+} // namespace
+
+QString ShiftFormula(const QString &Formula, int Rows, int Cols)
+{
+    const QStringView f(Formula);
+    const qsizetype n = f.size();
+    QString out;
+    out.reserve(n + 8);
+    const auto moved = [](int v, bool fixed, int by, int max) { return fixed ? v : v + by < 1 || v + by > max ? -1 : v + by; };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = f[i];
+        if (ch == u'"' || ch == u'\'') {
+            // A string, or a sheet's name: copied whole (a doubled quote is one).
+            qsizetype j = i + 1;
+            for (; j < n; ++j)
+                if (f[j] == ch) {
+                    if (j + 1 < n && f[j + 1] == ch)
+                        ++j;
+                    else
+                        break;
+                }
+            j = std::min(n, j + 1);
+            out += f.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (ch == u'[') {
+            // A table's column or an external workbook: no reference of this sheet.
+            int depth = 0;
+            qsizetype j = i;
+            for (; j < n; ++j) {
+                if (f[j] == u'[')
+                    ++depth;
+                else if (f[j] == u']' && --depth == 0)
+                    break;
+            }
+            j = std::min(n, j + 1);
+            out += f.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (!NameChar(ch)) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && NameChar(f[j]))
+            ++j;
+        const QStringView token = f.mid(i, j - i);
+        const QChar next = j < n ? f[j] : QChar();
+        // A function, a sheet's name or a table's: kept.
+        if (next == u'(' || next == u'!' || next == u'[') {
+            out += token;
+            i = j;
+            continue;
+        }
+        int col = 0, row = 0;
+        bool colFixed = false, rowFixed = false;
+        if (ReadCellRefParts(token, col, colFixed, row, rowFixed)) {
+            const int c = moved(col, colFixed, Cols, MaxSheetCols), r = moved(row, rowFixed, Rows, MaxSheetRows);
+            out += (c < 0 || r < 0) ? QStringLiteral("#REF!") : ColumnPart(c, colFixed) + RowPart(r, rowFixed);
+            i = j;
+            continue;
+        }
+        // Whole columns "A:C" and whole rows "2:5".
+        if (next == u':') {
+            qsizetype k = j + 1;
+            while (k < n && NameChar(f[k]))
+                ++k;
+            const QStringView second = f.mid(j + 1, k - j - 1);
+            for (const bool letters : {true, false}) {
+                int a = 0, b = 0;
+                bool aFixed = false, bFixed = false;
+                if (ReadRefPart(token, letters, a, aFixed) && ReadRefPart(second, letters, b, bFixed) &&
+                    (k >= n || f[k] != u'(')) {
+                    const int by = letters ? Cols : Rows, max = letters ? MaxSheetCols : MaxSheetRows;
+                    const int ma = moved(a, aFixed, by, max), mb = moved(b, bFixed, by, max);
+                    if (ma < 0 || mb < 0)
+                        out += QStringLiteral("#REF!");
+                    else if (letters)
+                        out += ColumnPart(ma, aFixed) + QLatin1Char(':') + ColumnPart(mb, bFixed);
+                    else
+                        out += RowPart(ma, aFixed) + QLatin1Char(':') + RowPart(mb, bFixed);
+                    i = k;
+                    break;
+                }
+            }
+            if (i == k)
+                continue;
+        }
+        out += token;
+        i = j;
+    }
+    return out;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where the value of an attribute stands in a start tag as written; false
+// when the tag has none of that name.
+bool RawAttribute(std::string_view tag, std::string_view name, size_t &from, size_t &to)
+{
+    size_t i = 1;
+    while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '>' && tag[i] != '/')
+        ++i;
+    for (;;) {
+        while (i < tag.size() && IsBlank(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] == '>' || tag[i] == '/')
+            return false;
+        const size_t at = i;
+        while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '=')
+            ++i;
+        const std::string_view found = tag.substr(at, i - at);
+        while (i < tag.size() && tag[i] != '"' && tag[i] != '\'')
+            ++i;
+        if (i >= tag.size())
+            return false;
+        const size_t end = tag.find(tag[i], i + 1);
+        if (end == std::string_view::npos)
+            return false;
+        if (found == name) {
+            from = i + 1;
+            to = end;
+            return true;
+        }
+        i = end + 1;
+    }
+}
+
+// A start tag with an attribute set to `value`: in place of its old value,
+// or added after the element's name.
+void AppendWithAttribute(QByteArray &out, std::string_view tag, std::string_view name, const QByteArray &value)
+{
+    size_t from = 0, to = 0;
+    if (RawAttribute(tag, name, from, to)) {
+        out.append(tag.data(), qsizetype(from));
+        out += value;
+        out.append(tag.data() + to, qsizetype(tag.size() - to));
+        return;
+    }
+    size_t i = 1;
+    while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '>' && tag[i] != '/')
+        ++i;
+    out.append(tag.data(), qsizetype(i));
+    out += ' ';
+    out.append(name.data(), qsizetype(name.size()));
+    out += "=\"";
+    out += value;
+    out += '"';
+    out.append(tag.data() + i, qsizetype(tag.size() - i));
+}
+
+std::string_view PrefixOf(std::string_view qualified)
+{
+    const size_t colon = qualified.rfind(':');
+    return colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon + 1);
+}
+
+bool EndsEmpty(std::string_view tag) { return tag.size() >= 2 && tag.substr(tag.size() - 2) == "/>"; }
+
+// The elements a worksheet may hold before its cells.
+bool BeforeSheetData(std::string_view name)
+{
+    return name == "sheetPr" || name == "dimension" || name == "sheetViews" || name == "sheetFormatPr" ||
+           name == "cols";
+}
+
+class TRangeWriter
+{
+public:
+    TRangeWriter(QIODevice &device, qint64 sizeHint, const TRangeWrite &job)
+        : FJob(job), FXml(&device), FHeight(int(job.Rows->size())), FWidth(job.Width)
+    {
+        FOut.reserve(qsizetype(std::min<qint64>(sizeHint, gridzip::MaxEntrySize)) + qsizetype(FHeight) * 32);
+        FDone.assign(size_t(FHeight) + 1, false);
+        FColumnNames.reserve(size_t(FWidth));
+        for (int c = 1; c <= FWidth; ++c)
+            FColumnNames.push_back(CellColumnName(c).toLatin1());
+    }
+
+    TRangeWritten Run()
+    {
+        int depth = 0;
+        bool dataSeen = false;
+        for (;;) {
+            const TXmlPull::TToken t = Next();
+            if (t == TXmlPull::EndDocument) {
+                FOut += FXml.RawBefore();
+                break;
+            }
+            if (t == TXmlPull::StartElement) {
+                ++depth;
+                const std::string_view name = FXml.LocalName();
+                if (depth == 1) {
+                    if (name != "worksheet")
+                        throw EXlsxError(QStringLiteral("The sheet \"%1\" is no worksheet").arg(FJob.SheetName));
+                    FPrefix = QByteArray(PrefixOf(FXml.QualifiedName()).data(),
+                                         qsizetype(PrefixOf(FXml.QualifiedName()).size()));
+                } else if (depth == 2 && !dataSeen && name == "sheetData") {
+                    dataSeen = true;
+                    SheetData();
+                    --depth;
+                    continue;
+                } else if (depth == 2 && !dataSeen && !BeforeSheetData(name)) {
+                    // A worksheet without its cells gets them where they belong.
+                    FOut += FXml.RawBefore();
+                    NewSheetData();
+                    dataSeen = true;
+                    FOut += FXml.RawToken();
+                    continue;
+                } else if (depth == 2 && name == "dimension") {
+                    Dimension();
+                    continue;
+                } else if (depth == 3 && name == "col" && FColsDepth == 2) {
+                    ReadColumn();
+                }
+                if (depth == 2 && name == "cols")
+                    FColsDepth = 2;
+            } else if (t == TXmlPull::EndElement) {
+                if (depth == 2 && FXml.LocalName() == "cols")
+                    FColsDepth = 0;
+                if (depth == 1 && !dataSeen) {
+                    FOut += FXml.RawBefore();
+                    NewSheetData();
+                    dataSeen = true;
+                    FOut += FXml.RawToken();
+                    --depth;
+                    continue;
+                }
+                --depth;
+            }
+            Copy();
+        }
+        if (FJob.CheckRead)
+            FJob.CheckRead();
+        return {std::move(FOut), FFormulasReplaced};
+    }
+
+private:
+    struct TShared {
+        QString Formula;
+        int Row, Col;
+    };
+    struct TColumnStyle {
+        int Min, Max;
+        QByteArray Style;
+    };
+
+    TXmlPull::TToken Next()
+    {
+        const TXmlPull::TToken t = FXml.Next();
+        if (t == TXmlPull::Invalid) {
+            if (FJob.CheckRead)
+                FJob.CheckRead();
+            throw EXlsxError(QStringLiteral("The sheet \"%1\" is not well-formed XML (%2): it cannot be saved into")
+                                 .arg(FJob.SheetName, FXml.ErrorString()));
+        }
+        return t;
+    }
+    void Copy()
+    {
+        FOut += FXml.RawBefore();
+        FOut += FXml.RawToken();
+    }
+    // Copies the element just started through its end into `into` (what
+    // stands before it too, unless the caller wrote that already).
+    void CopyElement(QByteArray &into, bool withBefore = true)
+    {
+        if (withBefore)
+            into += FXml.RawBefore();
+        into += FXml.RawToken();
+        for (int depth = 1; depth > 0;) {
+            const TXmlPull::TToken t = Next();
+            if (t == TXmlPull::StartElement)
+                ++depth;
+            else if (t == TXmlPull::EndElement)
+                --depth;
+            into += FXml.RawBefore();
+            into += FXml.RawToken();
+        }
+    }
+    // Reads past the element just started, copying nothing.
+    void SkipElement()
+    {
+        for (int depth = 1; depth > 0;) {
+            const TXmlPull::TToken t = Next();
+            if (t == TXmlPull::StartElement)
+                ++depth;
+            else if (t == TXmlPull::EndElement)
+                --depth;
+        }
+    }
+    // The text of the element just started, its inner elements left out.
+    QString ElementText()
+    {
+        QString text;
+        for (int depth = 1; depth > 0;) {
+            const TXmlPull::TToken t = Next();
+            if (t == TXmlPull::StartElement)
+                ++depth;
+            else if (t == TXmlPull::EndElement)
+                --depth;
+            else if (t == TXmlPull::Characters && depth == 1)
+                text += FXml.Text();
+        }
+        return text;
+    }
+    QByteArray RawValue(std::string_view name) const
+    {
+        const std::string_view tag = FXml.RawToken();
+        size_t from = 0, to = 0;
+        if (!RawAttribute(tag, name, from, to))
+            return {};
+        return QByteArray(tag.data() + from, qsizetype(to - from));
+    }
+
+    // The used range grows to cover the target.
+    void Dimension()
+    {
+        FOut += FXml.RawBefore();
+        const std::string_view tag = FXml.RawToken();
+        QString ref;
+        if (FHeight == 0 || FWidth == 0 || !FXml.Attribute("ref", ref)) {
+            FOut += tag;
+            return;
+        }
+        int top = 1, left = 1, bottom = FHeight, right = FWidth;
+        int t = 0, l = 0, b = 0, r = 0;
+        if (ReadRangeRef(ref, t, l, b, r)) {
+            top = std::min(top, t);
+            left = std::min(left, l);
+            bottom = std::max(bottom, b);
+            right = std::max(right, r);
+        }
+        const QString grown = top == bottom && left == right
+                                  ? CellName(top, left)
+                                  : CellName(top, left) + QLatin1Char(':') + CellName(bottom, right);
+        AppendWithAttribute(FOut, tag, "ref", grown.toLatin1());
+    }
+
+    void ReadColumn()
+    {
+        QString v;
+        const int min = FXml.Attribute("min", v) ? LeadingInt(v) : 0;
+        const int max = FXml.Attribute("max", v) ? LeadingInt(v) : 0;
+        const QByteArray style = RawValue("style");
+        if (min >= 1 && max >= min && !style.isEmpty())
+            FColumnStyles.push_back({min, max, style});
+    }
+
+    // The styles a cell the target adds takes from its column (as a
+    // spreadsheet program gives a new cell).
+    void ColumnStyles()
+    {
+        FNewCellStyles.assign(size_t(FWidth), QByteArray());
+        for (const TColumnStyle &c : FColumnStyles)
+            for (int col = c.Min; col <= std::min(c.Max, FWidth); ++col)
+                if (FNewCellStyles[size_t(col - 1)].isEmpty())
+                    FNewCellStyles[size_t(col - 1)] = c.Style;
+    }
+
+    void NewSheetData()
+    {
+        ColumnStyles();
+        const QByteArray open = "<" + FPrefix + "sheetData>";
+        FOut += open;
+        NewRowsUpTo(FHeight, FPrefix);
+        FOut += "</" + FPrefix + "sheetData>";
+    }
+
+    void SheetData()
+    {
+        ColumnStyles();
+        FOut += FXml.RawBefore();
+        const std::string_view tag = FXml.RawToken();
+        const bool empty = EndsEmpty(tag);
+        const std::string qualified(FXml.QualifiedName());
+        const QByteArray prefix(PrefixOf(qualified).data(), qsizetype(PrefixOf(qualified).size()));
+        if (empty) {
+            FOut.append(tag.data(), qsizetype(tag.size() - 2));
+            FOut += '>';
+        } else {
+            FOut += tag;
+        }
+        int rowNo = 0;
+        QString v;
+        for (;;) {
+            const TXmlPull::TToken t = Next();
+            if (t == TXmlPull::EndElement) {
+                FOut += FXml.RawBefore();
+                NewRowsUpTo(FHeight, prefix);
+                if (empty)
+                    FOut += "</" + QByteArray(qualified.data(), qsizetype(qualified.size())) + ">";
+                else
+                    FOut += FXml.RawToken();
+                return;
+            }
+            if (t != TXmlPull::StartElement) {
+                Copy();
+                continue;
+            }
+            if (FXml.LocalName() != "row") {
+                CopyElement(FOut);
+                continue;
+            }
+            rowNo = FXml.Attribute("r", v) ? LeadingInt(v) : rowNo + 1;
+            if (rowNo < 1 || rowNo > MaxSheetRows)
+                throw EXlsxError(QStringLiteral("Row %1 of the sheet \"%2\" lies outside a worksheet")
+                                     .arg(rowNo)
+                                     .arg(FJob.SheetName));
+            FOut += FXml.RawBefore();
+            NewRowsUpTo(rowNo - 1, prefix);
+            if (rowNo <= FHeight)
+                TargetRow(rowNo);
+            else
+                OtherRow(rowNo);
+        }
+    }
+
+    // The rows of the target the old sheet lacks, up to `last`.
+    void NewRowsUpTo(int last, const QByteArray &prefix)
+    {
+        for (; FNextRow <= std::min(last, FHeight); ++FNextRow) {
+            if (FDone[size_t(FNextRow)])
+                continue;
+            FDone[size_t(FNextRow)] = true;
+            QByteArray cells;
+            for (int col = 1; col <= FWidth; ++col)
+                NewCell(cells, prefix, FNextRow, col, FNewCellStyles[size_t(col - 1)]);
+            if (cells.isEmpty())
+                continue;
+            FOut += "<" + prefix + "row r=\"" + QByteArray::number(FNextRow) + "\">";
+            FOut += cells;
+            FOut += "</" + prefix + "row>";
+        }
+        FNextRow = std::max(FNextRow, last + 1);
+    }
+
+    // A cell of the target: the saved text with the cell's style.
+    void NewCell(QByteArray &out, const QByteArray &prefix, int row, int col, const QByteArray &style)
+    {
+        const QStringList &texts = (*FJob.Rows)[size_t(row - 1)];
+        QString text = col <= texts.size() ? texts[col - 1] : QString();
+        if (text.contains(QLatin1Char('\r')))
+            text.remove(QLatin1Char('\r'));
+        if (text.isEmpty() && style.isEmpty())
+            return;
+        out += '<';
+        out += prefix;
+        out += "c r=\"";
+        out += FColumnNames[size_t(col - 1)];
+        out += QByteArray::number(row);
+        out += '"';
+        if (!style.isEmpty()) {
+            out += " s=\"";
+            out += style;
+            out += '"';
+        }
+        if (text.isEmpty()) {
+            out += "/>";
+            return;
+        }
+        const int styleNo = style.isEmpty() ? 0 : LeadingInt(QString::fromLatin1(style));
+        const bool asText = FJob.HeaderCells.count({row, col}) ||
+                            (styleNo >= 0 && size_t(styleNo) < FJob.TextStyles.size() && FJob.TextStyles[size_t(styleNo)]);
+        const QByteArray number = asText ? QByteArray() : NumberText(text);
+        if (!number.isEmpty()) {
+            out += "><" + prefix + "v>";
+            out += number;
+            out += "</" + prefix + "v></" + prefix + "c>";
+            return;
+        }
+        // Blanks at either end only survive with xml:space.
+        const bool keep = text.front().isSpace() || text.back().isSpace();
+        out += " t=\"inlineStr\"><" + prefix + "is><" + prefix + (keep ? "t xml:space=\"preserve\">" : "t>");
+        gridzip::AppendXmlText(out, EscapeCellText(text));
+        out += "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+    }
+
+    // A row holding target cells: the old cells of the target go (their
+    // styles stay for the new ones), every other child is kept in its order
+    // after the new cells.
+    void TargetRow(int rowNo)
+    {
+        const bool write = !FDone[size_t(rowNo)];
+        FDone[size_t(rowNo)] = true;
+        const std::string_view tag = FXml.RawToken();
+        const bool empty = EndsEmpty(tag);
+        const std::string qualified(FXml.QualifiedName());
+        const QByteArray prefix(PrefixOf(qualified).data(), qsizetype(PrefixOf(qualified).size()));
+        std::string_view open = empty ? tag.substr(0, tag.size() - 2) : tag.substr(0, tag.size() - 1);
+        // A row's spans name the columns its cells lie in.
+        QString spans;
+        QByteArray start;
+        if (write && FXml.Attribute("spans", spans)) {
+            int lo = 1, hi = FWidth;
+            for (const QString &s : spans.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const qsizetype colon = s.indexOf(QLatin1Char(':'));
+                lo = std::min(lo, LeadingInt(QStringView(s).left(colon < 0 ? s.size() : colon)));
+                hi = std::max(hi, LeadingInt(QStringView(s).mid(colon + 1)));
+            }
+            AppendWithAttribute(start, open, "spans", QByteArray::number(std::max(lo, 1)) + ':' + QByteArray::number(hi));
+        } else {
+            start.append(open.data(), qsizetype(open.size()));
+        }
+        start += '>';
+        // A row's own format is what a cell added to it takes.
+        QString custom;
+        const QByteArray rowStyle = FXml.Attribute("customFormat", custom) &&
+                                            (custom == QLatin1String("1") || custom == QLatin1String("true"))
+                                        ? RawValue("s")
+                                        : QByteArray();
+        std::vector<QByteArray> styles(static_cast<size_t>(FWidth));
+        std::vector<bool> had(size_t(FWidth), false);
+        QByteArray tail;
+        int col = 0;
+        QString v;
+        QByteArray endBytes;
+        for (;;) {
+            const TXmlPull::TToken t = Next();
+            if (t == TXmlPull::EndElement) {
+                endBytes += FXml.RawBefore();
+                endBytes += empty ? "</" + QByteArray(qualified.data(), qsizetype(qualified.size())) + ">"
+                                  : QByteArray(FXml.RawToken().data(), qsizetype(FXml.RawToken().size()));
+                break;
+            }
+            if (t != TXmlPull::StartElement) {
+                tail += FXml.RawBefore();
+                tail += FXml.RawToken();
+                continue;
+            }
+            if (FXml.LocalName() != "c") {
+                CopyElement(tail);
+                continue;
+            }
+            const bool hasRef = FXml.Attribute("r", v);
+            int r = rowNo, c = col + 1;
+            if (hasRef && !ParseCellRef(v, r, c))
+                throw EXlsxError(QStringLiteral("Bad cell reference \"%1\" in the sheet \"%2\"").arg(v, FJob.SheetName));
+            if (c < 1 || c > MaxSheetCols)
+                throw EXlsxError(QStringLiteral("A cell of row %1 of the sheet \"%2\" lies outside a worksheet")
+                                     .arg(rowNo)
+                                     .arg(FJob.SheetName));
+            col = c;
+            // A cell stands where its reference puts it, as a reader places
+            // it, also in another row.
+            if (r <= FHeight && c <= FWidth) {
+                if (r == rowNo) {
+                    styles[size_t(c - 1)] = RawValue("s");
+                    had[size_t(c - 1)] = true;
+                }
+                DropTargetCell(r, c);
+            } else {
+                tail += FXml.RawBefore();
+                CopyCell(tail, r, c, !hasRef);
+            }
+        }
+        FOut += start;
+        if (write)
+            for (int c = 1; c <= FWidth; ++c)
+                NewCell(FOut, prefix, rowNo, c,
+                        had[size_t(c - 1)] ? styles[size_t(c - 1)]
+                                           : !rowStyle.isEmpty() ? rowStyle : FNewCellStyles[size_t(c - 1)]);
+        FOut += tail;
+        FOut += endBytes;
+    }
+
+    // A row outside the target, copied; only a cell that shared a formula
+    // whose first cell the target replaced changes, and a cell whose
+    // reference puts it into the target goes (a reader would take it for
+    // the written one).
+    void OtherRow(int rowNo)
+    {
+        FOut += FXml.RawToken();
+        if (EndsEmpty(FXml.RawToken())) {
+            Next();
+            return;
+        }
+        int col = 0;
+        QString v;
+        for (;;) {
+            const TXmlPull::TToken t = Next();
+            if (t == TXmlPull::EndElement) {
+                Copy();
+                return;
+            }
+            if (t != TXmlPull::StartElement) {
+                Copy();
+                continue;
+            }
+            if (FXml.LocalName() != "c") {
+                CopyElement(FOut);
+                continue;
+            }
+            int r = rowNo, c = col + 1;
+            if (FXml.Attribute("r", v) && !ParseCellRef(v, r, c))
+                throw EXlsxError(QStringLiteral("Bad cell reference \"%1\" in the sheet \"%2\"").arg(v, FJob.SheetName));
+            col = c;
+            if (r <= FHeight && c <= FWidth) {
+                DropTargetCell(r, c);
+                continue;
+            }
+            FOut += FXml.RawBefore();
+            CopyCell(FOut, r, c, false);
+        }
+    }
+
+    // A cell outside the target (its start tag just read; its RawBefore
+    // written), copied into `into`. Its place is written into it where it
+    // had none, for the target's new cells before it may not be where the
+    // old ones were. A formula it shared with a replaced first cell becomes
+    // its own.
+    void CopyCell(QByteArray &into, int row, int col, bool addRef)
+    {
+        const std::string_view tag = FXml.RawToken();
+        if (addRef)
+            AppendWithAttribute(into, tag, "r", (CellColumnName(col) + QString::number(row)).toLatin1());
+        else
+            into += tag;
+        if (EndsEmpty(tag)) {
+            Next();
+            return;
+        }
+        QString t, si;
+        for (int depth = 1; depth > 0;) {
+            const TXmlPull::TToken tok = Next();
+            if (tok == TXmlPull::StartElement) {
+                ++depth;
+                if (depth == 2 && FXml.LocalName() == "f" && !FShared.isEmpty() && FXml.Attribute("t", t) &&
+                    t == QLatin1String("shared") && FXml.Attribute("si", si)) {
+                    const auto it = FShared.constFind(si);
+                    if (FXml.Attribute("ref", t)) {
+                        // The first cell of a group of its own under that number.
+                        FShared.remove(si);
+                    } else if (it != FShared.cend()) {
+                        into += FXml.RawBefore();
+                        const std::string qualified(FXml.QualifiedName());
+                        into += "<" + QByteArray(qualified.data(), qsizetype(qualified.size())) + ">";
+                        gridzip::AppendXmlText(into, ShiftFormula(it->Formula, row - it->Row, col - it->Col));
+                        into += "</" + QByteArray(qualified.data(), qsizetype(qualified.size())) + ">";
+                        if (!EndsEmpty(FXml.RawToken()))
+                            SkipElement();
+                        else
+                            Next();
+                        --depth;
+                        continue;
+                    }
+                }
+            } else if (tok == TXmlPull::EndElement) {
+                --depth;
+            }
+            into += FXml.RawBefore();
+            into += FXml.RawToken();
+        }
+    }
+
+    // An old cell of the target, read past: what its formula leaves behind.
+    void DropTargetCell(int row, int col)
+    {
+        QString t, ref, si;
+        for (int depth = 1; depth > 0;) {
+            const TXmlPull::TToken tok = Next();
+            if (tok == TXmlPull::EndElement) {
+                --depth;
+                continue;
+            }
+            if (tok != TXmlPull::StartElement)
+                continue;
+            if (depth != 1 || FXml.LocalName() != "f") {
+                SkipElement();
+                continue;
+            }
+            FFormulasReplaced = true;
+            const bool typed = FXml.Attribute("t", t);
+            const bool ranged = FXml.Attribute("ref", ref);
+            const bool grouped = FXml.Attribute("si", si);
+            const QString formula = ElementText();
+            int top = 0, left = 0, bottom = 0, right = 0;
+            const bool inside = ranged && ReadRangeRef(ref, top, left, bottom, right) && bottom <= FHeight && right <= FWidth;
+            if (typed && (t == QLatin1String("array") || t == QLatin1String("dataTable")) && ranged && !inside)
+                throw EXlsxError(QStringLiteral("The array formula of %1 in the sheet \"%2\" lies partly in the "
+                                                "cells A1:%3 the grid writes; saving would cut it")
+                                     .arg(ref, FJob.SheetName, CellName(FHeight, FWidth)));
+            // The first cell of a shared formula: the cells that share it
+            // outside the target need it.
+            if (typed && t == QLatin1String("shared") && grouped && ranged) {
+                if (!inside && !formula.isEmpty())
+                    FShared.insert(si, {formula, row, col});
+                else
+                    FShared.remove(si);
+            }
+        }
+    }
+
+    const TRangeWrite &FJob;
+    TXmlPull FXml;
+    QByteArray FOut;
+    QByteArray FPrefix;
+    const int FHeight, FWidth;
+    std::vector<bool> FDone; // the target's rows written, by number
+    int FNextRow = 1;
+    int FColsDepth = 0;
+    std::vector<TColumnStyle> FColumnStyles;
+    std::vector<QByteArray> FNewCellStyles; // per target column
+    std::vector<QByteArray> FColumnNames;
+    QHash<QString, TShared> FShared; // shared formulas whose first cell the target replaced, by number
+    bool FFormulasReplaced = false;
+};
+
+} // namespace
+
+TRangeWritten WriteSheetRange(QIODevice &OldSheet, qint64 SizeHint, const TRangeWrite &Job)
+{
+    return TRangeWriter(OldSheet, SizeHint, Job).Run();
+}
+
+} // namespace gridxlsx

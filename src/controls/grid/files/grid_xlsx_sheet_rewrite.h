@@ -1,0 +1,58 @@
+#pragma once
+
+// A grid's texts written into the cells of a worksheet that exists: the old
+// sheet part is read as a stream of tokens and copied byte for byte, except
+// the cells of the target range (column A of row 1 to the last written
+// column of the last written row), which take the grid's texts and keep
+// their styles, and the few things those cells change around them: the used
+// range grows to cover them, a row's spans too, and a cell outside the range
+// that shared the formula of a cell inside it gets that formula as its own.
+// Nothing is built per element: the memory is that of the part written.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace gridxlsx {
+
+struct TRangeWrite {
+    QString SheetName;                          // for the messages
+    const std::vector<QStringList> *Rows = nullptr; // (*Rows)[r][c]: row r + 1, column c + 1
+    int Width = 0;                              // the target's columns, from A
+    std::vector<bool> TextStyles;               // per cell style: its number format is Text ("@")
+    std::set<std::pair<int, int>> HeaderCells;  // (row, column) of table header cells in the target
+    // Raises the stream's own failure (a damaged entry, a limit passed), if
+    // any, before bad XML is blamed.
+    std::function<void()> CheckRead;
+};
+
+struct TRangeWritten {
+    QByteArray Xml;
+    bool FormulasReplaced = false; // a cell of the target held a formula
+};
+
+// The sheet read from `OldSheet` (UTF-8) with the target written. Refuses
+// (EXlsxError naming the sheet) a part that is not well-formed or no
+// worksheet, a cell outside a worksheet, and an array formula the target
+// cuts in part (naming its range).
+TRangeWritten WriteSheetRange(QIODevice &OldSheet, qint64 SizeHint, const TRangeWrite &Job);
+
+// A range "A1:C3" or a cell "B2" (with or without "$") as its corners, the
+// first above and left of the second.
+bool ReadRangeRef(const QString &Ref, int &Top, int &Left, int &Bottom, int &Right);
+
+// A plain decimal number a spreadsheet would also read as one, in the
+// notation of the worksheet ("." as separator); empty otherwise.
+QByteArray NumberText(const QString &text);
+
+// A formula as a cell `Rows` rows down and `Cols` columns right of the one
+// it was written for reads it: its relative references moved, a reference
+// moved off the sheet "#REF!".
+QString ShiftFormula(const QString &Formula, int Rows, int Cols);
+
+} // namespace gridxlsx
