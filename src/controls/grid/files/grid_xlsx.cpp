@@ -3,6 +3,7 @@
 
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_xml_pull.h"
+#include "controls/grid/files/xml_part_weight.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
@@ -74,13 +75,34 @@ pugi::xml_attribute Attr(const pugi::xml_node &n, const char *local)
 
 QString Text(const pugi::xml_attribute &a) { return QString::fromUtf8(a.value()); }
 
-void Parse(pugi::xml_document &doc, const QByteArray &bytes, const QString &part)
+// A part is parsed whole only once it is weighed (see xml_part_weight.h):
+// while its tree lives the package holds the part's bytes and the parser a
+// copy of its own. A part too heavy is refused, naming the part and the file.
+void CheckPartWeight(const gridzip::TZipPackage &pkg, const QString &part)
+{
+    const QString why = gridxml::WeighPart(pkg, part, gridxml::TPartEncoding::Utf8, 2).Refusal();
+    if (why.isEmpty())
+        return;
+    if (pkg.FileName().isEmpty())
+        throw EXlsxError(QStringLiteral("The workbook part \"%1\" is too large to read (%2)").arg(part, why));
+    throw EXlsxError(
+        QStringLiteral("The workbook part \"%1\" of \"%2\" is too large to read (%3)").arg(part, pkg.FileName(), why));
+}
+
+// The part parsed whole, once weighed.
+pugi::xml_parse_result ParsePart(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part,
+                                 unsigned options = pugi::parse_default)
+{
+    CheckPartWeight(pkg, part);
+    const QByteArray &bytes = pkg.Part(part);
+    return doc.load_buffer(bytes.constData(), size_t(bytes.size()), options, pugi::encoding_utf8);
+}
+
+void Parse(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part)
 {
     // A text of blanks only is a cell's value (" ", a tab): kept when it is
     // an element's only content, as in <t xml:space="preserve"> </t>.
-    const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
-                                                     pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                                     pugi::encoding_utf8);
+    const pugi::xml_parse_result r = ParsePart(doc, pkg, part, pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!r)
         throw EXlsxError(QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)")
                              .arg(part, QString::fromUtf8(r.description())));
@@ -161,9 +183,7 @@ void ForEachRelsPart(const gridzip::TZipPackage &p, const QString &skip, TVisit 
         if (name == skip || !source)
             continue;
         pugi::xml_document doc;
-        const QByteArray &bytes = p.Part(name);
-        const bool read =
-            doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        const bool read = ParsePart(doc, p, name);
         visit(*source, name, read ? Child(doc, "Relationships") : pugi::xml_node());
     }
 }
@@ -180,7 +200,7 @@ std::vector<TRel> ReadRels(const gridzip::TZipPackage &pkg, const QString &sourc
     if (!required && !pkg.Has(relsPart))
         return rels;
     pugi::xml_document doc;
-    Parse(doc, pkg.Part(relsPart), relsPart);
+    Parse(doc, pkg, relsPart);
     for (pugi::xml_node r = Child(doc, "Relationships").first_child(); r; r = r.next_sibling()) {
         if (!Is(r, "Relationship") || Text(Attr(r, "TargetMode")) == QLatin1String("External"))
             continue;
@@ -881,7 +901,7 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
         throw EXlsxError(QStringLiteral("The package names no workbook part"));
     FPackage.CheckBudget({FWorkbookPart, RelsPartOf(FWorkbookPart)});
     pugi::xml_document wb;
-    Parse(wb, FPackage.Part(FWorkbookPart), FWorkbookPart);
+    Parse(wb, FPackage, FWorkbookPart);
     const pugi::xml_node root = Child(wb, "workbook");
     if (!root)
         throw EXlsxError(QStringLiteral("\"%1\" is not a workbook").arg(FWorkbookPart));
@@ -965,7 +985,7 @@ void TWorkbook::ReadStyles() const
     if (FStylesPart.isEmpty())
         return;
     pugi::xml_document st;
-    Parse(st, FPackage.Part(FStylesPart), FStylesPart);
+    Parse(st, FPackage, FStylesPart);
     const pugi::xml_node ss = Child(st, "styleSheet");
     std::map<int, QString> codes;
     for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling())
@@ -1628,8 +1648,7 @@ void DropOldSheetParts(gridzip::TZipPackage &p, pugi::xml_document &types, const
     }
     if (ids) {
         pugi::xml_document doc;
-        const QByteArray &bytes = p.Part(sheetRels);
-        if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8)) {
+        if (ParsePart(doc, p, sheetRels)) {
             pugi::xml_node root = Child(doc, "Relationships");
             for (pugi::xml_node r = root.first_child(); r;) {
                 const pugi::xml_node next = r.next_sibling();
@@ -1731,8 +1750,7 @@ const char *KeptName(const pugi::xml_node &child, const QByteArray &rootPrefix)
 bool RenameTableColumns(gridzip::TZipPackage &p, const QString &tablePart, const std::vector<QStringList> &rows)
 {
     pugi::xml_document doc;
-    const QByteArray &bytes = p.Part(tablePart);
-    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
+    if (!ParsePart(doc, p, tablePart))
         return false;
     const pugi::xml_node table = Child(doc, "table");
     if (!table)
@@ -1785,6 +1803,7 @@ TKeptOfOldSheet KeepOfOldSheet(gridzip::TZipPackage &p, const QString &sheetPart
 {
     TKeptOfOldSheet kept;
     pugi::xml_document doc;
+    CheckPartWeight(p, sheetPart);
     if (!doc.load_buffer(oldSheet.constData(), size_t(oldSheet.size()), pugi::parse_default, pugi::encoding_utf8))
         return kept;
     const pugi::xml_node root = Child(doc, "worksheet");
@@ -1809,10 +1828,8 @@ TKeptOfOldSheet KeepOfOldSheet(gridzip::TZipPackage &p, const QString &sheetPart
         std::map<QString, QString> targets; // relationship id → table part
         pugi::xml_document rels;
         const QString relsPart = PartName(p, RelsPartOf(sheetPart));
-        const QByteArray &relsBytes = p.Has(relsPart) ? p.Part(relsPart) : QByteArray();
         // A damaged part names nothing a reader could follow.
-        if (rels.load_buffer(relsBytes.constData(), size_t(relsBytes.size()), pugi::parse_default,
-                             pugi::encoding_utf8))
+        if (p.Has(relsPart) && ParsePart(rels, p, relsPart))
             for (pugi::xml_node r = Child(rels, "Relationships").first_child(); r; r = r.next_sibling())
                 if (Is(r, "Relationship") && Text(Attr(r, "TargetMode")) != QLatin1String("External") &&
                     TypeEndsWith(Text(Attr(r, "Type")), "/table"))
@@ -1933,9 +1950,9 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
     const QString wbPart = book.FWorkbookPart, relsPart = PartName(p, RelsPartOf(wbPart));
     const QString typesPart = PartName(p, QStringLiteral("[Content_Types].xml"));
     pugi::xml_document wb, rels, types;
-    Parse(wb, p.Part(wbPart), wbPart);
-    Parse(rels, p.Part(relsPart), relsPart);
-    Parse(types, p.Part(typesPart), typesPart);
+    Parse(wb, p, wbPart);
+    Parse(rels, p, relsPart);
+    Parse(types, p, typesPart);
     pugi::xml_node rr = Child(rels, "Relationships");
     // Without it no relationship can be added or changed, and a sheet
     // listed without one would refuse the whole workbook.
