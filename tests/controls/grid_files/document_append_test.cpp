@@ -526,6 +526,7 @@ TEST_F(DocumentAppend, ARunOfMuchTextPackedTightIsRefused)
         WriteBytes(path, packedparts::ZipOf(entries));
         const QByteArray file = ReadBytes(path);
         const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
+        const qint64 inflated = gridzip::PackageWork().Inflated;
         if (c.Refused) {
             try {
                 Grid->AppendToDoc(path, QString());
@@ -538,10 +539,43 @@ TEST_F(DocumentAppend, ARunOfMuchTextPackedTightIsRefused)
                     << e.Message().toStdString();
             }
             EXPECT_LT(gridxml::PartWeightWork().Walked - before.Walked, part.size() / 2);
+            EXPECT_LT(gridzip::PackageWork().Inflated - inflated, part.size() / 2) << "the part was inflated whole";
             EXPECT_EQ(ReadBytes(path), file) << "the file changed";
         } else {
             EXPECT_NO_THROW(Grid->AppendToDoc(path, QString()));
             EXPECT_EQ(DocumentPart(path).count("<w:tbl>"), 1);
+        }
+    }
+}
+
+// The package relationships are parsed whole too, to find the main part:
+// weighed first, and refused so, naming them.
+TEST_F(DocumentAppend, ThePackageRelationshipsAreWeighedToo)
+{
+    const QString path = Path(QStringLiteral("rels.docx"));
+    MakeDocx(path, "<w:document xmlns:w=\"" + QByteArray(kWNs) + "\"><w:body><w:p/></w:body></w:document>");
+    const gridzip::TZipPackage made = gridzip::TZipPackage::Load(path);
+    for (const qsizetype elements : {1200000, 900000}) {
+        SCOPED_TRACE(elements);
+        std::vector<packedparts::TEntry> entries;
+        for (const QString &name : made.Names()) {
+            QByteArray bytes = made.Part(name);
+            if (name == QLatin1String("_rels/.rels"))
+                bytes.insert(bytes.lastIndexOf("</"), QByteArray("<x/>").repeated(elements));
+            entries.push_back({name, bytes});
+        }
+        WriteBytes(path, packedparts::ZipOf(entries));
+        if (elements > 1000000) {
+            try {
+                Grid->AppendToDoc(path, QString());
+                ADD_FAILURE() << "appended";
+            } catch (const griddocx::EDocxError &e) {
+                EXPECT_TRUE(e.Message().startsWith(
+                    QStringLiteral("\"%1\": the relationships part \"_rels/.rels\" is too large").arg(path)))
+                    << e.Message().toStdString();
+            }
+        } else {
+            EXPECT_NO_THROW(Grid->AppendToDoc(path, QString()));
         }
     }
 }

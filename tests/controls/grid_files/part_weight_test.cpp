@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <optional>
 #include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QStringConverter>
 
 namespace parttweighttest {
@@ -212,6 +214,7 @@ TEST(PartWeight, NeverCountsFewerNodesThanTheParserBuilds)
         "text<r><a/></r>",
         QByteArray("<r><a/>\0<b/><c/></r>", 20),
         "<r><a b=\"1", // cut short
+        "<r><a>text cut short",
         "<r><!-- never ends <a/><b/>",
         "\xEF\xBB\xBF<r><a/></r>",
         "<r\t\ra\r=\r\"1\"\n/>",
@@ -259,6 +262,38 @@ TEST(PartWeight, TheWalkStopsOnceThePartIsSureToBeRefused)
     EXPECT_TRUE(all.Whole);
     EXPECT_EQ(all.Elements, 2500001);
     EXPECT_EQ(all.Walked, part.size());
+}
+
+// A part's packed size is its entry's, whether the package was read whole,
+// from memory or opened (before its part is inflated and after); a part
+// set in memory has none.
+TEST(PartWeight, APartsPackedSizeIsItsEntrysHoweverThePackageIsRead)
+{
+    const QByteArray a = "<r>" + QByteArray("<x/>").repeated(1000) + "</r>", b = "<r>stored</r>";
+    const QByteArray zip = ZipOf({{QStringLiteral("a.xml"), a}, {QStringLiteral("b.xml"), b, TPacking::Stored}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.zip"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(zip);
+    }
+    const qint64 packedA = Deflated(a).size();
+    ASSERT_LT(packedA, a.size());
+    gridzip::TZipPackage opened = gridzip::TZipPackage::Open(path);
+    EXPECT_EQ(opened.PackedSize(QStringLiteral("a.xml")), packedA);
+    (void)opened.Part(QStringLiteral("a.xml"));
+    EXPECT_EQ(opened.PackedSize(QStringLiteral("A.XML")), packedA);
+    for (gridzip::TZipPackage p : {gridzip::TZipPackage::Load(path), gridzip::TZipPackage::FromBytes(zip), opened}) {
+        EXPECT_EQ(p.PackedSize(QStringLiteral("a.xml")), packedA);
+        EXPECT_EQ(p.PackedSize(QStringLiteral("b.xml")), b.size());
+        EXPECT_EQ(p.PackedSize(QStringLiteral("c.xml")), -1);
+        p.SetPart(QStringLiteral("a.xml"), a);
+        EXPECT_EQ(p.PackedSize(QStringLiteral("a.xml")), -1);
+    }
+    EXPECT_EQ(gridzip::TZipPackage::Load(path).FileName(), path);
+    EXPECT_EQ(opened.FileName(), path);
+    EXPECT_EQ(gridzip::TZipPackage::FromBytes(zip).FileName(), QString());
 }
 
 // ---- the workbook reader and writer --------------------------------------------------------
@@ -378,8 +413,10 @@ TEST_F(XlsxPartWeight, EveryPartParsedWholeIsWeighedFirst)
         const QString path = WithBulk(QStringLiteral("hostile.xlsx"), part, EmptyElements(hostile));
         const QByteArray file = ReadBytes(path);
         const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
+        const qint64 inflated = gridzip::PackageWork().Inflated;
         const QString why = Road(road, path);
         const gridxml::TPartWeightWork after = gridxml::PartWeightWork();
+        EXPECT_LT(gridzip::PackageWork().Inflated - inflated, 4 * hostile) << "the part was inflated whole";
         EXPECT_TRUE(why.startsWith(QStringLiteral("The workbook part \"%1\" of \"%2\" is too large to read (its parse "
                                                   "would take ")
                                        .arg(part, path)))

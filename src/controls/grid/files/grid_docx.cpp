@@ -376,7 +376,7 @@ void AppendToDocument(const QString &FileName, const QString &Bookmark, const QS
     // The main part is the one the package relationships name.
     pugi::xml_document rels;
     const QString relsPart = QStringLiteral("_rels/.rels");
-    CheckPartWeight(p, relsPart, kPartCopies, FileName, "the package relationships");
+    CheckPartWeight(p, relsPart, kPartCopies, FileName, "the relationships part");
     const QByteArray &relBytes = p.Part(relsPart);
     if (!rels.load_buffer(relBytes.constData(), size_t(relBytes.size())))
         throw EDocxError(QStringLiteral("\"%1\": the package relationships are damaged").arg(FileName));

@@ -1803,7 +1803,6 @@ TKeptOfOldSheet KeepOfOldSheet(gridzip::TZipPackage &p, const QString &sheetPart
 {
     TKeptOfOldSheet kept;
     pugi::xml_document doc;
-    CheckPartWeight(p, sheetPart);
     if (!doc.load_buffer(oldSheet.constData(), size_t(oldSheet.size()), pugi::parse_default, pugi::encoding_utf8))
         return kept;
     const pugi::xml_node root = Child(doc, "worksheet");
@@ -2032,6 +2031,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
             // Programs that go by content types refuse a part without its own.
             SetSheetType(types, part);
         } else if (p.Has(part)) {
+            CheckPartWeight(p, part);
             kept = KeepOfOldSheet(p, part, p.Part(part), Rows);
             if (!kept.Declarations.isEmpty() || !kept.Elements.isEmpty()) {
                 // After the cells, and the declarations on the root, whose

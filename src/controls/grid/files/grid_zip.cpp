@@ -123,7 +123,8 @@ std::uint64_t LittleEndianAt(const QByteArray &bytes, qsizetype at, int count)
 }
 
 // The work counted for TPackageWork.
-std::atomic<qint64> HeadersWalked{0}, DirectoriesRead{0}, NamesFolded{0}, EndRecordsRead{0}, LocalHeadersWeighed{0};
+std::atomic<qint64> HeadersWalked{0}, DirectoriesRead{0}, NamesFolded{0}, EndRecordsRead{0}, LocalHeadersWeighed{0},
+    BytesInflated{0};
 
 // What the directories libzip may read hold, counted as their fixed headers
 // are walked, against what a package may hold: every directory libzip reads
@@ -618,6 +619,7 @@ public:
                 throw EZipError(why);
             bytes.append(buf, qsizetype(got));
             Total += got;
+            BytesInflated += got;
         }
         return bytes;
     }
@@ -784,7 +786,7 @@ TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qin
 TPackageWork PackageWork()
 {
     return {HeadersWalked.load(), DirectoriesRead.load(), NamesFolded.load(), EndRecordsRead.load(),
-            LocalHeadersWeighed.load()};
+            LocalHeadersWeighed.load(), BytesInflated.load()};
 }
 
 TZipPackage::TEntries::iterator TZipPackage::Find(const QString &Name) const
@@ -932,6 +934,7 @@ qint64 TPartStream::readData(char *data, qint64 maxSize)
     }
     FRead += got;
     FArchive->Total += got;
+    BytesInflated += got;
     return qint64(got);
 }
 

@@ -88,6 +88,7 @@ struct TPackageWork {
     qint64 NamesFolded = 0;     // names an entry's lookup compared without regard to case
     qint64 EndRecordsRead = 0;  // end records found to name a directory libzip can read
     qint64 LocalHeadersWeighed = 0; // local headers read to weigh libzip's comparison with them
+    qint64 Inflated = 0;            // bytes inflated from package files and memory, whole or as streams
 };
 TPackageWork PackageWork();
 

@@ -108,8 +108,14 @@ public:
         W.Walked += size;
         if (FHeld) {
             FHead.append(data, size);
-            if (!Decide(false))
+            // Tried again once the bytes held have doubled: a part fed a
+            // byte at a time is not scanned from its start each time.
+            if (FHead.size() < FDecideAt)
                 return;
+            if (!Decide(false)) {
+                FDecideAt = std::min(2 * FHead.size(), kMaxHead);
+                return;
+            }
             const QByteArray head = std::move(FHead);
             FHead.clear();
             Units(head.constData(), head.size());
@@ -127,6 +133,10 @@ public:
             FHead.clear();
             Units(head.constData(), head.size());
         }
+        // Text cut short by the part's end: the parser has made its node
+        // before it finds the element unclosed.
+        if (FState == Text && FTextChars)
+            ++W.Texts;
     }
 
 private:
@@ -433,6 +443,7 @@ private:
     TPartWeight &W;
     bool FHeld = true;
     QByteArray FHead;
+    qsizetype FDecideAt = 4;
     TUnits FUnits = TUnits::Utf8;
     uchar FCarry[4] = {};
     int FCarried = 0;
