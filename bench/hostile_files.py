@@ -19,6 +19,17 @@ Packages (.xlsx, .docx):
                          part as /XL/WORKSHEETS/SHEETDATA.XML (no entry has
                          that very name); fold_R_2.xlsx doubles the sheets,
                          foldmany_2.xlsx the entries (130,000)
+Parts parsed whole:
+  wbelems_M.xlsx         a workbook whose workbook part holds M MiB (100, 250,
+                         500) of empty elements in an extension list
+  wbtext_M.xlsx          the same as one text node (250, 500)
+  runtext_M.docx         a document whose one run holds M MiB of text (250,
+  runcdata_M.docx        500), or of one character data section
+  wbcontrol.xlsx         peers of the same packed size: a sheet of numbers,
+  runcontrol.docx        paragraphs of words
+  grown_N.docx           a one-paragraph document with a 1,000 x 10 table
+                         appended N times (10, 20), as AppendToDoc appends it
+  honest.xlsx            200,000 rows of ten cells written by openpyxl
 Pictures:
   ztxt_N.png, itxt_N.png 1,000 (x2: 2,000) zTXt (or compressed iTXt) chunks,
                          each inflating to 7 MiB, before a 16 x 16 picture
@@ -36,6 +47,7 @@ small (the test build's smoke run).
 """
 
 import base64
+import itertools
 import os
 import struct
 import sys
@@ -457,6 +469,164 @@ def write(path, data):
         f.write(data)
 
 
+# ---------------------------------------------------------------- parts parsed whole
+
+class StreamedEntry(Entry):
+    """An entry made from chunks of bytes, packed as they come: a part of
+    hundreds of megabytes is never held whole."""
+
+    def __init__(self, name, chunks, level=9):
+        Entry.__init__(self, name, b'', stored=True)
+        self.crc, self.size, packer, packed = 0, 0, zlib.compressobj(level, zlib.DEFLATED, -15), []
+        for chunk in chunks:
+            self.crc = zlib.crc32(chunk, self.crc)
+            self.size += len(chunk)
+            packed.append(packer.compress(chunk))
+        packed.append(packer.flush())
+        self.method, self.packed = 8, b''.join(packed)
+
+    def local(self):
+        return struct.pack('<4sHHHHHIIIHH', b'PK\x03\x04', 20, 0, self.method, SIGNED_DATE[0], SIGNED_DATE[1],
+                           self.crc, len(self.packed), self.size, len(self.name), 0) + self.name + self.packed
+
+    def central(self, name=None, offset=None):
+        return struct.pack('<4sHHHHHHIIIHHHHHII', b'PK\x01\x02', 20, 20, 0, self.method, SIGNED_DATE[0],
+                           SIGNED_DATE[1], self.crc, len(self.packed), self.size, len(self.name), 0, 0, 0, 0, 0,
+                           self.offset) + self.name
+
+
+def repeated(unit, size):
+    """`size` bytes of `unit` repeated, a mebibyte at a time."""
+    block = unit * ((1 << 20) // len(unit))
+    while size > 0:
+        yield block[:size]
+        size -= len(block)
+
+
+def with_bulk(parts, part, head, unit, size, tail):
+    """The parts with `part`'s root closed after head, `size` bytes of unit and tail."""
+    out = []
+    for name, data in parts:
+        if name != part:
+            out.append(Entry(name, data))
+            continue
+        data = data.encode()
+        at = data.rindex(b'</')
+        out.append(StreamedEntry(name, itertools.chain([data[:at], head], repeated(unit, size), [tail, data[at:]])))
+    return out
+
+
+def parts_workbook(size, text):
+    """Item 4: the workbook part holding `size` bytes of empty elements (or
+    of one text node) in an extension list, which readers skip."""
+    parts = xlsx_parts()
+    return package(with_bulk(parts, 'xl/workbook.xml', b'<extLst><ext uri="{lw}">', b'A' if text else b'<x/>', size,
+                             b'</ext></extLst>'))
+
+
+def parts_document(size, cdata):
+    """Item 5: the document's one run holding `size` bytes of text (or of
+    one character data section)."""
+    head, tail = (b'<![CDATA[', b']]>') if cdata else (b'', b'')
+    return package(with_bulk(docx_parts(), 'word/document.xml', b'<w:p><w:r><w:t>' + head, b'A', size,
+                             tail + b'</w:t></w:r></w:p>'))
+
+
+def words(count, seed):
+    state, out = seed, []
+    for _ in range(count):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append('w{}'.format(state % 50000))
+    return out
+
+
+def control_workbook(packed):
+    """A workbook of the same packed size whose parts are all ordinary: a
+    sheet of numbers."""
+    rows, n = [], 0
+    while True:
+        n += 1
+        rows.append('<row r="{0}"><c r="A{0}"><v>{1}</v></c><c r="B{0}"><v>{2}</v></c></row>'.format(
+            n, (n * 7919) % 104729, (n * 104729) % 7919))
+        if n % 2000 == 0:
+            sheet = SHEET.replace('<sheetData>', '<sheetData>' + ''.join(rows)).replace(
+                '<row r="1">', '<row r="{}">'.format(n + 1)).replace('<row r="2">', '<row r="{}">'.format(n + 2))
+            sheet = sheet.replace('A1"', 'A{}"'.format(n + 1)).replace('B1"', 'B{}"'.format(n + 1))
+            sheet = sheet.replace('A2"', 'A{}"'.format(n + 2)).replace('B2"', 'B{}"'.format(n + 2))
+            parts = [(name, sheet if name == 'xl/worksheets/sheet1.xml' else data) for name, data in xlsx_parts()]
+            out = package([Entry(name, data) for name, data in parts])
+            if len(out) >= packed:
+                return out
+
+
+def control_document(packed):
+    """A document of the same packed size of ordinary paragraphs."""
+    paragraphs, n = [], 0
+    while True:
+        n += 1
+        paragraphs.append('<w:p><w:r><w:t>{}</w:t></w:r></w:p>'.format(' '.join(words(12, n))))
+        if n % 2000 == 0:
+            doc = DOCUMENT.replace('<w:body>', '<w:body>' + ''.join(paragraphs))
+            out = package([Entry(name, doc if name == 'word/document.xml' else data) for name, data in docx_parts()])
+            if len(out) >= packed:
+                return out
+
+
+def grown_document(appends, rows=1000, cols=10):
+    """A one-paragraph document with a table of rows x cols appended
+    `appends` times as AppendToDoc appends it (each with its caption), packed
+    as the program packs (fast deflate)."""
+    width = max(1, 9000 // cols)
+    borders = ''.join('<w:{} w:val="single" w:sz="4" w:space="0" w:color="auto"/>'.format(side)
+                      for side in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'))
+    table = ['<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>', borders,
+             '</w:tblBorders><w:tblLook w:val="04A0"/></w:tblPr><w:tblGrid>',
+             '<w:gridCol w:w="{}"/>'.format(width) * cols, '</w:tblGrid>']
+    for r in range(rows):
+        table.append('<w:tr>')
+        for c in range(cols):
+            table.append('<w:tc><w:tcPr><w:tcW w:w="{}" w:type="dxa"/></w:tcPr><w:p><w:r>'
+                         '<w:t xml:space="preserve">r{}c{}</w:t></w:r></w:p></w:tc>'.format(width, r, c))
+        table.append('</w:tr>')
+    table.append('</w:tbl><w:p/>')
+    table = ''.join(table)
+    body = ''.join('<w:p><w:r><w:t xml:space="preserve">Table {}</w:t></w:r></w:p>'.format(i) for i in range(appends, 0, -1))
+    doc = DOCUMENT.replace('<w:body>', '<w:body>' + body).replace('<w:sectPr/>', table * appends + '<w:sectPr/>')
+    return package([StreamedEntry(name, [(doc if name == 'word/document.xml' else data).encode()], 1)
+                    for name, data in docx_parts()])
+
+
+def honest_workbook(path, rows):
+    """A workbook of tens of megabytes of XML as a spreadsheet library writes it."""
+    try:
+        import openpyxl
+    except ImportError:
+        return
+    wb = openpyxl.Workbook(write_only=True)
+    ws = wb.create_sheet('S1')
+    for r in range(rows):
+        ws.append(['text {}'.format(r % 5000), r, r * 0.5, 'row {}'.format(r), r % 97, 'x' * (r % 20), r * 3, 'end',
+                   r % 13, r + 1])
+    wb.save(path)
+
+
+def make_part_weight_files(p, smoke):
+    mib = 1 << 20
+    scale = (1, 2) if smoke else (100, 250, 500)
+    for m in scale:
+        write(p('wbelems_{}.xlsx'.format(m)), parts_workbook(m * mib, False))
+    for m in scale[-2:]:
+        write(p('wbtext_{}.xlsx'.format(m)), parts_workbook(m * mib, True))
+        write(p('runtext_{}.docx'.format(m)), parts_document(m * mib, False))
+        write(p('runcdata_{}.docx'.format(m)), parts_document(m * mib, True))
+    first = scale[-2]
+    write(p('wbcontrol.xlsx'), control_workbook(os.path.getsize(p('wbelems_{}.xlsx'.format(first)))))
+    write(p('runcontrol.docx'), control_document(os.path.getsize(p('runtext_{}.docx'.format(first)))))
+    write(p('grown_10.docx'), grown_document(10, 100 if smoke else 1000))
+    write(p('grown_20.docx'), grown_document(20, 100 if smoke else 1000))
+    honest_workbook(p('honest.xlsx'), 2000 if smoke else 200000)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -490,6 +660,7 @@ def main():
     write(p('plain_hex.rtf'), rtf_cell(picture, False))
     write(p('plain_bin.rtf'), rtf_cell(picture, True))
     picture_walk_files(folder, smoke)
+    make_part_weight_files(p, smoke)
 
 
 if __name__ == '__main__':

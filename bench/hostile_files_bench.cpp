@@ -11,7 +11,8 @@
 // other cell roads do before they start) and read by a paint (cellpaint) and by its editor
 // (celledit), and read and written back as cell text by the editor
 // (cellsave: not a read, and it holds the cell's text four times over, twice
-// in the grid, once read, once written).
+// in the grid, once read, once written); and parts parsed whole (see
+// RegisterPartWeight), on those roads and a save into a workbook (save).
 //
 // Each read runs in a process of its own (this program started again with
 // --road), so that its peak resident size is its own. A row reports the
@@ -124,6 +125,19 @@ QString HtmlPictureRoad(const QString &path)
     return QStringLiteral("read %1 x %2, %3 frames").arg(picture.Width()).arg(picture.Height()).arg(frames);
 }
 
+// A sheet saved into a copy of a workbook, over its first sheet "S1" (the
+// road of a save into a workbook someone sent).
+QString SaveIntoCopy(TLoomStringGrid &grid, const QString &path)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.xlsx"));
+    QFile::copy(path, copy);
+    grid.SetCells(1, 1, QStringLiteral("a"));
+    grid.SetCells(2, 2, QStringLiteral("b"));
+    grid.SaveToXLSSheet(copy, QStringLiteral("S1"));
+    return QStringLiteral("saved, %1 bytes").arg(QFileInfo(copy).size());
+}
+
 // One read on one road; what came of it, in a few words.
 QString RunRoad(const QString &road, const QString &path)
 {
@@ -149,6 +163,8 @@ QString RunRoad(const QString &road, const QString &path)
             grid.AppendToDoc(copy, QString());
             return QStringLiteral("appended, %1 bytes").arg(QFileInfo(copy).size());
         }
+        if (road == QLatin1String("save"))
+            return SaveIntoCopy(grid, path);
         if (road == QLatin1String("picture")) {
             TPicture picture;
             picture.LoadFromFile(path);
@@ -313,6 +329,8 @@ std::vector<TCase> PictureWalkCases()
     };
 }
 
+void RegisterPartWeight(int runs);
+
 void Register()
 {
     std::vector<TCase> cases = {
@@ -353,6 +371,55 @@ void Register()
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
                 ->Iterations(runs);
+    }
+    RegisterPartWeight(runs);
+}
+
+// Parts parsed whole (hostile_files.py, make_part_weight_files): workbooks
+// whose workbook part holds 100, 250 or 500 MiB of empty elements, or 250
+// or 500 MiB as one text node, in an extension list; documents whose one run
+// holds 250 or 500 MiB of text or character data; beside a workbook and a
+// document of the same packed size of ordinary parts (the peers), a
+// workbook of tens of megabytes of XML written by openpyxl, and documents a
+// 1,000 x 10 table was appended to ten and twenty times.
+void RegisterPartWeight(int runs)
+{
+    const struct {
+        const char *Road, *Peer;
+        std::vector<const char *> Files;
+    } cases[] = {
+        {"sheets", "wbcontrol.xlsx",
+         {"honest.xlsx", "wbelems_100.xlsx", "wbelems_250.xlsx", "wbelems_500.xlsx", "wbtext_250.xlsx",
+          "wbtext_500.xlsx"}},
+        {"load", "wbcontrol.xlsx",
+         {"honest.xlsx", "wbelems_100.xlsx", "wbelems_250.xlsx", "wbelems_500.xlsx", "wbtext_250.xlsx",
+          "wbtext_500.xlsx"}},
+        {"save", "wbcontrol.xlsx",
+         {"honest.xlsx", "wbelems_100.xlsx", "wbelems_250.xlsx", "wbelems_500.xlsx", "wbtext_250.xlsx",
+          "wbtext_500.xlsx"}},
+        {"append", "runcontrol.docx",
+         {"grown_10.docx", "grown_20.docx", "runtext_250.docx", "runtext_500.docx", "runcdata_250.docx",
+          "runcdata_500.docx"}},
+    };
+    const bool smoke = BenchSmoke();
+    for (const auto &c : cases) {
+        const QString road = QString::fromLatin1(c.Road);
+        const auto add = [&](const char *file, bool peer) {
+            QString name = QString::fromLatin1(file);
+            // The smoke run's files are a mebibyte or two.
+            if (smoke)
+                name.replace(QStringLiteral("_100."), QStringLiteral("_1."))
+                    .replace(QStringLiteral("_250."), QStringLiteral("_1."))
+                    .replace(QStringLiteral("_500."), QStringLiteral("_2."));
+            benchmark::RegisterBenchmark((std::string("BM_") + c.Road + (peer ? "/peer:" : "/") + file).c_str(),
+                                         [road, name, peer](benchmark::State &state) { Road(state, road, name, peer); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(runs);
+        };
+        add(c.Peer, true);
+        for (const char *f : c.Files)
+            add(f, false);
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include "controls/grid/files/grid_docx.h"
 #include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/xml_part_weight.h"
+#include "packed_parts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -383,6 +385,10 @@ TEST_F(DocumentAppend, APartWhoseCharactersDoNotConvertIsRefusedAndTheFileKept)
     } cases[] = {
         {"UTF-16LE, a high surrogate alone", part(QStringConverter::Utf16LE, "\xFF\xFE", QByteArray("\x3D\xD8", 2))},
         {"UTF-16BE, a low surrogate alone", part(QStringConverter::Utf16BE, "\xFE\xFF", QByteArray("\xDE\x00", 2))},
+        {"UTF-16LE, two low surrogates in a row",
+         part(QStringConverter::Utf16LE, "\xFF\xFE", QByteArray("\x00\xDC\x01\xDC", 4))},
+        {"UTF-16BE, two low surrogates in a row",
+         part(QStringConverter::Utf16BE, "\xFE\xFF", QByteArray("\xDE\x00\xDE\x00", 4))},
         {"UTF-16LE without a mark, the pair's halves swapped",
          part(QStringConverter::Utf16LE, {}, QByteArray("\x00\xDE\x3D\xD8", 4))},
         {"UTF-16LE, a high surrogate before a whole pair",
@@ -419,7 +425,7 @@ TEST_F(DocumentAppend, APartWhoseCharactersDoNotConvertIsRefusedAndTheFileKept)
 // from its bytes, before it is parsed, and the file kept.
 TEST_F(DocumentAppend, APartTooLargeToParseIsRefusedBeforeItIsParsed)
 {
-    const qsizetype paragraphs = qsizetype(griddocx::MaxDocumentTreeBytes / 64) + 1;
+    const qsizetype paragraphs = qsizetype(gridxml::MaxPartWeight / 64) + 1;
     const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"" + QByteArray(kWNs) +
                            "\"><w:body>" + QByteArray("<w:p/>").repeated(paragraphs) +
                            "<w:sectPr/></w:body></w:document>";
@@ -439,6 +445,139 @@ TEST_F(DocumentAppend, APartTooLargeToParseIsRefusedBeforeItIsParsed)
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll() == file) << "the file changed";
+}
+
+// A document AppendToDoc itself grew was refused: a one-paragraph document
+// with a table of 1,000 x 10 cells appended nine times took the tenth no
+// more, for its tags and attributes (the last bound counted them, not what
+// they take packed). Ten tables later its main part weighs more than 64 MiB
+// but far less than 2,000 times its packed bytes: the tables keep coming,
+// and the document reads with all of them.
+TEST_F(DocumentAppend, ADocumentGrownByAppendsTakesMoreTables)
+{
+    const QString path = Path(QStringLiteral("grown.docx"));
+    MakeDocx(path, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document xmlns:w=\"" +
+                       QByteArray(kWNs) + "\"><w:body><w:p><w:r><w:t>Report</w:t></w:r></w:p><w:sectPr/></w:body>"
+                                          "</w:document>");
+    QList<QStringList> rows;
+    for (int r = 0; r < 1000; ++r) {
+        QStringList row;
+        for (int c = 0; c < 10; ++c)
+            row << QStringLiteral("r%1c%2").arg(r).arg(c);
+        rows << row;
+    }
+    Fill(*Grid, rows);
+    for (int i = 1; i <= 11; ++i) {
+        SCOPED_TRACE(i);
+        Grid->SetText(QStringLiteral("Table %1").arg(i));
+        ASSERT_NO_THROW(Grid->AppendToDoc(path, QString()));
+    }
+    const gridzip::TZipPackage p = gridzip::TZipPackage::Open(path);
+    const gridxml::TPartWeight w =
+        gridxml::WeighPart(p, QStringLiteral("word/document.xml"), gridxml::TPartEncoding::Detect, 6);
+    EXPECT_GT(w.Weight(), gridxml::MaxPartWeight);
+    EXPECT_LT(w.Weight(), 1000 * w.Packed);
+    const QByteArray part = p.Part(QStringLiteral("word/document.xml"));
+    EXPECT_EQ(part.count("<w:tbl>"), 11);
+    EXPECT_EQ(part.count("<w:tc>"), 11 * 10000);
+    const QList<QStringList> read = Paragraphs(path);
+    EXPECT_EQ(read.size(), 1 + 11 * (1 + 10000 + 1) + 1); // the own, each caption, cell and closing paragraph; blanks
+}
+
+// One run of a document of a few hundred kilobytes held 250 MiB of text and
+// took 1.5 GB to append to: the part is held some six times over. Its
+// weight counts the six copies: 20 MiB of text packed in 20 KB is refused
+// (in a text node, a character data section, in UTF-8 or UTF-16) before it
+// is parsed, after a walk of less than the part, and the file is kept; the
+// same part stored as it is appends.
+TEST_F(DocumentAppend, ARunOfMuchTextPackedTightIsRefused)
+{
+    const qsizetype size = 20 << 20;
+    const QByteArray text(size, 'A');
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><w:document xmlns:w=\"" + QByteArray(kWNs) +
+                            "\"><w:body><w:p><w:r><w:t>";
+    const QByteArray tail = "</w:t></w:r></w:p><w:sectPr/></w:body></w:document>";
+    const struct {
+        const char *What;
+        QByteArray Part;
+        packedparts::TPacking Packing;
+        bool Refused;
+    } cases[] = {
+        {"text", head + text + tail, packedparts::TPacking::Deflated, true},
+        {"character data", head + "<![CDATA[" + text + "]]>" + tail, packedparts::TPacking::Deflated, true},
+        {"text in UTF-16", QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(
+                               QString::fromLatin1(head + text + tail)),
+         packedparts::TPacking::Deflated, true},
+        {"text, stored", head + text + tail, packedparts::TPacking::Stored, false},
+    };
+    const QString path = Path(QStringLiteral("run.docx"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        QByteArray part = c.Part;
+        if (!part.startsWith('\xFF'))
+            part.replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\"");
+        const gridzip::TZipPackage made = [&] {
+            MakeDocx(path, "<w:document/>");
+            return gridzip::TZipPackage::Load(path);
+        }();
+        std::vector<packedparts::TEntry> entries;
+        for (const QString &name : made.Names())
+            entries.push_back({name, name == QLatin1String("word/document.xml") ? part : made.Part(name), c.Packing});
+        WriteBytes(path, packedparts::ZipOf(entries));
+        const QByteArray file = ReadBytes(path);
+        const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
+        const qint64 inflated = gridzip::PackageWork().Inflated;
+        if (c.Refused) {
+            try {
+                Grid->AppendToDoc(path, QString());
+                ADD_FAILURE() << "appended";
+            } catch (const griddocx::EDocxError &e) {
+                EXPECT_TRUE(e.Message().startsWith(
+                    QStringLiteral("\"%1\": the document part \"word/document.xml\" is too large to append to (its parse "
+                                   "would take ")
+                        .arg(path)))
+                    << e.Message().toStdString();
+            }
+            EXPECT_LT(gridxml::PartWeightWork().Walked - before.Walked, part.size() / 2);
+            EXPECT_LT(gridzip::PackageWork().Inflated - inflated, part.size() / 2) << "the part was inflated whole";
+            EXPECT_EQ(ReadBytes(path), file) << "the file changed";
+        } else {
+            EXPECT_NO_THROW(Grid->AppendToDoc(path, QString()));
+            EXPECT_EQ(DocumentPart(path).count("<w:tbl>"), 1);
+        }
+    }
+}
+
+// The package relationships are parsed whole too, to find the main part:
+// weighed first, and refused so, naming them.
+TEST_F(DocumentAppend, ThePackageRelationshipsAreWeighedToo)
+{
+    const QString path = Path(QStringLiteral("rels.docx"));
+    MakeDocx(path, "<w:document xmlns:w=\"" + QByteArray(kWNs) + "\"><w:body><w:p/></w:body></w:document>");
+    const gridzip::TZipPackage made = gridzip::TZipPackage::Load(path);
+    for (const qsizetype elements : {1200000, 900000}) {
+        SCOPED_TRACE(elements);
+        std::vector<packedparts::TEntry> entries;
+        for (const QString &name : made.Names()) {
+            QByteArray bytes = made.Part(name);
+            if (name == QLatin1String("_rels/.rels"))
+                bytes.insert(bytes.lastIndexOf("</"), QByteArray("<x/>").repeated(elements));
+            entries.push_back({name, bytes});
+        }
+        WriteBytes(path, packedparts::ZipOf(entries));
+        if (elements > 1000000) {
+            try {
+                Grid->AppendToDoc(path, QString());
+                ADD_FAILURE() << "appended";
+            } catch (const griddocx::EDocxError &e) {
+                EXPECT_TRUE(e.Message().startsWith(
+                    QStringLiteral("\"%1\": the relationships part \"_rels/.rels\" is too large").arg(path)))
+                    << e.Message().toStdString();
+            }
+        } else {
+            EXPECT_NO_THROW(Grid->AppendToDoc(path, QString()));
+        }
+    }
 }
 
 // The package's entry for the main part may differ in case from the name its

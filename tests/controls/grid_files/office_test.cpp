@@ -1092,8 +1092,8 @@ TEST_F(GridOffice, AppendedTableGoesAfterTheBookmarkOrAtTheEnd)
 
 // The bookmark search went down the document with one call per level: a
 // document nested a million elements deep overflowed the stack. Half a
-// million levels, as deep as a document part's tree may take
-// (griddocx::MaxDocumentTreeBytes), are far more than a stack holds calls.
+// million levels, about as deep as a part packed tight may be to be parsed
+// (gridxml::MaxPartWeight), are far more than a stack holds calls.
 TEST_F(GridOffice, AppendFindsTheBookmarkBehindADeeplyNestedParagraph)
 {
     const int depth = 500000;

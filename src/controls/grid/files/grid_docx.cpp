@@ -2,6 +2,7 @@
 
 #include "controls/grid/files/grid_docx.h"
 #include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/xml_part_weight.h"
 
 #include <QByteArrayView>
 #include <QStringConverter>
@@ -16,6 +17,13 @@ namespace {
 
 const char *const kWNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 const char *const kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+// The copies of a part's bytes held while its tree lives: the package's
+// and the parser's own; the main part some six times over (those two, the
+// text the new XML is spliced into, the pieces it is spliced from and the
+// part they make, as the package then holds it).
+constexpr int kPartCopies = 2;
+constexpr int kDocumentPartCopies = 6;
 
 // The runs of one text: line feeds become line breaks, tabs tabs.
 void AppendRuns(QByteArray &out, const QString &text)
@@ -321,6 +329,17 @@ struct TPlaces {
     }
 };
 
+// A part parsed whole is weighed first (see xml_part_weight.h); a part too
+// heavy is refused, naming the part and the file, and the file is kept.
+void CheckPartWeight(const gridzip::TZipPackage &p, const QString &part, int copies, const QString &FileName,
+                     const char *what)
+{
+    const QString why = gridxml::WeighPart(p, part, gridxml::TPartEncoding::Detect, copies).Refusal();
+    if (!why.isEmpty())
+        throw EDocxError(QStringLiteral("\"%1\": %2 \"%3\" is too large to append to (%4)")
+                             .arg(FileName, QLatin1String(what), part, why));
+}
+
 } // namespace
 
 void WriteDocument(const QString &FileName, const QString &Caption, const TDocTable &Table)
@@ -351,10 +370,14 @@ void AppendToDocument(const QString &FileName, const QString &Bookmark, const QS
                       const TDocTable &Table)
 {
     const QByteArray table = TableXml(Table);
-    gridzip::TZipPackage p = gridzip::TZipPackage::Load(FileName);
+    // Opened, not read whole: a part is weighed before it is inflated into
+    // memory (Save reads the others).
+    gridzip::TZipPackage p = gridzip::TZipPackage::Open(FileName);
     // The main part is the one the package relationships name.
     pugi::xml_document rels;
-    const QByteArray &relBytes = p.Part(QStringLiteral("_rels/.rels"));
+    const QString relsPart = QStringLiteral("_rels/.rels");
+    CheckPartWeight(p, relsPart, kPartCopies, FileName, "the relationships part");
+    const QByteArray &relBytes = p.Part(relsPart);
     if (!rels.load_buffer(relBytes.constData(), size_t(relBytes.size())))
         throw EDocxError(QStringLiteral("\"%1\": the package relationships are damaged").arg(FileName));
     QString main;
@@ -374,18 +397,8 @@ void AppendToDocument(const QString &FileName, const QString &Bookmark, const QS
     // the new bytes go into the entry read, not into a second part beside it.
     if (const QString entry = p.Actual(main); !entry.isEmpty())
         main = entry;
+    CheckPartWeight(p, main, kDocumentPartCopies, FileName, "the document part");
     const QByteArray &part = p.Part(main);
-    // Every node of the tree starts at a '<' (an element, a comment, or the
-    // text before one) and every attribute holds a '=': counted as bytes,
-    // which also covers a part in UTF-16 or UTF-32 (a unit may count twice).
-    const qint64 tree = 64 * qint64(std::count(part.begin(), part.end(), '<')) +
-                        40 * qint64(std::count(part.begin(), part.end(), '='));
-    if (tree > MaxDocumentTreeBytes)
-        throw EDocxError(QStringLiteral("\"%1\": the document part is too large to append to (its parse would take "
-                                        "%2 bytes, more than the %3 a document part may take)")
-                             .arg(FileName)
-                             .arg(tree)
-                             .arg(MaxDocumentTreeBytes));
     TDocumentText text;
     pugi::xml_document doc;
     if (!text.Load(part, doc))

@@ -4,6 +4,7 @@
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_xlsx_parts.h"
 #include "controls/grid/files/grid_xml_pull.h"
+#include "controls/grid/files/xml_part_weight.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
@@ -69,13 +70,34 @@ pugi::xml_attribute Attr(const pugi::xml_node &n, const char *local)
 
 QString Text(const pugi::xml_attribute &a) { return QString::fromUtf8(a.value()); }
 
-void Parse(pugi::xml_document &doc, const QByteArray &bytes, const QString &part)
+// A part is parsed whole only once it is weighed (see xml_part_weight.h):
+// while its tree lives the package holds the part's bytes and the parser a
+// copy of its own. A part too heavy is refused, naming the part and the file.
+void CheckPartWeight(const gridzip::TZipPackage &pkg, const QString &part)
+{
+    const QString why = gridxml::WeighPart(pkg, part, gridxml::TPartEncoding::Utf8, 2).Refusal();
+    if (why.isEmpty())
+        return;
+    if (pkg.FileName().isEmpty())
+        throw EXlsxError(QStringLiteral("The workbook part \"%1\" is too large to read (%2)").arg(part, why));
+    throw EXlsxError(
+        QStringLiteral("The workbook part \"%1\" of \"%2\" is too large to read (%3)").arg(part, pkg.FileName(), why));
+}
+
+// The part parsed whole, once weighed.
+pugi::xml_parse_result ParsePart(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part,
+                                 unsigned options)
+{
+    CheckPartWeight(pkg, part);
+    const QByteArray &bytes = pkg.Part(part);
+    return doc.load_buffer(bytes.constData(), size_t(bytes.size()), options, pugi::encoding_utf8);
+}
+
+void Parse(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part)
 {
     // A text of blanks only is a cell's value (" ", a tab): kept when it is
     // an element's only content, as in <t xml:space="preserve"> </t>.
-    const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
-                                                     pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                                     pugi::encoding_utf8);
+    const pugi::xml_parse_result r = ParsePart(doc, pkg, part, pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!r)
         throw EXlsxError(QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)")
                              .arg(part, QString::fromUtf8(r.description())));
@@ -138,7 +160,7 @@ std::vector<TRel> ReadRels(const gridzip::TZipPackage &pkg, const QString &sourc
     if (!required && !pkg.Has(relsPart))
         return rels;
     pugi::xml_document doc;
-    Parse(doc, pkg.Part(relsPart), relsPart);
+    Parse(doc, pkg, relsPart);
     for (pugi::xml_node r = Child(doc, "Relationships").first_child(); r; r = r.next_sibling()) {
         if (!Is(r, "Relationship") || Text(Attr(r, "TargetMode")) == QLatin1String("External"))
             continue;
@@ -841,7 +863,7 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
         throw EXlsxError(QStringLiteral("The package names no workbook part"));
     FPackage.CheckBudget({FWorkbookPart, RelsPartOf(FWorkbookPart)});
     pugi::xml_document wb;
-    Parse(wb, FPackage.Part(FWorkbookPart), FWorkbookPart);
+    Parse(wb, FPackage, FWorkbookPart);
     const pugi::xml_node root = Child(wb, "workbook");
     if (!root)
         throw EXlsxError(QStringLiteral("\"%1\" is not a workbook").arg(FWorkbookPart));
@@ -925,7 +947,7 @@ void TWorkbook::ReadStyles() const
     if (FStylesPart.isEmpty())
         return;
     pugi::xml_document st;
-    Parse(st, FPackage.Part(FStylesPart), FStylesPart);
+    Parse(st, FPackage, FStylesPart);
     const pugi::xml_node ss = Child(st, "styleSheet");
     std::map<int, QString> codes;
     for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling())

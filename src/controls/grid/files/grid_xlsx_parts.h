@@ -25,8 +25,16 @@ pugi::xml_node Child(const pugi::xml_node &n, const char *local);
 pugi::xml_attribute Attr(const pugi::xml_node &n, const char *local);
 QString Text(const pugi::xml_attribute &a);
 
-// A part parsed whole (EXlsxError naming it when it is not well-formed).
-void Parse(pugi::xml_document &doc, const QByteArray &bytes, const QString &part);
+// A part of the package is parsed whole only once it is weighed: one whose
+// tree would be too heavy is refused (EXlsxError naming the part and file).
+void CheckPartWeight(const gridzip::TZipPackage &pkg, const QString &part);
+// The part parsed whole, once weighed; the parse's result (a damaged part
+// is for the caller to judge).
+pugi::xml_parse_result ParsePart(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part,
+                                 unsigned options = pugi::parse_default);
+// A part parsed whole, once weighed (EXlsxError naming it when it is not
+// well-formed).
+void Parse(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part);
 
 // A relationship target resolved against its source part (a path from the
 // package's root).

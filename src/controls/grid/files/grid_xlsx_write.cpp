@@ -58,9 +58,7 @@ void ForEachRelsPart(const gridzip::TZipPackage &p, const QString &skip, TVisit 
         if (name == skip || !source)
             continue;
         pugi::xml_document doc;
-        const QByteArray &bytes = p.Part(name);
-        const bool read =
-            doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        const bool read = ParsePart(doc, p, name);
         visit(*source, name, read ? Child(doc, "Relationships") : pugi::xml_node());
     }
 }
@@ -363,7 +361,7 @@ std::vector<bool> TextStyles(const gridzip::TZipPackage &p, const QString &style
     if (stylesPart.isEmpty() || !p.Has(stylesPart))
         return text;
     pugi::xml_document st;
-    Parse(st, p.Part(stylesPart), stylesPart);
+    Parse(st, p, stylesPart);
     const pugi::xml_node ss = Child(st, "styleSheet");
     std::set<int> formats{49};
     for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling())
@@ -406,7 +404,7 @@ std::set<std::pair<int, int>> TableHeaderCells(const gridzip::TZipPackage &p, co
         if (!TypeEndsWith(rel.Type, "/table") || !p.Has(rel.Target) || !read.insert(FoldedPartName(rel.Target)).second)
             continue;
         pugi::xml_document doc;
-        Parse(doc, p.Part(rel.Target), rel.Target);
+        Parse(doc, p, rel.Target);
         const pugi::xml_node table = Child(doc, "table");
         if (!table || Text(Attr(table, "headerRowCount")) == QLatin1String("0"))
             continue;
@@ -511,7 +509,7 @@ void CopyRelationships(gridzip::TZipPackage &p, const QString &oldPart, const QS
     if (!p.Has(oldRels))
         return;
     pugi::xml_document doc;
-    Parse(doc, p.Part(oldRels), oldRels);
+    Parse(doc, p, oldRels);
     for (pugi::xml_node r = Child(doc, "Relationships").first_child(); r; r = r.next_sibling())
         if (Is(r, "Relationship") && Text(Attr(r, "TargetMode")) != QLatin1String("External")) {
             const QByteArray target = ('/' + ResolveTarget(oldPart, Text(Attr(r, "Target")))).toUtf8();
@@ -539,7 +537,7 @@ void DropFromCalcChain(gridzip::TZipPackage &p, pugi::xml_node rels, pugi::xml_n
         bool whole = !p.Has(part);
         if (!whole) {
             pugi::xml_document doc;
-            Parse(doc, p.Part(part), part);
+            Parse(doc, p, part);
             pugi::xml_node chain = Child(doc, "calcChain");
             int sheet = 0, kept = 0, handOn = -1;
             bool dropped = false;
@@ -633,9 +631,9 @@ public:
         FWbPart = FBook.FWorkbookPart;
         FRelsPart = PartName(FPackage, RelsPartOf(FWbPart));
         FTypesPart = PartName(FPackage, QStringLiteral("[Content_Types].xml"));
-        Parse(FWb, FPackage.Part(FWbPart), FWbPart);
-        Parse(FRels, FPackage.Part(FRelsPart), FRelsPart);
-        Parse(FTypes, FPackage.Part(FTypesPart), FTypesPart);
+        Parse(FWb, FPackage, FWbPart);
+        Parse(FRels, FPackage, FRelsPart);
+        Parse(FTypes, FPackage, FTypesPart);
         FRr = Child(FRels, "Relationships");
         // Without it no relationship can be added or changed, and a sheet
         // listed without one would refuse the whole workbook.

@@ -123,7 +123,8 @@ std::uint64_t LittleEndianAt(const QByteArray &bytes, qsizetype at, int count)
 }
 
 // The work counted for TPackageWork.
-std::atomic<qint64> HeadersWalked{0}, DirectoriesRead{0}, NamesFolded{0}, EndRecordsRead{0}, LocalHeadersWeighed{0};
+std::atomic<qint64> HeadersWalked{0}, DirectoriesRead{0}, NamesFolded{0}, EndRecordsRead{0}, LocalHeadersWeighed{0},
+    BytesInflated{0};
 
 // What the directories libzip may read hold, counted as their fixed headers
 // are walked, against what a package may hold: every directory libzip reads
@@ -536,6 +537,15 @@ public:
         return st.size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
                                                                            : qint64(st.size);
     }
+    // The bytes an entry takes packed; -1 when the directory gives none.
+    qint64 Packed(zip_uint64_t index) const
+    {
+        zip_stat_t st;
+        if (ZipApi().zip_stat_index(Zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+            return -1;
+        return st.comp_size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                                : qint64(st.comp_size);
+    }
     // Empty when `bytes` more (an entry's declared size, or the sum of the
     // entries a reader is about to inflate) fit the limits; else why not.
     QString Refusal(const QString &name, qint64 bytes, bool several = false) const
@@ -609,6 +619,7 @@ public:
                 throw EZipError(why);
             bytes.append(buf, qsizetype(got));
             Total += got;
+            BytesInflated += got;
         }
         return bytes;
     }
@@ -638,7 +649,7 @@ TZipPackage ReadAll(zip_t *z, const QString &what, qint64 maxEntry, qint64 maxTo
         if (const QString why = archive.Refusal(QStringLiteral("its entries"), declared, true); !why.isEmpty())
             throw EZipError(why);
         for (const auto &[name, index] : names)
-            p.SetPart(name, archive.Inflate(index, name));
+            p.SetPart(name, archive.Inflate(index, name), archive.Packed(index));
     } catch (...) {
         archive.Zip = nullptr;
         throw;
@@ -727,7 +738,9 @@ bool IsWritableEntryName(const QString &Name)
 TZipPackage TZipPackage::Load(const QString &FileName, qint64 MaxEntry, qint64 MaxTotal)
 {
     ZipPtr z(OpenZip(FileName, ZIP_RDONLY, "Cannot open"));
-    return ReadAll(z.get(), QStringLiteral("\"%1\"").arg(FileName), MaxEntry, MaxTotal);
+    TZipPackage p = ReadAll(z.get(), QStringLiteral("\"%1\"").arg(FileName), MaxEntry, MaxTotal);
+    p.FFileName = FileName;
+    return p;
 }
 
 TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 MaxTotal)
@@ -736,9 +749,10 @@ TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 M
     const QString what = QStringLiteral("\"%1\"").arg(FileName);
     const std::map<QString, zip_uint64_t> names = ReadDirectory(z.get(), what);
     TZipPackage p;
+    p.FFileName = FileName;
     p.FArchive = std::make_shared<TZipArchive>(z.release(), what, MaxEntry, MaxTotal);
     for (const auto &[name, index] : names) {
-        p.FEntries.emplace_hint(p.FEntries.end(), name, TEntry{QByteArray(), qint64(index)});
+        p.FEntries.emplace_hint(p.FEntries.end(), name, TEntry{QByteArray(), qint64(index), -1});
         p.AddFolded(name);
     }
     return p;
@@ -772,7 +786,7 @@ TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qin
 TPackageWork PackageWork()
 {
     return {HeadersWalked.load(), DirectoriesRead.load(), NamesFolded.load(), EndRecordsRead.load(),
-            LocalHeadersWeighed.load()};
+            LocalHeadersWeighed.load(), BytesInflated.load()};
 }
 
 TZipPackage::TEntries::iterator TZipPackage::Find(const QString &Name) const
@@ -819,9 +833,11 @@ QString TZipPackage::Actual(const QString &Name) const
     return it == FEntries.end() ? QString() : it->first;
 }
 
-void TZipPackage::SetPart(const QString &Name, const QByteArray &Bytes)
+void TZipPackage::SetPart(const QString &Name, const QByteArray &Bytes) { SetPart(Name, Bytes, -1); }
+
+void TZipPackage::SetPart(const QString &Name, const QByteArray &Bytes, qint64 Packed)
 {
-    if (FEntries.insert_or_assign(Name, TEntry{Bytes, -1}).second)
+    if (FEntries.insert_or_assign(Name, TEntry{Bytes, -1, Packed}).second)
         AddFolded(Name);
 }
 
@@ -842,9 +858,18 @@ const QByteArray &TZipPackage::Part(const QString &Name) const
     TEntry &e = it->second;
     if (e.Index >= 0) {
         e.Bytes = FArchive->Inflate(zip_uint64_t(e.Index), Name);
+        e.Packed = FArchive->Packed(zip_uint64_t(e.Index));
         e.Index = -1;
     }
     return e.Bytes;
+}
+
+qint64 TZipPackage::PackedSize(const QString &Name) const
+{
+    const auto it = Find(Name);
+    if (it == FEntries.end())
+        return -1;
+    return it->second.Index >= 0 ? FArchive->Packed(zip_uint64_t(it->second.Index)) : it->second.Packed;
 }
 
 std::unique_ptr<TPartStream> TZipPackage::OpenPart(const QString &Name) const
@@ -909,6 +934,7 @@ qint64 TPartStream::readData(char *data, qint64 maxSize)
     }
     FRead += got;
     FArchive->Total += got;
+    BytesInflated += got;
     return qint64(got);
 }
 

@@ -88,6 +88,7 @@ struct TPackageWork {
     qint64 NamesFolded = 0;     // names an entry's lookup compared without regard to case
     qint64 EndRecordsRead = 0;  // end records found to name a directory libzip can read
     qint64 LocalHeadersWeighed = 0; // local headers read to weigh libzip's comparison with them
+    qint64 Inflated = 0;            // bytes inflated from package files and memory, whole or as streams
 };
 TPackageWork PackageWork();
 
@@ -159,8 +160,13 @@ public:
     // The part as a stream (see TPartStream); EZipError when it is missing.
     std::unique_ptr<TPartStream> OpenPart(const QString &Name) const;
     // Sets the part of exactly this name (a writer that replaces a part
-    // passes the name Actual gives).
+    // passes the name Actual gives); with the bytes it took packed in the
+    // package it was read from, where it was.
     void SetPart(const QString &Name, const QByteArray &Bytes);
+    void SetPart(const QString &Name, const QByteArray &Bytes, qint64 Packed);
+    // The bytes the part takes packed in the package it was read from; -1
+    // for a part set in memory, or missing.
+    qint64 PackedSize(const QString &Name) const;
     void RemovePart(const QString &Name);
     QStringList Names() const;
     // Refuses (EZipError naming the limit) when the named parts that are not
@@ -168,6 +174,9 @@ public:
     // give: a reader weighs what it is about to read before it reads any of
     // it. Parts that are missing or already in memory count nothing.
     void CheckBudget(const QStringList &Names) const;
+    // The file the package was read from (by Load or Open); empty for one
+    // read from memory or made in it.
+    const QString &FileName() const { return FFileName; }
     // The bytes inflated from the package file so far (parts read by Open).
     qint64 Inflated() const;
 
@@ -181,7 +190,8 @@ public:
 private:
     struct TEntry {
         QByteArray Bytes;
-        qint64 Index = -1; // in FArchive while not yet inflated, else -1
+        qint64 Index = -1;  // in FArchive while not yet inflated, else -1
+        qint64 Packed = -1; // see PackedSize; while in FArchive, asked of it
     };
     using TEntries = std::map<QString, TEntry>;
     // The entry of that name, or of a name equal to it without regard to
@@ -207,6 +217,7 @@ private:
     // not by folding every name.
     std::unordered_multimap<std::size_t, TFoldedForm> FFolded;
     std::shared_ptr<TZipArchive> FArchive;
+    QString FFileName;
 };
 
 // True for a name that stays inside the package: not empty, not absolute,
