@@ -215,11 +215,13 @@ void LoadColor(TWinControl *c, const QString &t)
 
 // The colour's text goes into the cell, and the colour colours the cell (or
 // the shape of a shape cell); OnColorSelected may change both first.
+bool ColorChosen(const TLoomColorPickerDropDown &p) { return p.ItemIndex() >= 0 || p.SelectedColor() != clNone; }
+
 // The chosen colour's text; the edit's own text while nothing is chosen.
 QString ColorText(const TWinControl *c)
 {
     auto *p = As<TLoomColorPickerDropDown>(c);
-    if (p->ItemIndex() < 0 && p->SelectedColor() == clNone)
+    if (!ColorChosen(*p))
         return p->Text();
     return p->SelectedColorText();
 }
@@ -227,12 +229,16 @@ QString ColorText(const TWinControl *c)
 void StoreColor(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 {
     auto *p = As<TLoomColorPickerDropDown>(c);
+    const bool chosen = ColorChosen(*p);
     TColor color = p->SelectedColor();
     QString value = ColorText(c);
     g.NotifyColorSelect(g.DisplColIndex(rc), r, color, value);
     if (g.OnColorSelected)
         g.OnColorSelected(&g, rc, r, color, value);
     g.StoreEditorText(g.DisplColIndex(rc), r, value);
+    // No colour chosen and none answered: the cell keeps its colour.
+    if (!chosen && color == clNone)
+        return;
     if (g.GetCellType(rc, r) == ctShape)
         g.SetShapeColor(rc, r, color);
     else
