@@ -175,8 +175,9 @@ bool TimeHasNoBlankPlace(const QString &Text) { return !Text.contains(u' '); }
 
 void StoreTimePicker(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 {
-    if (CellEditorsOf(g).HoldsValue(edTimePickerDropDown))
-        g.StoreEditorText(g.DisplColIndex(rc), r, DropDownText(c));
+    const QString t = DropDownText(c);
+    if (TimeHasNoBlankPlace(t))
+        g.StoreEditorText(g.DisplColIndex(rc), r, t);
 }
 
 // The unit kinds split the cell text into value and unit (a text no unit
