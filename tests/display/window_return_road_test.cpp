@@ -72,8 +72,11 @@ class DisplayTemplateReturn : public DisplayTableReturn
 {
 };
 
+// Where Create is pressed and which table lacks a key.
+enum class TTemplateEnd { Objects_From_Their_Page, Objects_From_The_Requests_Page, Requests_From_The_Objects_Page };
+
 // The template editor's two tables, which Create names from either page.
-class DisplayTemplateEnd : public DisplayWindowReturn, public ::testing::WithParamInterface<bool>
+class DisplayTemplateEnd : public DisplayWindowReturn, public ::testing::WithParamInterface<TTemplateEnd>
 {
 protected:
     void SetUp() override { DisplayWindowReturn::SetUp(); }
@@ -271,44 +274,59 @@ TEST_P(DisplayTableReturn, ATableDialogHasTheKeyboardBackAfterATitleBarClick)
     }
 }
 
-// Edition 1002: row 1 whole, row 2 typed without its Frame (its key), the
-// editor still open in it; Create (from the objects' page, or from the M-Bus
-// page) says in a box of its own which row, and keeps the dialog. Once the
-// box is closed the cursor is on row 2's Frame cell with the keyboard: the
+// Edition 1002: row 1 whole, row 2 typed without its key (the first column),
+// the editor still open in it; Create (from that table's page, or from the
+// other one) says in a box of its own which row, and keeps the dialog. Once
+// the box is closed the cursor is on row 2's key cell with the keyboard: the
 // key typed next goes there.
 TEST_P(DisplayTemplateEnd, TheTemplateEditorPutsTheCursorOnTheKeyCellItNames)
 {
     if (Judged_Above)
         return;
-    const bool fromOtherPage = GetParam();
+    const TTemplateEnd road_ = GetParam();
     TDisplayWorld world(converter::MBus_PROFINET);
     // The program's own box, shown and closed with a real key.
     IMessageBoxService *faked = SetMessageBoxes(nullptr);
     Create_Application_Forms();
     FTemplate_Creation.Create();
     TFTemplate_Creation *form = FTemplate_Creation;
-    TLoomStringGrid *grid = form->ACG_BACnet;
+    const bool requests = road_ == TTemplateEnd::Requests_From_The_Objects_Page;
+    TLoomStringGrid *grid = requests ? form->ACG_MBus : form->ACG_BACnet;
+    TTabSheet *page = requests ? form->TS_MBus_Requests : form->TS_BACnet_Objects;
+    const QString key = grid->Cells(1, 0);
     QString box;
     int colAfter = -1, rowAfter = -1;
     TWinControl *keyboardAfter = nullptr;
     auto shownBox = [] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); };
     TRoad road;
     road.When(QStringLiteral("the template editor with the keyboard in its table"),
-              [&] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control() == grid; })
+              [&] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control() == form->ACG_BACnet; })
         .Do([&] {
-            const char *row[12] = {"0", "0", "4", "0", "2", "0", "0", "", "", "0", "NS xx'yy'zzz'", "NS"};
-            for (int c = 0; c < 12; ++c)
-                grid->SetCells(c + 1, 1, QLatin1String(row[c]));
+            if (requests) {
+                form->PageControl1->SetActivePage(page);
+                form->SetActiveControl(grid);
+                const char *row[7] = {"0", "5", "10 5B FE 59 16", "1", "229", "0", "1"};
+                for (int c = 0; c < 7; ++c)
+                    grid->SetCells(c + 1, 1, QLatin1String(row[c]));
+            } else {
+                const char *row[12] = {"0", "0", "4", "0", "2", "0", "0", "", "", "0", "NS xx'yy'zzz'", "NS"};
+                for (int c = 0; c < 12; ++c)
+                    grid->SetCells(c + 1, 1, QLatin1String(row[c]));
+            }
+        })
+        .When(QStringLiteral("the table on show"), [&] { return Keyboard_Control() == grid; })
+        .Do([&] {
             // Row 2 typed from its third column on, as a user leaves it.
             Click_At(Cell_Centre(grid, 3, 2));
             Type_Text(QStringLiteral("4"));
         })
         .When(QStringLiteral("row 2 typed into"), [&] { return grid->EditorMode() && grid->Row() == 2; })
         .Do([&] {
-            if (fromOtherPage) {
+            if (road_ != TTemplateEnd::Objects_From_Their_Page) {
                 Key(QStringLiteral("Return"));
-                form->PageControl1->SetActivePage(form->TS_MBus_Requests);
-                form->SetActiveControl(form->ACG_MBus);
+                TLoomStringGrid *other = requests ? form->ACG_BACnet : form->ACG_MBus;
+                form->PageControl1->SetActivePage(requests ? form->TS_BACnet_Objects : form->TS_MBus_Requests);
+                form->SetActiveControl(other);
             }
             Click(form->Btn_Create_Template);
         })
@@ -333,8 +351,8 @@ TEST_P(DisplayTemplateEnd, TheTemplateEditorPutsTheCursorOnTheKeyCellItNames)
     EXPECT_EQ(result, mrCancel) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "
                                 << (Keyboard_Control() ? Keyboard_Control()->Name() : QStringLiteral("nothing")).toStdString()
                                 << "; cell " << grid->Col() << "," << grid->Row();
-    EXPECT_TRUE(box.contains(QStringLiteral("Row 2 has no Frame"))) << box.toStdString();
-    EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_BACnet_Objects);
+    EXPECT_TRUE(box.contains(QStringLiteral("Row 2 has no ") + key)) << box.toStdString();
+    EXPECT_EQ(form->PageControl1->ActivePage(), page);
     EXPECT_EQ(colAfter, 1);
     EXPECT_EQ(rowAfter, 2);
     EXPECT_EQ(keyboardAfter, grid);
@@ -356,7 +374,14 @@ INSTANTIATE_TEST_SUITE_P(Left, DisplayTemplateReturn, ::testing::Values(TLeftWit
                          Left_Name);
 INSTANTIATE_TEST_SUITE_P(Left, DisplayTableReturn,
                          ::testing::Values(TLeftWith::Text_Editor, TLeftWith::No_Editor, TLeftWith::Pick_List), Left_Name);
-INSTANTIATE_TEST_SUITE_P(Page, DisplayTemplateEnd, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return std::string(info.param ? "FromTheMBusPage" : "FromItsOwnPage");
+INSTANTIATE_TEST_SUITE_P(Page, DisplayTemplateEnd,
+                         ::testing::Values(TTemplateEnd::Objects_From_Their_Page,
+                                           TTemplateEnd::Objects_From_The_Requests_Page),
+                         [](const ::testing::TestParamInfo<TTemplateEnd> &info) {
+                             switch (info.param) {
+                             case TTemplateEnd::Objects_From_Their_Page: return std::string("ObjectsFromTheirPage");
+                             case TTemplateEnd::Objects_From_The_Requests_Page: return std::string("ObjectsFromTheRequestsPage");
+                             case TTemplateEnd::Requests_From_The_Objects_Page: return std::string("RequestsFromTheObjectsPage");
+                             }
+                             return std::string("?");
                          });
