@@ -224,6 +224,17 @@ TEST_F(ImageCellEdit, TheEditorTextIsTheCaptionOfTheChosenImage)
     EXPECT_EQ(Lines("validate"), std::vector<QString>{S("validate 1,2,image 3")});
     EXPECT_EQ(Grid->Cells(1, 2), S("30"));
 
+    // Items captioned anew: the same item chosen again shows its new caption.
+    Picker->Items()->Clear();
+    for (int i = 0; i < 4; ++i) {
+        TImageItem *item = Picker->Items()->Add();
+        item->SetImageIndex(i * 10);
+        item->SetCaption(QStringLiteral("picture %1").arg(i));
+    }
+    Open(2);
+    EXPECT_EQ(Picker->Text(), S("picture 3"));
+    Key(Qt::Key_Escape);
+
     // The grid's own images fill a picker without items; nothing captions them.
     Picker->Items()->Clear();
     DataImageCell(3, S("12"));
