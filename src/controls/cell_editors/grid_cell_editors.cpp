@@ -216,11 +216,13 @@ void LoadColor(TWinControl *c, const QString &t)
 
 // The colour's text goes into the cell, and the colour colours the cell (or
 // the shape of a shape cell); OnColorSelected may change both first.
+bool ColorChosen(const TLoomColorPickerDropDown &p) { return p.ItemIndex() >= 0 || p.SelectedColor() != clNone; }
+
 // The chosen colour's text; the edit's own text while nothing is chosen.
 QString ColorText(const TWinControl *c)
 {
     auto *p = As<TLoomColorPickerDropDown>(c);
-    if (p->ItemIndex() < 0 && p->SelectedColor() == clNone)
+    if (!ColorChosen(*p))
         return p->Text();
     return p->SelectedColorText();
 }
@@ -228,52 +230,34 @@ QString ColorText(const TWinControl *c)
 void StoreColor(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 {
     auto *p = As<TLoomColorPickerDropDown>(c);
+    const bool chosen = ColorChosen(*p);
     TColor color = p->SelectedColor();
     QString value = ColorText(c);
     g.NotifyColorSelect(g.DisplColIndex(rc), r, color, value);
     if (g.OnColorSelected)
         g.OnColorSelected(&g, rc, r, color, value);
     g.StoreEditorText(g.DisplColIndex(rc), r, value);
+    // No colour chosen and none answered: the cell keeps its colour.
+    if (!chosen && color == clNone)
+        return;
     if (g.GetCellType(rc, r) == ctShape)
         g.SetShapeColor(rc, r, color);
     else
         g.SetColors(rc, r, color);
 }
 
-// The image picker opens on the image index of an image-list cell, else on
-// the index the cell text holds.
+// The image picker: loaded from the cell itself, its value and its store
+// are the wrapper's (an image-list cell's value is no text).
 void LoadImageCell(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 {
-    int idx = -1;
-    if (g.GetCellType(rc, r) != ctImageList || !g.GetImageIdx(rc, r, idx))
-        idx = LeadingInt(g.Cells(rc, r));
-    As<TLoomImagePickerDropDown>(c)->SetImageIndex(idx);
+    static_cast<TGridImageDropDown *>(c)->LoadCell(g, rc, r);
 }
 
-// The chosen image's index as text; the cell's own text while nothing is
-// chosen (no images, or none the cell names).
-QString ImageText(const TWinControl *c)
-{
-    const auto *p = static_cast<const TGridImageDropDown *>(c);
-    if (p->ImageIndex() < 0 && p->Grid())
-        return TGridEditorProtocol::StoredText(*p->Grid());
-    return QString::number(p->ImageIndex());
-}
+QString ImageText(const TWinControl *c) { return static_cast<const TGridImageDropDown *>(c)->CellValue(); }
 
 void StoreImage(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 {
-    int idx = As<TLoomImagePickerDropDown>(c)->ImageIndex();
-    g.NotifyImageSelect(g.DisplColIndex(rc), r, idx);
-    if (g.OnImageSelected)
-        g.OnImageSelected(&g, rc, r, idx);
-    // Nothing chosen: the cell keeps its image or its text.
-    if (idx < 0)
-        return;
-    int old = -1;
-    if (g.GetCellType(rc, r) == ctImageList && g.GetImageIdx(rc, r, old))
-        g.SetImageIdx(rc, r, idx);
-    else
-        g.StoreEditorText(g.DisplColIndex(rc), r, QString::number(idx));
+    static_cast<TGridImageDropDown *>(c)->StoreCell(g, rc, r);
 }
 
 // The memo's lines as one cell text: joined by CR LF, with no line break
@@ -404,9 +388,9 @@ const TKindRow Kind_Rows[] = {
      DropDownText, nullptr},
     {edLoomGridDropDown, MakeLoomGrid, LoadDropDownText, DropDownText, nullptr},
     {edColorPickerDropDown, MakeColor, LoadColor, ColorText, StoreColor},
-    {edImagePickerDropDown, MakeImage,
-     [](TWinControl *c, const QString &t) { As<TLoomImagePickerDropDown>(c)->SetImageIndex(LeadingInt(t)); },
-     ImageText, StoreImage,
+    // A text put back after validation is no choice of an image: the picker
+    // keeps the one it holds.
+    {edImagePickerDropDown, MakeImage, [](TWinControl *, const QString &) {}, ImageText, StoreImage,
      LoadImageCell},
     // The button stores when it is clicked, never when the edit ends.
     {edButton, MakeButton, [](TWinControl *c, const QString &t) { c->SetText(t); },
@@ -752,6 +736,75 @@ void TGridColorDropDown::KeyDown(WORD &Key, TShiftState Shift)
     TGridDropDownEditor::KeyDown(Key, Shift);
 }
 
+namespace {
+
+// A cell whose value is the image index of its image-list picture.
+bool ImageListCell(TLoomStringGrid &g, int rc, int r)
+{
+    int idx = -1;
+    return g.GetCellType(rc, r) == ctImageList && g.GetImageIdx(rc, r, idx);
+}
+
+} // namespace
+
+void TGridImageDropDown::LoadCell(TLoomStringGrid &Grid, int ACol, int ARow)
+{
+    SetImages(Grid.GridImages());
+    if (Items()->Count() == 0)
+        AddImagesFromImageList();
+    FImageListCell = ImageListCell(Grid, ACol, ARow);
+    int idx = -1;
+    if (FImageListCell)
+        Grid.GetImageIdx(ACol, ARow, idx);
+    else
+        idx = LeadingInt(Grid.Cells(ACol, ARow));
+    SetImageIndex(idx);
+    // A choice that stays as it was tells no change: its caption is set here.
+    if (Text() != ChosenCaption())
+        SetPlainText(ChosenCaption());
+}
+
+QString TGridImageDropDown::CellValue() const
+{
+    if (FGrid && (FImageListCell || ItemIndex() < 0))
+        return TGridEditorProtocol::StoredText(*FGrid);
+    return Text();
+}
+
+void TGridImageDropDown::StoreCell(TLoomStringGrid &Grid, int ACol, int ARow)
+{
+    const bool chosen = ItemIndex() >= 0;
+    int idx = ImageIndex();
+    Grid.NotifyImageSelect(Grid.DisplColIndex(ACol), ARow, idx);
+    if (Grid.OnImageSelected)
+        Grid.OnImageSelected(&Grid, ACol, ARow, idx);
+    // Nothing chosen and nothing answered: the cell keeps its image or its text.
+    if (!chosen && idx == -1)
+        return;
+    if (FImageListCell)
+        Grid.SetImageIdx(ACol, ARow, idx);
+    else
+        Grid.StoreEditorText(Grid.DisplColIndex(ACol), ARow, QString::number(idx));
+}
+
+QString TGridImageDropDown::ChosenCaption() const
+{
+    const int i = ItemIndex();
+    return i >= 0 && i < Items()->Count() ? Items()->Items(i)->Caption() : QString();
+}
+
+void TGridImageDropDown::Change()
+{
+    if (!FCaptioning && Text() != ChosenCaption()) {
+        // The caption of the new choice tells the change itself.
+        FCaptioning = true;
+        SetPlainText(ChosenCaption());
+        FCaptioning = false;
+        return;
+    }
+    TGridDropDownEditor::Change();
+}
+
 TGridButton::TGridButton(TLoomStringGrid *AGrid) : TButton(AGrid), FGrid(AGrid) {}
 
 void TGridButton::Click()
@@ -936,6 +989,8 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
         else
             row->Load(c, TGridEditorProtocol::EditText(FGrid, ACol, ARow));
     }
+    if (Kind == edTimePickerDropDown)
+        FTimeLoaded = FTimePicker->Text();
     c->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
     c->SetEnabled(true);
     c->SetVisible(true);
@@ -1001,6 +1056,8 @@ void TGridCellEditors::Reload(TEditorType Kind, const QString &Text)
         FGrid.SetNoEditChange(true);
         const TLoadingPicker loading(c);
         row->Load(c, Text);
+        if (Kind == edTimePickerDropDown)
+            FTimeLoaded = FTimePicker->Text();
         FGrid.SetNoEditChange(quiet);
     }
 }
@@ -1009,7 +1066,10 @@ bool TGridCellEditors::HoldsValue(TEditorType Kind) const
 {
     switch (Kind) {
     case edDateSpinEdit: return !FSpin || SpinHoldsDate(*FSpin);
-    case edTimePickerDropDown: return !FTimePicker || TimeHasNoBlankPlace(FTimePicker->Text());
+    // The text the picker was given is the cell's, whatever its places hold:
+    // an edit that leaves it as it was is never refused for it.
+    case edTimePickerDropDown:
+        return !FTimePicker || TimeHasNoBlankPlace(FTimePicker->Text()) || FTimePicker->Text() == FTimeLoaded;
     default: return true;
     }
 }

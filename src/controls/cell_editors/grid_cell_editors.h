@@ -122,7 +122,33 @@ using TGridTimepickerDropDown = TGridDropDownEditor<TLoomTimePickerDropDown>;
 using TGridGridDropDown = TGridDropDownEditor<TLoomMultiColumnDropDown>;
 
 using TGridDetailPickerDropDown = TGridDropDownEditor<TLoomDetailDropDown>;
-using TGridImageDropDown = TGridDropDownEditor<TLoomImagePickerDropDown>;
+// The image picker's text is the caption of the image it holds, or empty,
+// however the image was chosen. An image-list cell keeps its value in its
+// image index, apart from its text: the edit offers the cell's own text for
+// validation and stores only the index. A data-image cell's text is its value:
+// the edit offers the caption as any editor offers its text, and the index
+// stored as the edit ends replaces it. A picker holding no image offers the
+// cell's own text (nothing chosen, nothing to write).
+class TGridImageDropDown : public TGridDropDownEditor<TLoomImagePickerDropDown>
+{
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+    // Loads the cell (real column): the grid's images, the image the cell
+    // names, and its caption as the text.
+    void LoadCell(TLoomStringGrid &Grid, int ACol, int ARow);
+    // The text validation is asked about.
+    QString CellValue() const;
+    // The index OnImageSelected answers for the choice goes to the cell.
+    void StoreCell(TLoomStringGrid &Grid, int ACol, int ARow);
+
+protected:
+    void Change() override;
+
+private:
+    QString ChosenCaption() const;
+    bool FImageListCell = false;
+    bool FCaptioning = false;
+};
 
 // Enter, Tab and the arrows belong to the open memo: its lines are never
 // stored by the Enter that was meant to start a new one.
@@ -259,6 +285,8 @@ private:
     TGridColorDropDown *FColor = nullptr;
     TGridImageDropDown *FImage = nullptr;
     TGridButton *FButton = nullptr;
+    // The text the time picker was last loaded with.
+    QString FTimeLoaded;
 };
 
 // The cell editor set of Grid (made on first use); the cell editors must

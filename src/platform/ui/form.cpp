@@ -2,6 +2,7 @@
 
 #include "platform/services/modal_runner.h"
 #include "platform/ui/application.h"
+#include "platform/ui/control_widget.h"
 #include "platform/ui/keys.h"
 
 #include <QCloseEvent>
@@ -654,6 +655,26 @@ void TCustomForm::FocusControlChanged(TWinControl *control)
     Broadcast(m);
 }
 
+void TCustomForm::KeyboardBackOnActivation()
+{
+    // Qt gives the keyboard back to the widget that had it when the window
+    // was left, if it still shows; else to the next one along the tab chain,
+    // which may be a control nobody was in (a page's tabs) or none. A cell
+    // editor closes as the keyboard leaves its window, so its grid takes the
+    // keyboard back instead.
+    QWidget *window = Handle();
+    QWidget *had = window ? window->focusWidget() : nullptr;
+    if (!had || had == window || (had->isVisible() && had->isEnabled()))
+        return;
+    for (QWidget *w = had->parentWidget(); w && w != window; w = w->parentWidget()) {
+        auto *control = dynamic_cast<TWinControl *>(FindControl(w));
+        if (control && control->CanFocus() && control->Handle()) {
+            control->Handle()->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
 void TCustomForm::ControlDestroying(TControl *control)
 {
     if (static_cast<TControl *>(FActiveControl) == control)
@@ -789,6 +810,7 @@ bool TCustomForm::HandleNativeEvent(QEvent *event)
         Close();
         return true;
     case QEvent::WindowActivate: {
+        KeyboardBackOnActivation();
         const bool result = FBridge->CallDefault(event);
         // A window manager's frame is known only once the window is on screen:
         // a window placed and cut without it may reach past the screen's

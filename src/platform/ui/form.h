@@ -178,6 +178,10 @@ private:
     bool InFooter(const TControl *control) const;
     void CMDialogKey(TMessage &message);
     void FocusControlChanged(TWinControl *control);
+    // The window coming back gives the keyboard to the control that had it,
+    // or, when that one went meanwhile, to the nearest container of it that
+    // takes the keyboard.
+    void KeyboardBackOnActivation();
     void ControlDestroying(TControl *control);
     TModalResult PollModal();
     void CloseModal();

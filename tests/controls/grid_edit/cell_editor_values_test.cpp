@@ -190,6 +190,57 @@ TEST_F(CellEditorValues, ATimePickerRefusesATimeWithBlankPlaces)
     picker->SetEditorEnabled(false);
 }
 
+// The time picker never refuses the text it was loaded with, blank places
+// and all: the cell's own text, or the edit text the grid's OnGetEditText
+// gives for it. The grid's validation still has its say: a refusal keeps the
+// editor, and an accepted text that differs from the cell's goes into it.
+TEST_F(CellEditorValues, ATimePickerLeavesTheTextItWasLoadedWith)
+{
+    Grid->SetOptions(Grid->Options() + goTabs);
+    const QString shown = S(" 7:45:30");
+    Grid->OnGetEditText = [&shown](TObject *, int c, int r, QString &v) {
+        if (c == 1 && r == 3)
+            v = shown;
+    };
+    for (bool typing : {false, true}) {
+        CellEditorsOf(*Grid).TimePickerDropDown()->SetEditorEnabled(typing);
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_Tab), int(Qt::Key_Down), 0}) {
+            for (int row : {2, 3}) {
+                SCOPED_TRACE(testing::Message() << "typing " << typing << " key " << key << " row " << row);
+                const QString cell = row == 2 ? S("07:45: 0") : S("7:45:30");
+                const QString loaded = row == 2 ? cell : shown;
+                ASSERT_TRUE(OpenWithF2(edTimePickerDropDown, row, cell));
+                ASSERT_EQ(EditorValue(), loaded);
+                Log.clear();
+                if (key)
+                    Send(key);
+                else
+                    ClickCell(*Grid, 2, 4);
+                EXPECT_FALSE(Shown());
+                EXPECT_EQ(Grid->Cells(1, row).toStdString(), loaded.toStdString());
+                EXPECT_EQ(Validations(), row == 2 ? 0 : 1) << "asked only about a text other than the cell's";
+            }
+            // A refusal is the handler's to make.
+            SCOPED_TRACE(testing::Message() << "typing " << typing << " key " << key << " refused");
+            ASSERT_TRUE(OpenWithF2(edTimePickerDropDown, 3, S("7:45:30")));
+            Refuse = true;
+            Log.clear();
+            if (key)
+                Send(key);
+            else
+                ClickCell(*Grid, 2, 4);
+            Refuse = false;
+            EXPECT_EQ(Validations(), 1);
+            EXPECT_TRUE(Shown());
+            EXPECT_EQ(Grid->Cells(1, 3), S("7:45:30"));
+            Key(Qt::Key_Escape);
+            EXPECT_FALSE(Shown());
+            EXPECT_EQ(Grid->Cells(1, 3), S("7:45:30"));
+        }
+    }
+    CellEditorsOf(*Grid).TimePickerDropDown()->SetEditorEnabled(false);
+}
+
 // An image picker with nothing chosen (no images at all, or none the cell
 // names) has nothing to store: the cell keeps its text, or its image, on
 // every key that ends the edit.

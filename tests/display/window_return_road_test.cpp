@@ -1,0 +1,387 @@
+// The keyboard of a dialog that the user leaves for another program and
+// comes back to by its title bar, under a window manager: it comes back to
+// the table the dialog left it in, whether a cell editor was open, no editor
+// was, or a pick list was; what is typed next goes into the table (an arrow
+// moves in it, it switches no page). And the template editor's Create
+// naming a row whose key is empty puts the cursor on that row's key cell,
+// where the next keys type the key.
+//
+// Each case runs on a private Xvfb with openbox (support/window_manager_run.h).
+
+#include "support/real_display.h"
+#include "support/window_manager_run.h"
+
+#include "app/converter_types.h"
+#include "app/shared_state.h"
+#include "controls/button/pbbutton.h"
+#include "controls/grid/core/column_grid.h"
+#include "controls/grid/loom_string_grid.h"
+#include "mbus/editor/template_form.h"
+#include "platform/ui/application.h"
+#include "platform/services/message_box_service.h"
+#include "platform/ui/comctrls.h"
+#include "shell/program.h"
+#include "tables/points/bacnet_object_forms.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+using namespace display;
+
+namespace {
+
+class DisplayWindowReturn : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Under_Window_Manager()) {
+            if (const QString tool = Window_Manager_Missing_Tool(); !tool.isEmpty())
+                GTEST_SKIP() << tool.toStdString() << " (scripts/debian-packages.txt) is not installed";
+            if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+                GTEST_SKIP() << "xmessage (x11-utils, scripts/debian-packages.txt) is not installed";
+            Run_Under_Window_Manager();
+            Judged_Above = true;
+            return;
+        }
+        if (!Available())
+            GTEST_FAIL() << "No X display in the run under the window manager: " << Unavailable_Reason().toStdString();
+    }
+
+    bool Judged_Above = false;
+};
+
+// What the keyboard holds as the user leaves the dialog.
+enum class TLeftWith { Text_Editor, No_Editor, Pick_List };
+
+class DisplayTableReturn : public DisplayWindowReturn, public ::testing::WithParamInterface<TLeftWith>
+{
+protected:
+    void SetUp() override { DisplayWindowReturn::SetUp(); }
+};
+
+class DisplayTemplateReturn : public DisplayTableReturn
+{
+};
+
+// Where Create is pressed and which table lacks a key.
+enum class TTemplateEnd { Objects_From_Their_Page, Objects_From_The_Requests_Page, Requests_From_The_Objects_Page };
+
+// The template editor's two tables, which Create names from either page.
+class DisplayTemplateEnd : public DisplayWindowReturn, public ::testing::WithParamInterface<TTemplateEnd>
+{
+protected:
+    void SetUp() override { DisplayWindowReturn::SetUp(); }
+};
+
+// The widget that has the keyboard, for a failure message.
+QString Keyboard_Widget()
+{
+    const QWidget *w = QApplication::focusWidget();
+    return w ? QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName() : QStringLiteral("none");
+}
+
+QPoint Cell_Centre(TLoomStringGrid *grid, int col, int row)
+{
+    const TRect r = grid->CellRect(col, row);
+    const TPoint p = grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    return QPoint(p.X, p.Y);
+}
+
+// A point on the window's title bar, clear of its buttons; none while the
+// window manager has not framed it.
+std::optional<QPoint> Title_Bar_Point(QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QPoint client = window->mapToGlobal(QPoint(0, 0));
+    if (client.y() <= frame.top())
+        return std::nullopt;
+    return QPoint(frame.left() + frame.width() / 3, (frame.top() + client.y()) / 2);
+}
+
+// Another program's window, away from the dialogs (the lower right corner).
+class TOther_Window
+{
+public:
+    ~TOther_Window()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+    void Start()
+    {
+        FProcess.start(QStringLiteral("xmessage"),
+                       {QStringLiteral("-geometry"), QStringLiteral("-20-20"), QStringLiteral("another program")});
+    }
+    // Mapped: the window manager gave the new window the keyboard (taken
+    // from `dialog`), or it had a few seconds for it.
+    bool Shown(const QWidget *dialog)
+    {
+        if (FProcess.state() != QProcess::Running)
+            return false;
+        if (!FSince.isValid())
+            FSince.start();
+        return !dialog->isActiveWindow() || FSince.elapsed() > 3000;
+    }
+    // A point inside it: the corner it stands in, a little way in.
+    static QPoint Inside() { return QPoint(1280 - 45, 1024 - 35); }
+
+private:
+    QProcess FProcess;
+    QElapsedTimer FSince;
+};
+
+} // namespace
+
+// Edition 1002, the template editor: "12" typed into the first cell leaves
+// its editor open; a click on another program, then on the dialog's title
+// bar; Down then "5" and Return type row 2's first cell, on the same page.
+// The same with no editor open (row 1's cell left empty).
+TEST_P(DisplayTemplateReturn, TheTemplateEditorsTableHasTheKeyboardBackAfterATitleBarClick)
+{
+    if (Judged_Above)
+        return;
+    const TLeftWith state = GetParam();
+    {
+        TDisplayWorld world(converter::MBus_PROFINET);
+        Create_Application_Forms();
+        FTemplate_Creation.Create();
+        TFTemplate_Creation *form = FTemplate_Creation;
+        TLoomStringGrid *grid = form->ACG_BACnet;
+        TOther_Window other;
+        TWinControl *keyboardBack = nullptr;
+        QString widgetBack;
+        TRoad road;
+        road.When(QStringLiteral("the template editor with the keyboard in its table"),
+                  [&] {
+                      return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control() == grid
+                             && Title_Bar_Point(form->Handle());
+                  })
+            .Do([&] {
+                if (state == TLeftWith::Text_Editor)
+                    Type_Text(QStringLiteral("12"));
+            })
+            .When(QStringLiteral("the state to leave in"),
+                  [&] {
+                      return state != TLeftWith::Text_Editor
+                             || (grid->EditorMode() && grid->InplaceEditor() && grid->InplaceEditor()->Text() == QLatin1String("12"));
+                  })
+            .Do([&] { other.Start(); })
+            .When(QStringLiteral("the other program on the screen"), [&] { return other.Shown(form->Handle()); })
+            .Do([] { Click_At(TOther_Window::Inside()); })
+            .When(QStringLiteral("the other program active"), [&] { return !form->Handle()->isActiveWindow(); })
+            .Do([&] { Click_At(*Title_Bar_Point(form->Handle())); })
+            .When(QStringLiteral("the dialog active again"), [&] { return form->Handle()->isActiveWindow(); })
+            .Do([&] {
+                keyboardBack = Keyboard_Control();
+                widgetBack = Keyboard_Widget();
+                Key(QStringLiteral("Down"));
+                Type_Text(QStringLiteral("5"));
+                Key(QStringLiteral("Return"));
+            })
+            .When(QStringLiteral("row 2 typed"), [&] { return !grid->EditorMode() && grid->Cells(1, 2) == QLatin1String("5"); })
+            .Do([&] { form->SetModalResult(mrCancel); });
+        const TModalResult result = Run_Modal(road, form, 60000);
+        EXPECT_EQ(result, mrCancel) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "
+                                    << (Keyboard_Control() ? Keyboard_Control()->Name() : QStringLiteral("nothing")).toStdString()
+                                    << "; page " << form->PageControl1->ActivePage()->Caption().toStdString()
+                                    << "; row 2 holds " << grid->Cells(1, 2).toStdString();
+        EXPECT_EQ(keyboardBack, grid) << widgetBack.toStdString();
+        EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_BACnet_Objects);
+        EXPECT_EQ(grid->Cells(1, 1).toStdString(), state == TLeftWith::Text_Editor ? "12" : "");
+    }
+}
+
+// The same road in a table dialog, where a column is a pick list too
+// (edition 18, the BACnet objects): its Data Type list open, a text cell's
+// editor open, or none; back by the title bar, the keys go into the table.
+TEST_P(DisplayTableReturn, ATableDialogHasTheKeyboardBackAfterATitleBarClick)
+{
+    if (Judged_Above)
+        return;
+    const TLeftWith state = GetParam();
+    {
+        TDisplayWorld world(converter::DMX);
+        Create_Application_Forms();
+        ASSERT_TRUE(Open_Plant_Project("<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>"));
+        TBACnet_Object_Form *form = FBACnetSetAccess_ModSlave;
+        TLoomColumnGrid *grid = form->ACG_BACnet_in_Read();
+        TOther_Window other;
+        TWinControl *keyboardBack = nullptr;
+        // Column 1 is the Data Type list, column 2 a text cell.
+        const int col = state == TLeftWith::Pick_List ? 1 : 2;
+        TRoad road;
+        road.When(QStringLiteral("the dialog with the keyboard in its table"),
+                  [&] {
+                      return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control() == grid
+                             && Title_Bar_Point(form->Handle());
+                  })
+            .Do([&] {
+                Click_At(Cell_Centre(grid, col, 1));
+                if (state == TLeftWith::Text_Editor)
+                    Type_Text(QStringLiteral("12"));
+                else if (state == TLeftWith::Pick_List)
+                    Key(QStringLiteral("alt+Down"));
+            })
+            .When(QStringLiteral("the state to leave in"),
+                  [&] {
+                      if (grid->Col() != col)
+                          return false;
+                      switch (state) {
+                      case TLeftWith::Text_Editor:
+                          return grid->EditorMode() && grid->InplaceEditor()
+                                 && grid->InplaceEditor()->Text() == QLatin1String("12");
+                      case TLeftWith::Pick_List: return grid->Combobox() && grid->Combobox()->DroppedDown();
+                      case TLeftWith::No_Editor: return true;
+                      }
+                      return false;
+                  })
+            .Do([&] { other.Start(); })
+            .When(QStringLiteral("the other program on the screen"), [&] { return other.Shown(form->Handle()); })
+            .Do([] { Click_At(TOther_Window::Inside()); })
+            // An open list takes the first click outside it for its own closing.
+            .When(QStringLiteral("no list open"), [&] { return !QApplication::activePopupWidget(); })
+            .Do([&] {
+                if (form->Handle()->isActiveWindow())
+                    Click_At(TOther_Window::Inside());
+            })
+            .When(QStringLiteral("the other program active"), [&] { return !form->Handle()->isActiveWindow(); })
+            .Do([&] { Click_At(*Title_Bar_Point(form->Handle())); })
+            .When(QStringLiteral("the dialog active again"), [&] { return form->Handle()->isActiveWindow(); })
+            .Do([&] {
+                keyboardBack = Keyboard_Control();
+                Key(QStringLiteral("Escape"));
+                Key(QStringLiteral("Down"));
+                Key(QStringLiteral("Right"));
+            })
+            .When(QStringLiteral("the cursor moved in the table"),
+                  [&] { return !grid->EditorMode() && grid->Row() == 2; })
+            .Do([&] { form->SetModalResult(mrCancel); });
+        const TModalResult result = Run_Modal(road, form, 60000);
+        EXPECT_EQ(result, mrCancel) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "
+                                    << (Keyboard_Control() ? Keyboard_Control()->Name() : QStringLiteral("nothing")).toStdString();
+        // With a list open, the keyboard comes back to its cell's editor.
+        EXPECT_TRUE(keyboardBack == grid || (state == TLeftWith::Pick_List && keyboardBack == grid->Combobox()))
+            << (keyboardBack ? keyboardBack->Name() : QStringLiteral("nothing")).toStdString();
+    }
+}
+
+// Edition 1002: row 1 whole, row 2 typed without its key (the first column),
+// the editor still open in it; Create (from that table's page, or from the
+// other one) says in a box of its own which row, and keeps the dialog. Once
+// the box is closed the cursor is on row 2's key cell with the keyboard: the
+// key typed next goes there.
+TEST_P(DisplayTemplateEnd, TheTemplateEditorPutsTheCursorOnTheKeyCellItNames)
+{
+    if (Judged_Above)
+        return;
+    const TTemplateEnd road_ = GetParam();
+    TDisplayWorld world(converter::MBus_PROFINET);
+    // The program's own box, shown and closed with a real key.
+    IMessageBoxService *faked = SetMessageBoxes(nullptr);
+    Create_Application_Forms();
+    FTemplate_Creation.Create();
+    TFTemplate_Creation *form = FTemplate_Creation;
+    const bool requests = road_ == TTemplateEnd::Requests_From_The_Objects_Page;
+    TLoomStringGrid *grid = requests ? form->ACG_MBus : form->ACG_BACnet;
+    TTabSheet *page = requests ? form->TS_MBus_Requests : form->TS_BACnet_Objects;
+    const QString key = grid->Cells(1, 0);
+    QString box;
+    int colAfter = -1, rowAfter = -1;
+    TWinControl *keyboardAfter = nullptr;
+    auto shownBox = [] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); };
+    TRoad road;
+    road.When(QStringLiteral("the template editor with the keyboard in its table"),
+              [&] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control() == form->ACG_BACnet; })
+        .Do([&] {
+            if (requests) {
+                form->PageControl1->SetActivePage(page);
+                form->SetActiveControl(grid);
+                const char *row[7] = {"0", "5", "10 5B FE 59 16", "1", "229", "0", "1"};
+                for (int c = 0; c < 7; ++c)
+                    grid->SetCells(c + 1, 1, QLatin1String(row[c]));
+            } else {
+                const char *row[12] = {"0", "0", "4", "0", "2", "0", "0", "", "", "0", "NS xx'yy'zzz'", "NS"};
+                for (int c = 0; c < 12; ++c)
+                    grid->SetCells(c + 1, 1, QLatin1String(row[c]));
+            }
+        })
+        .When(QStringLiteral("the table on show"), [&] { return Keyboard_Control() == grid; })
+        .Do([&] {
+            // Row 2 typed from its third column on, as a user leaves it.
+            Click_At(Cell_Centre(grid, 3, 2));
+            Type_Text(QStringLiteral("4"));
+        })
+        .When(QStringLiteral("row 2 typed into"), [&] { return grid->EditorMode() && grid->Row() == 2; })
+        .Do([&] {
+            if (road_ != TTemplateEnd::Objects_From_Their_Page) {
+                Key(QStringLiteral("Return"));
+                TLoomStringGrid *other = requests ? form->ACG_BACnet : form->ACG_MBus;
+                form->PageControl1->SetActivePage(requests ? form->TS_BACnet_Objects : form->TS_MBus_Requests);
+                form->SetActiveControl(other);
+            }
+            Click(form->Btn_Create_Template);
+        })
+        .When(QStringLiteral("Create's box on the screen"), [&] { return shownBox() && Exposed(shownBox()); })
+        .Do([&] {
+            box = shownBox()->text();
+            Key(QStringLiteral("Return"));
+        })
+        .When(QStringLiteral("the box closed, the dialog active"),
+              [&] { return !shownBox() && form->Handle()->isActiveWindow(); })
+        .Do([&] {
+            colAfter = grid->Col();
+            rowAfter = grid->Row();
+            keyboardAfter = Keyboard_Control();
+            Type_Text(QStringLiteral("3"));
+            Key(QStringLiteral("Return"));
+        })
+        .When(QStringLiteral("a key typed"), [&] { return !grid->EditorMode() && !grid->Cells(1, 2).isEmpty(); })
+        .Do([&] { form->SetModalResult(mrCancel); });
+    const TModalResult result = Run_Modal(road, form, 60000);
+    SetMessageBoxes(faked);
+    EXPECT_EQ(result, mrCancel) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "
+                                << (Keyboard_Control() ? Keyboard_Control()->Name() : QStringLiteral("nothing")).toStdString()
+                                << "; cell " << grid->Col() << "," << grid->Row();
+    EXPECT_TRUE(box.contains(QStringLiteral("Row 2 has no ") + key)) << box.toStdString();
+    EXPECT_EQ(form->PageControl1->ActivePage(), page);
+    EXPECT_EQ(colAfter, 1);
+    EXPECT_EQ(rowAfter, 2);
+    EXPECT_EQ(keyboardAfter, grid);
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("3")) << "the key typed into its cell";
+    EXPECT_EQ(grid->Cells(3, 2), QStringLiteral("4"));
+}
+
+std::string Left_Name(const ::testing::TestParamInfo<TLeftWith> &info)
+{
+    switch (info.param) {
+    case TLeftWith::Text_Editor: return "WithATextEditor";
+    case TLeftWith::No_Editor: return "WithNoEditor";
+    case TLeftWith::Pick_List: return "WithAPickList";
+    }
+    return "?";
+}
+
+INSTANTIATE_TEST_SUITE_P(Left, DisplayTemplateReturn, ::testing::Values(TLeftWith::Text_Editor, TLeftWith::No_Editor),
+                         Left_Name);
+INSTANTIATE_TEST_SUITE_P(Left, DisplayTableReturn,
+                         ::testing::Values(TLeftWith::Text_Editor, TLeftWith::No_Editor, TLeftWith::Pick_List), Left_Name);
+INSTANTIATE_TEST_SUITE_P(Page, DisplayTemplateEnd,
+                         ::testing::Values(TTemplateEnd::Objects_From_Their_Page,
+                                           TTemplateEnd::Objects_From_The_Requests_Page),
+                         [](const ::testing::TestParamInfo<TTemplateEnd> &info) {
+                             switch (info.param) {
+                             case TTemplateEnd::Objects_From_Their_Page: return std::string("ObjectsFromTheirPage");
+                             case TTemplateEnd::Objects_From_The_Requests_Page: return std::string("ObjectsFromTheRequestsPage");
+                             case TTemplateEnd::Requests_From_The_Objects_Page: return std::string("RequestsFromTheObjectsPage");
+                             }
+                             return std::string("?");
+                         });
