@@ -42,7 +42,7 @@ namespace {
 //    hold positions or the used range, and its cell records outside the
 //    target, but for formulas that become a cell's own;
 //  - the used range holds every cell; INDEX and DBCELL point at what they
-//    name; a record of several cells holds two at least.
+//    name; a record of several cells the save makes holds two at least.
 const char *const kRewriteCheck = R"PY(
 import json, os, re, struct, sys, xlrd, xlrd.compdoc
 before, after, name = sys.argv[1:4]
@@ -212,6 +212,7 @@ for i, (sb, sa) in enumerate(zip(shb, sha)):
         if cb != ca: problem('cell records outside', sorted(set(cb.items()) ^ set(ca.items()), key=str)[:4])
     # the used range, INDEX and DBCELL of the sheet written
     dims, index, dbcells, rows, defcol, depth = None, None, [], [], None, 0
+    kept_as_was = {(t, d) for _, t, d in sb}  # (a writer may have made one of one cell)
     for at, t, d in sa:
         depth += 1 if t == 0x0809 else 0
         if depth == 1:
@@ -222,7 +223,8 @@ for i, (sb, sa) in enumerate(zip(shb, sha)):
             if t in CELLS:
                 r, c = struct.unpack_from('<HH', d, 0)
                 last = c + ((len(d) - 6) // (6 if t == 0x00BD else 2)) - 1 if t in (0x00BD, 0x00BE) else c
-                if t in (0x00BD, 0x00BE) and (last <= c or struct.unpack_from('<H', d, len(d) - 2)[0] != last):
+                if t in (0x00BD, 0x00BE) and (last <= c or struct.unpack_from('<H', d, len(d) - 2)[0] != last) and \
+                        (t, d) not in kept_as_was:
                     problem('a MULRK or MULBLANK record of fewer than two cells or a wrong last column', i, r, c)
                 if dims and not (dims[0] <= r < dims[1] and dims[2] <= c and last < dims[3]):
                     problem('cell outside the used range', i, r, c, dims)
