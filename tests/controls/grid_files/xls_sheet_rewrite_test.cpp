@@ -41,6 +41,8 @@ namespace {
 //  - the target sheet's records other than its cells and the records that
 //    hold positions or the used range, and its cell records outside the
 //    target, but for formulas that become a cell's own;
+//  - the cells lie in the order, and in the ROW records' blocks, they lay
+//    in before;
 //  - the used range holds every cell; INDEX and DBCELL point at what they
 //    name; a record of several cells the save makes holds two at least.
 const char *const kRewriteCheck = R"PY(
@@ -229,6 +231,23 @@ for i, (sb, sa) in enumerate(zip(shb, sha)):
                 if dims and not (dims[0] <= r < dims[1] and dims[2] <= c and last < dims[3]):
                     problem('cell outside the used range', i, r, c, dims)
         depth -= 1 if t == 0x000A else 0
+    # where the cells lie: what held before the save holds after it
+    def layout(sh):
+        inorder = after_row = in_block = True
+        last, row_seen, block, depth = -1, -1, set(), 0
+        for _, t, d in sh:
+            depth += 1 if t == 0x0809 else 0
+            if depth == 1 and t == 0x0208: row_seen = struct.unpack_from('<H', d, 0)[0]; block.add(row_seen)
+            if depth == 1 and t == 0x00D7: block = set()
+            if depth == 1 and t in CELLS:
+                r = struct.unpack_from('<H', d, 0)[0]
+                inorder &= r >= last; last = r
+                after_row &= row_seen <= r
+                in_block &= not block or r in block
+            depth -= 1 if t == 0x000A else 0
+        return inorder, after_row, in_block
+    for what, was, now in zip(('rows in order', 'cells after their ROW', 'cells in their block'), layout(sb), layout(sa)):
+        if was and not now: problem(what, i)
     # each DBCELL: back to its block's first ROW record, then to each row's first cell
     at_of = {at: (t, d) for at, t, d in sa}
     block, first = [], {}
@@ -411,9 +430,10 @@ for a in sys.argv[3:]:
 print(json.dumps(out))
 )";
 
-// A workbook xlwt writes, sheet "Data" of 10 x 10 cells (texts, numbers, a
-// formula, a percent format, a bold font, a cell in Text format, column
-// widths, a row height, frozen panes, a merged area, a link) and "Other".
+// A workbook xlwt writes, sheet "Data" of 10 x 10 cells (row 2 only in the
+// target's columns; texts, numbers, a formula, a percent format, a bold
+// font, a cell in Text format, column widths, a row height, frozen panes, a
+// merged area, a link) and "Other".
 const char *const kXlwtData = R"(
 import sys, xlwt
 wb = xlwt.Workbook(encoding='utf-8')
@@ -422,7 +442,7 @@ bold = xlwt.easyxf('font: bold on')
 pct = xlwt.easyxf(num_format_str='0.00%')
 text = xlwt.easyxf(num_format_str='@')
 for r in range(10):
-    for c in range(10):
+    for c in range(10 if r != 1 else 3):
         if (r + c) % 3 == 0: ws.write(r, c, 'r%dc%d' % (r, c))
         elif (r + c) % 3 == 1: ws.write(r, c, r * 10 + c + 0.5)
         else: ws.write(r, c, r * 10 + c)
