@@ -1,16 +1,17 @@
-// Legacy workbooks (.xls) read by the grid, and a sheet written into them:
-// the compound file, the workbook's global records and every sheet.
+// Legacy workbooks (.xls) read by the grid, and a grid saved into them: the
+// compound file, the workbook's global records and every sheet.
 // Invariants:
 //  - reading raises nothing but the base error class;
 //  - every cell read lies inside the used range reported for its sheet, and
 //    its text inside the sheet's texts;
 //  - a sheet never brings more characters than a grid loads;
-//  - a sheet written into the workbook either is refused, and the file stays
-//    as it was, or the workbook reads again with the new sheet's cells and
-//    every other sheet's cells as they were, with no more bytes than the
-//    input and the new sheet account for;
-//  - the same sheet written into that workbook again leaves it byte for byte
-//    as it was (the strings of the sheet it replaces are not kept);
+//  - a grid saved into the workbook, into its first worksheet (which holds
+//    cells outside the target) or into a new sheet, either is refused, and
+//    the file stays as it was, or the workbook reads again with the grid's
+//    cells, every cell of that sheet outside the target as it was, and
+//    every other sheet's cells as they were;
+//  - the same grid saved into that workbook again leaves it byte for byte
+//    as it was (the strings of the cells it overwrites are not kept);
 //  - every storage and stream of the compound file keeps its index in the
 //    directory (readers rely on where an entry lies).
 
@@ -24,6 +25,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 
 namespace grid_xls_fuzz {
 
@@ -99,11 +102,14 @@ void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             return;
     }
-    // The new sheet replaces the first worksheet, or goes behind the others
-    // (an empty name would ask for a new workbook).
-    const bool replace = !bytes.isEmpty() && (uchar(bytes.back()) & 1) && !book.SheetNames().isEmpty() &&
-                         !book.SheetNames().front().isEmpty();
-    const QString name = replace ? book.SheetNames().front() : QStringLiteral("Fuzz new");
+    // The grid goes into the first worksheet's name (the last sheet of that
+    // name), or into a new sheet behind the others (an empty name would ask
+    // for a new workbook).
+    const bool into = !bytes.isEmpty() && (uchar(bytes.back()) & 1) && !book.SheetNames().isEmpty() &&
+                      !book.SheetNames().front().isEmpty();
+    const QString name = into ? book.SheetNames().front() : QStringLiteral("Fuzz new");
+    const int target = into ? book.FindSheet(name) : -1;
+    // A target of 2 x 2 cells: a text, a number, nothing, a text.
     const std::vector<QStringList> rows{{QStringLiteral("a"), QStringLiteral("12.5")}, {QString(), QStringLiteral("b")}};
     try {
         gridxls::WriteSheet(path, name, rows);
@@ -113,23 +119,62 @@ void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
         return;
     }
     const QByteArray written = FileBytes(path);
-    if (written.size() > bytes.size() + 64 * 1024)
-        Fail("the written workbook grew past the input and the new sheet");
+    // A shared formula's cells outside the target each take its tokens.
+    if (written.size() > (into ? bytes.size() * 320 : bytes.size()) + 64 * 1024)
+        Fail("the written workbook grew past the input and the grid");
     KeepsEveryEntrysIndex(bytes, written);
     try {
         const gridxls::TXlsWorkbook again(written);
         QStringList names = book.SheetNames();
-        if (!replace)
+        if (!into)
             names << name;
         if (again.SheetNames() != names)
             Fail("the sheet list changed");
-        QString dump;
         const int at = again.FindSheet(name);
-        if (!ReadsAs(again, at, dump) || dump != QStringLiteral("1:1-2:2\n1:1=a\n1:2=12.5\n2:2=b")
-                                                    .replace(QStringLiteral("12.5"), FloatToStr(12.5)))
-            Fail("the new sheet does not read back");
+        if (into) {
+            // Outside the target as before; inside it the grid's cells (the
+            // number shown by the cell's own format, so only there).
+            // (A sheet larger than a grid loads is left to the other checks.)
+            gridxlsx::TSheetCells before, after;
+            try {
+                before = book.ReadSheet(target);
+            } catch (const Exception &) {
+                return;
+            }
+            try {
+                after = again.ReadSheet(at);
+            } catch (const Exception &) {
+                Fail("the sheet written into does not read back");
+            }
+            std::map<std::pair<int, int>, QString> old, now;
+            for (const gridxlsx::TSheetCell &c : before.Cells)
+                old[{c.Row, c.Col}] = before.Text(c).toString();
+            for (const gridxlsx::TSheetCell &c : after.Cells)
+                now[{c.Row, c.Col}] = after.Text(c).toString();
+            for (auto it = old.begin(); it != old.end();)
+                it = it->first.first <= 2 && it->first.second <= 2 ? old.erase(it) : std::next(it);
+            std::map<std::pair<int, int>, QString> inside;
+            for (auto it = now.begin(); it != now.end();) {
+                if (it->first.first <= 2 && it->first.second <= 2) {
+                    inside.insert(*it);
+                    it = now.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (now != old)
+                Fail("a cell outside the target changed");
+            if (inside.size() != 3 || inside[{1, 1}] != QStringLiteral("a") || inside[{2, 2}] != QStringLiteral("b") ||
+                inside[{1, 2}].isEmpty())
+                Fail("the target does not read back");
+        } else {
+            QString dump;
+            if (!ReadsAs(again, at, dump) || dump != QStringLiteral("1:1-2:2\n1:1=a\n1:2=12.5\n2:2=b")
+                                                        .replace(QStringLiteral("12.5"), FloatToStr(12.5)))
+                Fail("the new sheet does not read back");
+        }
         for (int i = 0; i < book.SheetNames().size(); ++i) {
-            if (replace && i == 0)
+            if (i == target)
                 continue;
             QString before, after;
             const bool readBefore = ReadsAs(book, i, before);

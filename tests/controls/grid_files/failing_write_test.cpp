@@ -64,6 +64,8 @@ const std::vector<TGridSave> &GridSaves()
         {"SaveToXML", "t.xml",
          [](TLoomStringGrid &g, const QString &f) { g.SaveToXML(f, QStringLiteral("list"), QStringLiteral("row"), nullptr); }},
         {"SaveToASCII", "t.asc", [](TLoomStringGrid &g, const QString &f) { g.SaveToASCII(f, false); }},
+        {"SaveToXLSSheet, into a workbook's sheet", "s.xls",
+         [](TLoomStringGrid &g, const QString &f) { g.SaveToXLSSheet(f, QStringLiteral("Grid")); }},
         {"SaveToXLSSheet, into a package", "s.xlsx",
          [](TLoomStringGrid &g, const QString &f) { g.SaveToXLSSheet(f, QStringLiteral("Grid")); }},
         {"SaveToDOC", "t.docx", [](TLoomStringGrid &g, const QString &f) { g.SaveToDOC(f); }},

@@ -268,12 +268,14 @@ TEST_F(GridXls, GridWorkbookReadsInXlrdCellForCell)
     // The used range of the sheet is B1:A2 widened to A1:B2.
     EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QString(), QStringLiteral("b1")}, {FloatToStr(3.25), QString()}}));
 
-    // Written again under its name, the sheet is replaced in place.
+    // Written again under its name, the sheet takes the grid's cells in
+    // place; its cells outside them stay.
     Fill(*other, {{QStringLiteral("new")}});
     other->SaveToXLSSheet(path, QStringLiteral("Zwei Σ"));
     EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Zwei Σ")}));
     g->LoadFromXLSSheet(path, QStringLiteral("Zwei Σ"));
-    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("new")}}));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("new"), QStringLiteral("b1")},
+                                               {FloatToStr(3.25), QString()}}));
 }
 
 // Long texts fill the shared string table past one record: each string that
@@ -682,8 +684,8 @@ TEST_F(GridXls, OtherSheetsAreCopiedThroughWhenASheetIsAdded)
     EXPECT_EQ(CellsOf(*after), CellsOf(*before));
     EXPECT_EQ(after->Cells(3, 1), DateToStr(EncodeDate(1904, 1, 1)));
 
-    // Written again under the second sheet's name, that sheet is replaced in
-    // its place and the others stay.
+    // Written again under the second sheet's name, that sheet takes the
+    // grid's cells in its place and the others stay.
     Fill(*Grid, {{QStringLiteral("replaced")}});
     Grid->SaveToXLSSheet(rec, QStringLiteral("Σheet"));
     QList<QStringList> replaced = recWant;
@@ -860,12 +862,12 @@ else:
 print(json.dumps([['references %d' % total, 'strings %d' % unique]] + [[x] for x in problems]))
 )";
 
-// A program that saves its grid into a workbook at every save replaces the
-// sheet again and again. The workbook keeps the strings its sheets still
-// show, each once: its size stays what the first save made it (it grew by
-// the whole sheet's strings at each save), and the other sheet's cells,
-// whose strings move up in the table when the replaced sheet's go, read as
-// before.
+// A program that saves its grid into a workbook at every save writes the
+// same sheet again and again. The workbook keeps the strings its sheets
+// still show, each once: its size stays what the first save made it (it
+// grew by the whole sheet's strings at each save), and the other sheet's
+// cells, whose strings move up in the table when the overwritten cells' go,
+// read as before.
 TEST_F(GridXls, SavingTheSameSheetAgainKeepsTheWorkbooksSize)
 {
     const char *const book = R"(
@@ -966,7 +968,7 @@ print(json.dumps(out))
     qsizetype size = -1;
     for (int save = 0; save < 2; ++save) {
         SCOPED_TRACE(save);
-        // Added, then replaced: the workbook keeps its size.
+        // Added, then written into: the workbook keeps its size.
         Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
         const qsizetype stream = RecordBytes(path);
         if (save == 0)

@@ -119,15 +119,27 @@ struct TSheetRows {
 void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheets);
 
 // One sheet, as the .xlsx writer does it: an empty SheetName writes a new
-// workbook with the one sheet "Sheet1"; with a name, an existing workbook is
-// written again with that sheet replaced (or added). Everything else of the
-// workbook is copied through record by record (its other sheets with their
-// formulas and formats, charts, names, the date system); only its shared
-// string table is written again: the strings the other sheets still show,
-// with their rich-text runs, then the new sheet's, each once, so that a
-// sheet written again and again leaves the workbook's size as it was. The
-// workbook is checked whole first, and its sheets are copied a record at a
-// time: memory goes with the new sheet, not with the workbook. The
+// workbook with the one sheet "Sheet1"; with a name, an existing workbook
+// is written again with the grid's cells in that worksheet (the last of
+// that name, exactly), or with a new sheet of that name behind the others.
+// Into a worksheet it holds, only the target's cells change (column A of
+// row 1 to the last column of the last row): each keeps its format, takes
+// the text (a string where its format is Text, else a number where the
+// text is a plain decimal one), and an empty text leaves a blank cell of
+// its format; a formula there goes, and the cells of a shared formula
+// outside keep it as their own. Every other record of the sheet stays as
+// it is, in its order (see grid_xls_sheet_rewrite.h). EXlsError, the file
+// untouched, for a name another sheet holds in another case or that names
+// a chart or macro sheet, an array formula the target cuts, a target past
+// the format's rows or columns, or memory that runs out.
+//
+// Everything else of the workbook is copied through record by record (its
+// other sheets with their formulas and formats, charts, names, the date
+// system); only its shared string table is written again: the strings the
+// sheets still show, with their rich-text runs, then the grid's, each once,
+// so that a sheet written again and again leaves the workbook's size as it
+// was. The workbook is checked whole first, and its sheets are copied a
+// record at a time: memory goes with the grid, not with the workbook. The
 // compound file's other streams and storages (document properties, macros,
 // embedded objects) are copied through as they are.
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows);

@@ -4,6 +4,8 @@
 #include "controls/grid/files/grid_xls.h"
 #include "controls/grid/files/compound_file.h"
 #include "controls/grid/files/grid_xls_records.h"
+#include "controls/grid/files/grid_xls_sheet_rewrite.h"
+#include "controls/grid/files/grid_xls_write_records.h"
 
 #include "platform/rtl/atomic_file.h"
 #include "platform/rtl/formatsettings.h"
@@ -17,12 +19,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <new>
 
 namespace gridxls {
 
 using namespace records;
-
-namespace {
 
 // A plain decimal number a spreadsheet would also read as one (the local
 // decimal separator, at most 15 digits, no leading zero it would lose).
@@ -63,23 +64,7 @@ bool PlainNumber(const QString &text, double &value)
     return std::from_chars(buf, buf + len, value).ec == std::errc();
 }
 
-void AddU16(QByteArray &b, quint16 v)
-{
-    const char c[2] = {char(v & 0xFF), char(v >> 8)};
-    b.append(c, 2);
-}
-void AddU32(QByteArray &b, quint32 v)
-{
-    AddU16(b, quint16(v & 0xFFFF));
-    AddU16(b, quint16(v >> 16));
-}
-void AddF64(QByteArray &b, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    AddU32(b, quint32(bits & 0xFFFFFFFFu));
-    AddU32(b, quint32(bits >> 32));
-}
+namespace {
 
 void AddRecord(QByteArray &out, quint16 type, const QByteArray &data)
 {
@@ -87,21 +72,6 @@ void AddRecord(QByteArray &out, quint16 type, const QByteArray &data)
     AddU16(out, type);
     AddU16(out, quint16(data.size()));
     out += data;
-}
-
-// A record written into a sink.
-void PutRecord(gridcfb::TSink &out, quint16 type, const uchar *data, int size)
-{
-    Q_ASSERT(size <= kMaxRecordData);
-    char head[4];
-    qToLittleEndian<quint16>(type, head);
-    qToLittleEndian<quint16>(quint16(size), head + 2);
-    out.Write(head, 4);
-    out.Write(reinterpret_cast<const char *>(data), size);
-}
-void PutRecord(gridcfb::TSink &out, quint16 type, const QByteArray &data)
-{
-    PutRecord(out, type, reinterpret_cast<const uchar *>(data.constData()), int(data.size()));
 }
 
 bool Wide(QStringView s)
@@ -246,25 +216,6 @@ private:
     quint32 FCount = 0;
     quint16 FBucket;
     QByteArray FExt;
-};
-
-// Counts what is written into it, and passes it on to another sink when
-// there is one.
-class TCountSink : public gridcfb::TSink
-{
-public:
-    using TSink::Write;
-    explicit TCountSink(gridcfb::TSink *next = nullptr) : FNext(next) {}
-    void Write(const char *data, qsizetype count) override
-    {
-        Count += quint64(count);
-        if (FNext)
-            FNext->Write(data, count);
-    }
-    quint64 Count = 0;
-
-private:
-    gridcfb::TSink *FNext;
 };
 
 // Writes into a file being saved; a failed write refuses the save.
@@ -511,6 +462,25 @@ void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheet
     SaveWorkbook(FileName, quint64(stream.size()), [&](gridcfb::TSink &out) { out.Write(stream); });
 }
 
+namespace {
+
+// What kind of sheet a BOUNDSHEET record lists, for a refusal.
+QString SheetKindName(quint8 kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("macro sheet");
+    case 2:
+        return QStringLiteral("chart sheet");
+    case 6:
+        return QStringLiteral("Visual Basic module");
+    default:
+        return QStringLiteral("sheet of another kind");
+    }
+}
+
+} // namespace
+
 // The strings of a workbook's shared table that the sheets it keeps still
 // show, and their numbers in the table written again, which keeps them in
 // their order: one bit per string, and per 64 strings how many before
@@ -538,13 +508,14 @@ private:
     std::vector<quint32> FBefore;
 };
 
-// A workbook written again with one sheet replaced or added: its global
-// records and its other sheets copied through a record at a time. Its shared
-// strings are written again: those the other sheets still show, each with
-// its rich-text runs and phonetic data, in their order (the sheets' cells
-// renumbered to match), then the new sheet's that are not among them.
-// Strings only the replaced sheet showed are left out, so a sheet saved
-// again and again leaves the workbook's size as it was.
+// A workbook written again with the grid's cells in one of its worksheets,
+// or with a sheet added: its global records and its other sheets copied
+// through a record at a time. Its shared strings are written again: those
+// the sheets still show, each with its rich-text runs and phonetic data, in
+// their order (the sheets' cells renumbered to match), then the grid's that
+// are not among them. Strings only the cells the grid wrote over showed are
+// left out, so a sheet saved again and again leaves the workbook's size as
+// it was.
 class TWorkbookCopy
 {
 public:
@@ -560,22 +531,65 @@ public:
         Extents();
         ScanGlobals();
 
-        // Which sheet the new one replaces, or that it goes behind the last.
-        const int found = FBook.FindSheet(name);
+        // The sheet the grid writes into: the last of that name, exactly.
+        // A name another sheet has in another case, or that names a chart
+        // or macro sheet, is refused: a workbook cannot hold two sheets of
+        // one name, and the grid writes cells into worksheets only.
+        qint64 exact = -1, other = -1;
         for (size_t k = 0; k < FBook.FBound.size(); ++k) {
-            const TXlsWorkbook::TBoundSheet &b = FBook.FBound[k];
-            if (b.Kind != 0 && b.Name.compare(name, Qt::CaseInsensitive) == 0)
-                throw EXlsError(QStringLiteral("The workbook holds a chart or macro sheet named \"%1\"").arg(b.Name));
-            if (b.Kind == 0 && found >= 0 && b.At == FBook.FSheetAt[size_t(found)])
-                FReplaced = qint64(k);
+            if (FBook.FBound[k].Name == name)
+                exact = qint64(k);
+            else if (FBook.FBound[k].Name.compare(name, Qt::CaseInsensitive) == 0)
+                other = qint64(k);
         }
-        if (FReplaced < 0 && FBook.FBound.size() >= 65535)
+        if (exact >= 0 && FBook.FBound[size_t(exact)].Kind != 0)
+            throw EXlsError(QStringLiteral("The sheet \"%1\" of the workbook is a %2; the grid writes into worksheets "
+                                           "only")
+                                .arg(name, SheetKindName(FBook.FBound[size_t(exact)].Kind)));
+        if (exact < 0 && other >= 0)
+            throw EXlsError(QStringLiteral("The workbook holds a sheet named \"%1\"; a workbook cannot hold a sheet "
+                                           "\"%2\" beside it")
+                                .arg(FBook.FBound[size_t(other)].Name, name));
+        if (exact < 0 && FBook.FBound.size() >= 65535)
             throw EXlsError(QStringLiteral("The workbook holds as many sheets as the format allows"));
         FName = name;
+        if (exact >= 0) {
+            // Written into: only the target's cells change.
+            FReplaced = exact;
+            FRewrite = std::make_unique<TSheetRewrite>(FStream, FExtent[size_t(exact)].first,
+                                                       FExtent[size_t(exact)].second, name, rows, FFormats);
+            MarkStringsInUse();
+            FNewTexts = FRewrite->Strings();
+            FNewReferences = FRewrite->References();
+            QHash<QString, quint32> index;
+            for (qsizetype j = 0; j < FNewTexts.size(); ++j)
+                index.insert(FNewTexts[j], quint32(j));
+            std::vector<quint32> number = NumberNewStrings(index);
+            quint16 defaultXf = 15;
+            if (FRewrite->NeedsDefaultXf()) {
+                // A cell with no format of its own, nor of its row or column,
+                // takes the workbook's default cell format where it shows
+                // numbers as numbers, as a spreadsheet program gives it.
+                if (FFormats.XfFormat.size() > 15 && FFormats.XfFormat[15] == 0 && !FGeneralRedefined &&
+                    !FXfIsStyle[15]) {
+                    defaultXf = 15;
+                } else {
+                    ChooseNewXf();
+                    defaultXf = FNewXf;
+                }
+            }
+            FRewrite->Number(std::move(number), defaultXf);
+            return;
+        }
         MarkStringsInUse();
         QHash<QString, quint32> index;
         FNew = std::make_unique<TNewSheet>(TSheetRows{name, rows}, index, 0);
-        NumberNewStrings(index);
+        FNewTexts = FNew->Strings;
+        FNewReferences = FNew->References;
+        const std::vector<quint32> number = NumberNewStrings(index);
+        for (TNewSheet::TCell &c : FNew->Cells)
+            if (!c.Number)
+                c.String = number[c.String];
         ChooseNewXf();
         FNewSheet = FNew->Stream(FNewXf, false);
     }
@@ -589,7 +603,7 @@ public:
         quint64 pos = globals.Count;
         for (size_t k = 0; k < FBook.FBound.size(); ++k) {
             at.push_back(quint32(std::min<quint64>(pos, 0xFFFFFFFF)));
-            pos += qint64(k) == FReplaced ? quint64(FNewSheet.size()) : FExtent[k].second - FExtent[k].first;
+            pos += qint64(k) == FReplaced ? FRewrite->Size() : FExtent[k].second - FExtent[k].first;
         }
         if (FReplaced < 0) {
             at.push_back(quint32(std::min<quint64>(pos, 0xFFFFFFFF)));
@@ -601,7 +615,7 @@ public:
             Globals(out, at);
             for (size_t k = 0; k < FBook.FBound.size(); ++k) {
                 if (qint64(k) == FReplaced)
-                    out.Write(FNewSheet);
+                    FRewrite->Write(out, at[k], [&](quint32 i) { return FInUse->NewIndex(i); });
                 else
                     CopySheet(out, k, at[k]);
             }
@@ -642,12 +656,19 @@ private:
     {
         FInUse = std::make_unique<TStringsInUse>(FOldStrings);
         for (size_t k = 0; k < FBook.FBound.size(); ++k) {
-            if (qint64(k) == FReplaced)
+            // The sheet written into keeps the strings of its cells outside
+            // the target.
+            const bool target = qint64(k) == FReplaced;
+            if (target && !FRewrite)
                 continue;
             TRecordCursor cur(FStream, FExtent[k].first);
             TRecord r;
+            int depth = 0;
             while (cur.Position() < FExtent[k].second && cur.Next(r)) {
+                depth += r.Type == rtBof ? 1 : r.Type == rtEof ? -1 : 0;
                 if (r.Type != rtLabelSst || r.Size < 10)
+                    continue;
+                if (target && depth == 1 && FRewrite->InTarget(U16(r.Data), U16(r.Data + 2)))
                     continue;
                 const quint32 i = U32(r.Data + 6);
                 if (i >= FOldStrings)
@@ -666,10 +687,10 @@ private:
     // kept string without rich-text runs or phonetic data already holds
     // takes that string's number instead (a string with runs would show
     // the new cell in its fonts).
-    void NumberNewStrings(const QHash<QString, quint32> &index)
+    std::vector<quint32> NumberNewStrings(const QHash<QString, quint32> &index)
     {
         const quint32 kept = FInUse->Count();
-        std::vector<quint32> number(size_t(FNew->Strings.size()), quint32(-1));
+        std::vector<quint32> number(size_t(FNewTexts.size()), quint32(-1));
         if (!number.empty() && kept > 0) {
             TRecordCursor cur(FStream, quint64(FBook.FSstAt));
             TRecord r;
@@ -695,9 +716,7 @@ private:
                 number[j] = next++;
                 FNewStrings.push_back(quint32(j));
             }
-        for (TNewSheet::TCell &c : FNew->Cells)
-            if (!c.Number)
-                c.String = number[c.String];
+        return number;
     }
 
     // The cell format of the new sheet's cells: one the workbook already has
@@ -767,19 +786,25 @@ private:
         TRecordCursor cur(FStream, 0);
         TRecord r;
         cur.Next(r); // the BOF, checked when the workbook was read
+        std::map<quint16, bool> textCode; // the ids the FORMAT records define: true for a code "@"
         while (cur.NextOwn(r)) {
             if (r.Type == rtXf) {
                 if (FXfCount == 0)
                     FFirstXf = r.At;
                 FLastXf = r.At;
+                if (r.Size >= 6 && FFormats.XfFormat.size() < size_t(kMaxXf) * 16) {
+                    FFormats.XfFormat.push_back(U16(r.Data + 2));
+                    FXfIsStyle.push_back((U16(r.Data + 4) & 0x0004) != 0);
+                }
                 if (r.Size == 20 && FXfCount < kMaxXf && std::memcmp(r.Data, kCellXf, 2) == 0 &&
                     std::memcmp(r.Data + 4, kCellXf + 4, 16) == 0)
                     FGeneralXf.emplace(U16(r.Data + 2), FXfCount);
                 ++FXfCount;
             } else if (r.Type == rtFormat && r.Size >= 2) {
                 QString code;
-                FFormatCode[U16(r.Data)] = PlainString(r.Data, r.Size, 2, false, code) &&
-                                           code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+                const bool read = PlainString(r.Data, r.Size, 2, false, code);
+                FFormatCode[U16(r.Data)] = read && code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+                textCode[U16(r.Data)] = read && code == QLatin1String("@");
             } else if (r.Type == rtBoundSheet) {
                 FLastBound = r.At;
                 if (FFirstBound == 0)
@@ -788,6 +813,13 @@ private:
         }
         const auto zero = FFormatCode.find(0);
         FGeneralRedefined = zero != FFormatCode.end() && !zero->second;
+        // Built-in format 49 is Text, unless the workbook gives it a code of
+        // its own.
+        const quint16 highest = textCode.empty() ? 49 : std::max<quint16>(49, textCode.rbegin()->first);
+        FFormats.TextFormat.assign(size_t(highest) + 1, false);
+        FFormats.TextFormat[49] = true;
+        for (const auto &[id, text] : textCode)
+            FFormats.TextFormat[id] = text;
     }
 
     // The global records as they were, but for the sheet list (new
@@ -904,7 +936,7 @@ private:
     // sheet's own.
     void Shared(gridcfb::TSink &out, quint64 at)
     {
-        TSstWriter sst(out, at, FKeptReferences + FNew->References,
+        TSstWriter sst(out, at, FKeptReferences + FNewReferences,
                        FInUse->Count() + quint32(FNewStrings.size()));
         if (FInUse->Count() > 0) {
             TRecordCursor cur(FStream, quint64(FBook.FSstAt));
@@ -928,7 +960,7 @@ private:
             }
         }
         for (quint32 j : FNewStrings)
-            sst.Add(FNew->Strings[qsizetype(j)]);
+            sst.Add(FNewTexts[qsizetype(j)]);
         sst.Finish();
     }
 
@@ -984,7 +1016,12 @@ private:
     quint16 FGeneralFormat = 0;           // its number format, added with it when not 0
     qint64 FReplaced = -1; // the listed sheet the new one replaces
     QString FName;
-    std::unique_ptr<TNewSheet> FNew;
+    std::unique_ptr<TNewSheet> FNew;              // a sheet added
+    std::unique_ptr<TSheetRewrite> FRewrite;      // or one written into
+    QStringList FNewTexts;                        // the strings either brings
+    quint32 FNewReferences = 0;                   // and how many cells show them
+    TCellFormats FFormats;
+    std::vector<bool> FXfIsStyle;
     quint16 FNewXf = 0;
     QByteArray FNewSheet;
 };
@@ -997,8 +1034,17 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         WriteWorkbook(FileName, {TSheetRows{name, Rows}});
         return;
     }
-    TWorkbookCopy copy(FileName, name, Rows);
-    copy.Save(FileName);
+    // Memory that runs out is no fault of the file: the save is refused
+    // with that reason, and the file stays as it was (it is written beside
+    // and renamed over only when whole).
+    try {
+        TWorkbookCopy copy(FileName, name, Rows);
+        copy.Save(FileName);
+    } catch (const std::bad_alloc &) {
+        throw EXlsError(QStringLiteral("Not enough memory to save the sheet \"%1\" into \"%2\"; the file was not "
+                                       "changed")
+                            .arg(name, FileName));
+    }
 }
 
 } // namespace gridxls
