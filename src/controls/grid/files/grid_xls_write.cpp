@@ -1014,7 +1014,7 @@ private:
     bool FGeneralRedefined = false;       // a FORMAT record gives id 0 a code other than General
     bool FAddXf = false;                  // the new sheet's cell format is added
     quint16 FGeneralFormat = 0;           // its number format, added with it when not 0
-    qint64 FReplaced = -1; // the listed sheet the new one replaces
+    qint64 FReplaced = -1; // the listed sheet the grid is written into, or -1 for a sheet added
     QString FName;
     std::unique_ptr<TNewSheet> FNew;              // a sheet added
     std::unique_ptr<TSheetRewrite> FRewrite;      // or one written into
