@@ -10,6 +10,7 @@
 // like the table's wide form is kept as typed through an edit.
 
 #include "support/real_display.h"
+#include "support/window_manager_fixture.h"
 #include "support/window_manager_run.h"
 
 #include "app/converter_types.h"
@@ -77,24 +78,8 @@ void Close_Left_Open(QTimer &safety, std::initializer_list<TForm *> forms, int m
     safety.start(ms);
 }
 
-class DisplayEditionRoads : public ::testing::Test
+class DisplayEditionRoads : public TUnderWindowManager<>
 {
-protected:
-    void SetUp() override
-    {
-        if (!Under_Window_Manager()) {
-            if (const QString tool = Window_Manager_Missing_Tool(); !tool.isEmpty())
-                GTEST_SKIP() << tool.toStdString() << " (scripts/debian-packages.txt) is not installed";
-            Run_Under_Window_Manager();
-            Judged_Above = true;
-            return;
-        }
-        if (!Available())
-            GTEST_FAIL() << "No X display in the run under the window manager: "
-                         << Unavailable_Reason().toStdString();
-    }
-
-    bool Judged_Above = false;
 };
 
 } // namespace

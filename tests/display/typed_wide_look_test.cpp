@@ -8,6 +8,7 @@
 // the test's X server sends no key for it.)
 
 #include "support/real_display.h"
+#include "support/window_manager_fixture.h"
 #include "support/window_manager_run.h"
 
 #include "app/converter_types.h"
@@ -42,24 +43,8 @@ QString Wide_Look_File_Text(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-class DisplayTypedWideLook : public ::testing::Test
+class DisplayTypedWideLook : public TUnderWindowManager<>
 {
-protected:
-    void SetUp() override
-    {
-        if (!Under_Window_Manager()) {
-            if (const QString tool = Window_Manager_Missing_Tool(); !tool.isEmpty())
-                GTEST_SKIP() << tool.toStdString() << " (scripts/debian-packages.txt) is not installed";
-            Run_Under_Window_Manager();
-            Judged_Above = true;
-            return;
-        }
-        if (!Available())
-            GTEST_FAIL() << "No X display in the run under the window manager: "
-                         << Unavailable_Reason().toStdString();
-    }
-
-    bool Judged_Above = false;
 };
 
 } // namespace

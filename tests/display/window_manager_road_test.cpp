@@ -7,6 +7,7 @@
 // Each case runs on a private Xvfb with openbox (support/window_manager_run.h).
 
 #include "support/real_display.h"
+#include "support/window_manager_fixture.h"
 #include "support/window_manager_run.h"
 
 #include "app/converter_types.h"
@@ -56,28 +57,8 @@ int Wm_Colours_In(const QImage &image)
 
 // The parameter: whether the dialog opens with MS/TP from the project, or
 // opens with BACnet/IP and grows on screen when the user picks MS/TP.
-class DisplayUnderWindowManager : public ::testing::TestWithParam<bool>
+class DisplayUnderWindowManager : public TUnderWindowManager<::testing::TestWithParam<bool>>
 {
-protected:
-    void SetUp() override
-    {
-        if (!Under_Window_Manager()) {
-            // The first run: start the servers and run this case on them.
-            if (const QString tool = Window_Manager_Missing_Tool(); !tool.isEmpty())
-                GTEST_SKIP() << tool.toStdString()
-                             << " (scripts/debian-packages.txt) is not installed: no window manager to "
-                                "place the windows under";
-            Run_Under_Window_Manager();
-            Judged_Above = true;
-            return;
-        }
-        if (!Available())
-            GTEST_FAIL() << "No X display in the run under the window manager: "
-                         << Unavailable_Reason().toStdString();
-    }
-
-    // The first run has judged the second one's result: nothing more to do.
-    bool Judged_Above = false;
 };
 
 } // namespace

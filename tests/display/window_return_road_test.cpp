@@ -9,6 +9,7 @@
 // Each case runs on a private Xvfb with openbox (support/window_manager_run.h).
 
 #include "support/real_display.h"
+#include "support/window_manager_fixture.h"
 #include "support/window_manager_run.h"
 
 #include "app/converter_types.h"
@@ -38,25 +39,15 @@ using namespace display;
 
 namespace {
 
-class DisplayWindowReturn : public ::testing::Test
+class DisplayWindowReturn : public TUnderWindowManager<>
 {
 protected:
     void SetUp() override
     {
-        if (!Under_Window_Manager()) {
-            if (const QString tool = Window_Manager_Missing_Tool(); !tool.isEmpty())
-                GTEST_SKIP() << tool.toStdString() << " (scripts/debian-packages.txt) is not installed";
-            if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
-                GTEST_SKIP() << "xmessage (x11-utils, scripts/debian-packages.txt) is not installed";
-            Run_Under_Window_Manager();
-            Judged_Above = true;
-            return;
-        }
-        if (!Available())
-            GTEST_FAIL() << "No X display in the run under the window manager: " << Unavailable_Reason().toStdString();
+        if (!Under_Window_Manager() && QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+            GTEST_SKIP() << "xmessage (x11-utils, scripts/debian-packages.txt) is not installed";
+        TUnderWindowManager::SetUp();
     }
-
-    bool Judged_Above = false;
 };
 
 // What the keyboard holds as the user leaves the dialog.
