@@ -393,7 +393,12 @@ public:
     void SetDefaultNodeHeight(uint32_t value);
     int NodeDataSize() const { return FNodeDataSize; }
     void SetNodeDataSize(int value);
-    uint32_t RootNodeCount() const { return FRoot->ChildCount; }
+    // While the tree is loading, a count set is only kept; the nodes are
+    // made when loading ends (Loaded).
+    uint32_t RootNodeCount() const
+    {
+        return FStates.Contains(tsNeedRootCountUpdate) ? FLoadedRootCount : FRoot->ChildCount;
+    }
     void SetRootNodeCount(uint32_t value);
     uint32_t Indent() const { return FIndent; }
     void SetIndent(uint32_t value);
@@ -578,6 +583,8 @@ public:
     bool NodeHasImage(PTreeNode node, TTreeImageKind kind, TColumnIndex column);
 
 protected:
+    void Loaded() override;
+
     // ---- internal routines other tree classes build on
     uint32_t ReserveInternalData(uint32_t size);
     PTreeNode NewNodeRecord();
@@ -787,6 +794,7 @@ protected:
     uint32_t FUpdateCount = 0;
     uint32_t FSynchUpdateCount = 0;
     int FNodeDataSize = -1;
+    uint32_t FLoadedRootCount = 0; // RootNodeCount set while loading
     TNodeTreeStates FStates;
     PTreeNode FLastSelected = nullptr;
     PTreeNode FFocusedNode = nullptr;
