@@ -154,6 +154,8 @@ public:
     virtual void TreeAnimateToggle(PTreeNode node, int64_t delta) {}
     // Whether the header lets a column take the focus (true without one).
     virtual bool TreeAllowsColumnFocus(TColumnIndex column) const { return true; }
+    // The header's main column (NoColumn without columns).
+    virtual TColumnIndex TreeMainColumn() const { return NoColumn; }
     // The order of nodes is about to change: a running edit ends (false:
     // it cannot end now).
     virtual bool TreeFinishEditing() { return true; }
@@ -584,6 +586,8 @@ public:
 
 protected:
     void Loaded() override;
+    // Whether the caller runs on the thread of the program's windows.
+    bool OnMainThread() const;
 
     // ---- internal routines other tree classes build on
     uint32_t ReserveInternalData(uint32_t size);
