@@ -68,11 +68,16 @@ protected:
                     return;
                 tree->InvalidateNode(node);
                 PTreeNode next = t.GetNextVisible(node, true);
-                if (!tree->EndEditNode() || !next || !t.IsNodeOf(next))
+                if (!tree->EndEditNode())
                     return;
-                t.SetFocusedNode(next);
-                if (t.FocusedNode() == next && tree->CanEdit(next, t.FocusedColumn()))
-                    tree->BeginEditing();
+                if (next && t.IsNodeOf(next)) {
+                    t.SetFocusedNode(next);
+                    if (t.FocusedNode() == next && tree->CanEdit(next, t.FocusedColumn()))
+                        tree->BeginEditing();
+                }
+                // Without a new editor the keys go back to the tree.
+                if (!tree->IsEditing() && tree->CanFocus())
+                    tree->SetFocus();
             });
             return;
         }
