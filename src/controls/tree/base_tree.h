@@ -154,6 +154,8 @@ public:
     virtual void TreeAnimateToggle(PTreeNode node, int64_t delta) {}
     // Whether the header lets a column take the focus (true without one).
     virtual bool TreeAllowsColumnFocus(TColumnIndex column) const { return true; }
+    // The header's main column (NoColumn without columns).
+    virtual TColumnIndex TreeMainColumn() const { return NoColumn; }
     // The order of nodes is about to change: a running edit ends (false:
     // it cannot end now).
     virtual bool TreeFinishEditing() { return true; }
@@ -393,7 +395,12 @@ public:
     void SetDefaultNodeHeight(uint32_t value);
     int NodeDataSize() const { return FNodeDataSize; }
     void SetNodeDataSize(int value);
-    uint32_t RootNodeCount() const { return FRoot->ChildCount; }
+    // While the tree is loading, a count set is only kept; the nodes are
+    // made when loading ends (Loaded).
+    uint32_t RootNodeCount() const
+    {
+        return FStates.Contains(tsNeedRootCountUpdate) ? FLoadedRootCount : FRoot->ChildCount;
+    }
     void SetRootNodeCount(uint32_t value);
     uint32_t Indent() const { return FIndent; }
     void SetIndent(uint32_t value);
@@ -578,6 +585,10 @@ public:
     bool NodeHasImage(PTreeNode node, TTreeImageKind kind, TColumnIndex column);
 
 protected:
+    void Loaded() override;
+    // Whether the caller runs on the thread of the program's windows.
+    bool OnMainThread() const;
+
     // ---- internal routines other tree classes build on
     uint32_t ReserveInternalData(uint32_t size);
     PTreeNode NewNodeRecord();
@@ -787,6 +798,7 @@ protected:
     uint32_t FUpdateCount = 0;
     uint32_t FSynchUpdateCount = 0;
     int FNodeDataSize = -1;
+    uint32_t FLoadedRootCount = 0; // RootNodeCount set while loading
     TNodeTreeStates FStates;
     PTreeNode FLastSelected = nullptr;
     PTreeNode FFocusedNode = nullptr;

@@ -252,6 +252,7 @@ public:
     void TreeBuildButtonBitmaps() override { BuildButtonBitmaps(true, true); }
     void TreeCancelEdit() override { CancelEditNode(); }
     void TreeNodeExpanded(PTreeNode node) override;
+    void ChildrenAboveExpanded(PTreeNode node, bool autoScroll);
     void TreeExportStyle(TTreeExportStyle &style) override;
     TColor TreeFontColor() const override;
     TColor TreeColor() const override { return Color(); }
@@ -545,6 +546,7 @@ public:
     {
         return !UseColumns() || FHeader->AllowFocus(column);
     }
+    TColumnIndex TreeMainColumn() const override { return UseColumns() ? MainColumn() : NoColumn; }
     // The cursor over a hot node with toHotTrack (crDefault: the control's).
     TCursor HotCursor() const { return FHotCursor; }
     void SetHotCursor(TCursor value) { FHotCursor = value; }

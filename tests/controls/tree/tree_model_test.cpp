@@ -428,6 +428,46 @@ TEST(TreeModel, SetterTable)
     ExpectConsistent(tree);
 }
 
+TEST(TreeModel, RootNodeCountSetWhileLoadingMakesTheNodesAfterwards)
+{
+    // A stored form sets the count before the rest of the tree's properties
+    // (here NodeDataSize and toReadOnly come after it): the nodes are made
+    // with the final settings once loading ends, a read-only tree included.
+    struct Row
+    {
+        const char *What;
+        uint32_t Count;
+        bool ReadOnly;
+    };
+    for (const Row &row : {Row{"three nodes", 3, false}, Row{"read-only", 2, true}, Row{"none", 0, false}}) {
+        SCOPED_TRACE(row.What);
+        TBaseNodeTree tree(nullptr);
+        int structureChanges = 0;
+        tree.OnStructureChange = [&](TBaseNodeTree *, PTreeNode, TChangeReason) { ++structureChanges; };
+        tree.BeginLoading();
+        tree.SetRootNodeCount(row.Count);
+        tree.SetNodeDataSize(12);
+        if (row.ReadOnly)
+            tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + TTreeMiscOptions{toReadOnly});
+        EXPECT_EQ(tree.RootNodeCount(), row.Count);
+        EXPECT_EQ(tree.GetFirstNoInit(), nullptr) << "no node while loading";
+        EXPECT_EQ(structureChanges, 0);
+        tree.EndLoading();
+        EXPECT_EQ(tree.RootNodeCount(), row.Count);
+        uint32_t made = 0;
+        for (PTreeNode n : tree.NoInitNodes())
+            made += n != nullptr;
+        EXPECT_EQ(made, row.Count);
+        EXPECT_FALSE(tree.TreeStates().Contains(tsNeedRootCountUpdate));
+        EXPECT_EQ(tree.TreeOptions().MiscOptions().Contains(toReadOnly), row.ReadOnly);
+        if (row.Count > 0) {
+            EXPECT_EQ(tree.NodeDataSize(), 12);
+            EXPECT_EQ(std::count(tree.GetNodeData(tree.GetFirstNoInit()), tree.GetNodeData(tree.GetFirstNoInit()) + 12, 0), 12);
+        }
+        ExpectConsistent(tree);
+    }
+}
+
 TEST(TreeModel, NodeDataSizeChangeRebuildsTheTopLevel)
 {
     TBaseNodeTree tree(nullptr);

@@ -3,6 +3,8 @@
 
 #include "tree_view_fixture.h"
 
+#include <thread>
+
 using namespace tree_test;
 
 namespace {
@@ -96,4 +98,31 @@ TEST(TreeSelectionRange, EnsureNodeFocused)
     g.Tree().SetFocusedNode(g.Top[6]);
     g.View->EnsureNodeFocused();
     EXPECT_EQ(g.Tree().FocusedNode(), g.Top[6]);
+}
+
+// The selection belongs to the window's thread: a worker that tries to
+// change it is refused, naming the tree's class, and the selection stays.
+TEST(TreeSelectionRange, AnotherThreadCannotRemoveFromTheSelection)
+{
+    TNodeStringTree tree(nullptr);
+    tree.TreeOptions().SetSelectionOptions({toMultiSelect});
+    PTreeNode a = tree.AddChild(nullptr);
+    PTreeNode b = tree.AddChild(nullptr);
+    tree.AddToSelection(a);
+    tree.AddToSelection(b);
+    QString message;
+    std::thread worker([&] {
+        try {
+            tree.RemoveFromSelection(a);
+        } catch (const ETreeAssertion &e) {
+            message = e.Message();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(message, QStringLiteral("TNodeStringTree.RemoveFromSelection() must only be called from UI thread."));
+    EXPECT_EQ(tree.SelectedCount(), 2);
+    EXPECT_TRUE(tree.Selected(a));
+    // On the window's thread it goes on as before.
+    tree.RemoveFromSelection(a);
+    EXPECT_EQ(tree.SelectedCount(), 1);
 }

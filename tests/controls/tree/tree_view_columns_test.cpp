@@ -565,3 +565,38 @@ TEST(TreeViewColumns, HotChangeFiresForEachNewColumnOfTheSameNode)
     f.Move(cell.Right - 6, (cell.Top + cell.Bottom) / 2, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"r1>r1"})) << "the same cell tells nothing";
 }
+
+// Without toExtendedFocus the focus stays on the main column: any change of
+// the selection options to a set without it puts the focus back there.
+TEST(TreeViewColumns, WithoutExtendedFocusTheFocusIsOnTheMainColumn)
+{
+    struct Row
+    {
+        const char *What;
+        TTreeSelectionOptions NewOptions;
+        TColumnIndex Main;
+        TColumnIndex Expected;
+    };
+    const Row rows[] = {
+        {"extended focus removed", {toMultiSelect}, 0, 0},
+        {"another set without it", {toFullRowSelect}, 0, 0},
+        {"the main column moved", {}, 1, 1},
+        {"extended focus kept", {toExtendedFocus, toMultiSelect}, 0, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.What);
+        TColumnsFixture f;
+        f.View->Header().SetMainColumn(row.Main);
+        f.Tree().TreeOptions().SetSelectionOptions({toExtendedFocus});
+        f.Tree().SetFocusedNode(f.Top[1]);
+        f.Tree().SetFocusedColumn(2);
+        ASSERT_EQ(f.Tree().FocusedColumn(), 2);
+        f.Tree().TreeOptions().SetSelectionOptions(row.NewOptions);
+        EXPECT_EQ(f.Tree().FocusedColumn(), row.Expected);
+    }
+    // A tree without columns has no focused column.
+    TViewFixture plain(180, 100);
+    plain.AddTopLevel(2);
+    plain.Tree().TreeOptions().SetSelectionOptions({toMultiSelect});
+    EXPECT_EQ(plain.Tree().FocusedColumn(), NoColumn);
+}

@@ -554,3 +554,58 @@ TEST(TreeEventOrders, OddOrdersLeaveAConsistentTree)
         }
     }
 }
+
+// Tab in the string tree's editor stores the edit and goes on editing the
+// next visible node, when there is one the tree lets be edited.
+TEST(TreeEditing, TabInTheEditorMovesTheEditToTheNextNode)
+{
+    struct Row
+    {
+        const char *What;
+        int From;          // row edited first
+        int Refused;       // row OnEditing refuses (-1: none)
+        int Focused;       // row focused afterwards
+        QString NextText;  // text in the new editor (empty: no editor)
+    };
+    const Row rows[] = {
+        {"the next row", 1, -1, 2, "N2"},
+        {"the last row", 4, -1, 4, ""},
+        {"the next row may not be edited", 1, 2, 2, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.What);
+        TViewFixture f(180, 100);
+        f.AddTopLevel(5);
+        f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toEditable});
+        std::vector<QString> stored;
+        f.Strings->OnNewText = [&](TBaseNodeTree *, PTreeNode node, TColumnIndex, const QString &text) {
+            stored.push_back(QStringLiteral("%1=%2").arg(node->Index).arg(text));
+        };
+        f.View->OnEditing = [&](TNodeTreeView *, PTreeNode node, TColumnIndex, bool &allowed) {
+            allowed = int(node->Index) != row.Refused;
+        };
+        auto edit = [&f]() -> QLineEdit * {
+            auto *link = dynamic_cast<TStringEditLink *>(f.View->EditLink());
+            return link ? qobject_cast<QLineEdit *>(link->Edit()) : nullptr;
+        };
+        f.Tree().SetFocusedNode(f.Top[size_t(row.From)]);
+        ASSERT_TRUE(f.View->EditNode(f.Top[size_t(row.From)], NoColumn));
+        QLineEdit *first = edit();
+        ASSERT_NE(first, nullptr);
+        first->setText(QStringLiteral("typed"));
+        first->setModified(true);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(first, &tab);
+        EXPECT_EQ(stored, std::vector<QString>{QStringLiteral("%1=typed").arg(row.From)});
+        EXPECT_EQ(f.IndexOf(f.Tree().FocusedNode()), row.Focused);
+        QLineEdit *next = edit();
+        EXPECT_EQ(f.View->IsEditing(), !row.NextText.isEmpty());
+        if (!row.NextText.isEmpty()) {
+            ASSERT_NE(next, nullptr);
+            EXPECT_NE(next, first);
+            EXPECT_EQ(next->text(), row.NextText);
+        }
+        f.View->CancelEditNode();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

@@ -511,3 +511,60 @@ TEST(TreeViewBadInput, OddOrdersAndRefusedChangesLeaveAWholeTree)
         }
     }
 }
+
+// Up and Down end an open edit before they move the focus; an editor that
+// cannot end now (its text refused) keeps the focus on the edited node.
+TEST(TreeViewKeys, UpAndDownWaitForTheEditToEnd)
+{
+    // The link goes when its edit ends: what it saw is counted outside it.
+    struct TLink : ITreeEditLink
+    {
+        bool Ends = true;
+        int *EndCalls = nullptr;
+        bool BeginEdit() override { return true; }
+        bool CancelEdit() override { return true; }
+        bool EndEdit() override
+        {
+            ++*EndCalls;
+            return Ends;
+        }
+        bool PrepareEdit(TNodeTreeView *, PTreeNode, TColumnIndex) override { return true; }
+        TRect GetBounds() override { return TRect(0, 0, 40, 18); }
+        void ProcessMessage(TMessage &) override {}
+        void SetBounds(const TRect &) override {}
+    };
+    struct Row
+    {
+        const char *What;
+        WORD Key;
+        bool Ends;
+        int Focused; // row focused afterwards
+    };
+    const Row rows[] = {
+        {"Down, the edit refuses to end", VK_DOWN, false, 2},
+        {"Up, the edit refuses to end", VK_UP, false, 2},
+        {"Down, the edit ends", VK_DOWN, true, 3},
+        {"Up, the edit ends", VK_UP, true, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.What);
+        TViewFixture f(180, 100);
+        f.AddTopLevel(5);
+        f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toEditable});
+        int endCalls = 0;
+        f.View->OnCreateEditor = [&](TNodeTreeView *, PTreeNode, TColumnIndex, ITreeEditLink *&made) {
+            auto *link = new TLink;
+            link->Ends = row.Ends;
+            link->EndCalls = &endCalls;
+            made = link;
+        };
+        f.Tree().SetFocusedNode(f.Top[2]);
+        ASSERT_TRUE(f.View->EditNode(f.Top[2], NoColumn));
+        f.Key(row.Key);
+        EXPECT_EQ(endCalls, 1);
+        EXPECT_EQ(f.IndexOf(f.Tree().FocusedNode()), row.Focused);
+        EXPECT_EQ(f.View->IsEditing(), !row.Ends);
+        EXPECT_FALSE(f.Tree().Selected(f.Top[row.Ends ? 2 : (row.Key == VK_DOWN ? 3 : 1)]));
+        f.View->OnCreateEditor = nullptr;
+    }
+}

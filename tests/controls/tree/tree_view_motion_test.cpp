@@ -700,3 +700,49 @@ TEST(TreeAnimation, AColumnResizeSlidesTheColumnsRightOfItInThirtyTwoSteps)
         h.SetOptions(h.Options() - TTreeHeaderOptions{hoDisableAnimatedResize});
     }
 }
+
+// With the children above their parent, the rows an expand adds appear above
+// the node: the content moves up by their height so that the node stays where
+// it was on the screen, whether or not the tree scrolls on expanding.
+TEST(TreeExpand, ChildrenAboveKeepTheExpandedNodeInPlace)
+{
+    struct Row
+    {
+        const char *What;
+        int Node;        // top-level row expanded
+        int Children;    // rows it gets
+        int OffsetY;     // scrolled before
+        bool AutoScroll; // toAutoScrollOnExpand
+    };
+    const Row rows[] = {
+        {"scrolled, auto-scroll on", 10, 3, -100, true},
+        {"scrolled, auto-scroll off", 10, 3, -100, false},
+        {"at the top", 2, 2, 0, true},
+        {"the last row", 29, 4, -10000, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.What);
+        TViewFixture f(180, 100);
+        f.AddTopLevel(30);
+        TBaseNodeTree &t = f.Tree();
+        t.TreeOptions().SetPaintOptions(t.TreeOptions().PaintOptions() + TTreePaintOptions{toChildrenAbove});
+        TTreeAutoOptions autoOptions = t.TreeOptions().AutoOptions();
+        if (row.AutoScroll)
+            autoOptions.Include(toAutoScrollOnExpand);
+        else
+            autoOptions.Exclude(toAutoScrollOnExpand);
+        t.TreeOptions().SetAutoOptions(autoOptions);
+        PTreeNode node = f.Top[size_t(row.Node)];
+        t.SetChildCount(node, uint32_t(row.Children));
+        f.View->ScrollToOffset(0, row.OffsetY);
+        const int offsetBefore = t.OffsetY();
+        const TRect before = f.View->GetDisplayRect(node, NoColumn, false);
+        t.ToggleNode(node);
+        ASSERT_TRUE(t.Expanded(node));
+        EXPECT_EQ(f.View->GetDisplayRect(node, NoColumn, false), before);
+        EXPECT_EQ(t.OffsetY(), offsetBefore - row.Children * 18);
+        // Its first child is the row just above it.
+        EXPECT_EQ(f.View->GetDisplayRect(t.GetFirstChild(node), NoColumn, false).Top, before.Top - row.Children * 18);
+        ExpectConsistent(t);
+    }
+}

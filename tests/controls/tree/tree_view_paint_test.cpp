@@ -389,3 +389,69 @@ TEST(TreeViewPaint, BlendedSelectionTintsTheLabelOrTheWholeRow)
         EXPECT_FALSE(tinted(img, 1, label.Top - 2)) << "the row above is not selected";
     }
 }
+
+// The cell under an open editor shows neither the selection nor its text:
+// the editor stands over it. The other cells of the row keep both.
+TEST(TreeViewPaint, TheEditedCellShowsNoSelectionAndNoContent)
+{
+    // An editor that paints nothing of its own on the tree's picture.
+    struct TLink : ITreeEditLink
+    {
+        bool BeginEdit() override { return true; }
+        bool CancelEdit() override { return true; }
+        bool EndEdit() override { return true; }
+        bool PrepareEdit(TNodeTreeView *, PTreeNode, TColumnIndex) override { return true; }
+        TRect GetBounds() override { return TRect(0, 0, 1, 1); }
+        void ProcessMessage(TMessage &) override {}
+        void SetBounds(const TRect &) override {}
+    };
+    struct Row
+    {
+        const char *What;
+        bool Columns;
+        TColumnIndex Edited;
+    };
+    for (const Row &row : {Row{"no columns", false, NoColumn}, Row{"column 1 of 2", true, 1}}) {
+        SCOPED_TRACE(row.What);
+        TViewFixture f(240, 100);
+        if (row.Columns) {
+            TTreeHeader &h = f.View->Header();
+            for (int w : {110, 110})
+                h.Columns()->Add()->SetWidth(w);
+            h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+            f.Tree().TreeOptions().SetSelectionOptions({toExtendedFocus});
+        }
+        f.AddTopLevel(3);
+        TBaseNodeTree &t = f.Tree();
+        t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() + TTreeMiscOptions{toEditable});
+        t.SetFocusedNode(f.Top[1]);
+        t.SetFocusedColumn(row.Edited);
+        t.SetSelected(f.Top[1], true);
+        f.View->OnCreateEditor = [](TNodeTreeView *, PTreeNode, TColumnIndex, ITreeEditLink *&link) { link = new TLink; };
+        const TRect label = f.View->GetDisplayRect(f.Top[1], row.Edited, true);
+        const QRgb back = ColorToRGB(clWindow) & 0xFFFFFF;
+        // Inside the label, away from the focus frame at its edge.
+        auto otherThanBack = [&](const QImage &img) {
+            int n = 0;
+            for (int y = label.Top + 2; y < label.Bottom - 2; ++y)
+                for (int x = label.Left + 2; x < label.Right - 2; ++x)
+                    n += (img.pixel(x, y) & 0xFFFFFF) != back;
+            return n;
+        };
+        EXPECT_GT(otherThanBack(f.View->RenderClient()), 50) << "selected and with its text before the edit";
+        ASSERT_TRUE(f.View->EditNode(f.Top[1], row.Edited));
+        const QImage editing = f.View->RenderClient();
+        EXPECT_EQ(otherThanBack(editing), 0);
+        if (row.Columns) {
+            // Column 0 of the same row still shows its text.
+            const TRect other = f.View->GetDisplayRect(f.Top[1], 0, true);
+            int ink = 0;
+            for (int y = other.Top + 2; y < other.Bottom - 2; ++y)
+                for (int x = other.Left + 2; x < other.Right - 2; ++x)
+                    ink += (editing.pixel(x, y) & 0xFFFFFF) != back;
+            EXPECT_GT(ink, 0);
+        }
+        f.View->CancelEditNode();
+        EXPECT_GT(otherThanBack(f.View->RenderClient()), 50) << "back after the edit";
+    }
+}

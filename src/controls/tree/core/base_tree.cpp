@@ -1425,12 +1425,15 @@ void TBaseNodeTree::ReinitNode(PTreeNode node, bool recursive)
 // ---------------------------------------------------------------------------
 // Update blocks and synchronous mode
 
-void TBaseNodeTree::BeginUpdate()
+bool TBaseNodeTree::OnMainThread() const
 {
     const QThread *mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
-    const bool onMain = mainThread ? QThread::currentThread() == mainThread
-                                   : std::this_thread::get_id() == FMainThread;
-    if (!onMain)
+    return mainThread ? QThread::currentThread() == mainThread : std::this_thread::get_id() == FMainThread;
+}
+
+void TBaseNodeTree::BeginUpdate()
+{
+    if (!OnMainThread())
         throw ETreeAssertion(QStringLiteral("UI controls like ") + ClassName() +
                              QStringLiteral(" should only be manipulated through the main thread."));
     if (!HasState(csDestroying))
@@ -1575,6 +1578,9 @@ void TBaseNodeTree::AddToSelection(PTreeNode node)
 
 void TBaseNodeTree::RemoveFromSelection(PTreeNode node)
 {
+    // The selection array is the window's: a worker thread may not touch it.
+    if (!OnMainThread())
+        throw ETreeAssertion(ClassName() + QStringLiteral(".RemoveFromSelection() must only be called from UI thread."));
     CheckNode(node, false, false);
     if (FSelectionLocked)
         return;

@@ -882,7 +882,12 @@ void TNodeTreeView::HandleScroll(bool vertical, int code, int trackPos)
 void TNodeTreeView::TreeNodeExpanded(PTreeNode node)
 {
     TBaseNodeTree &t = *FTree;
-    if (!t.FOptions->AutoOptions().Contains(toAutoScrollOnExpand) || t.FOptions->PaintOptions().Contains(toChildrenAbove))
+    const bool autoScroll = t.FOptions->AutoOptions().Contains(toAutoScrollOnExpand);
+    if (t.FOptions->PaintOptions().Contains(toChildrenAbove)) {
+        ChildrenAboveExpanded(node, autoScroll);
+        return;
+    }
+    if (!autoScroll)
         return;
     int top = 0;
     if (!NodeTop(node, top))
@@ -896,5 +901,32 @@ void TNodeTreeView::TreeNodeExpanded(PTreeNode node)
     } else {
         // Otherwise the node becomes the top row.
         SetOffsetY(-top);
+    }
+}
+
+void TNodeTreeView::ChildrenAboveExpanded(PTreeNode node, bool autoScroll)
+{
+    // The new rows appear above the node and push it down by their height:
+    // the content moves up by as much, so that the node keeps its place on
+    // the screen.
+    TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsExpanding))
+        return;
+    int top = 0;
+    if (!NodeTop(node, top))
+        return;
+    const int clientHeight = ClientRect().Height();
+    const int height = int(node->NodeHeight);
+    const int block = int(node->TotalHeight) - height;
+    const bool fits = height + block <= clientHeight;
+    const bool rowInside = top - block + t.FOffsetY + height <= clientHeight;
+    if (!autoScroll || (fits && rowInside)) {
+        SetOffsetY(t.FOffsetY - block);
+    } else if (!fits) {
+        // The block does not fit: its first row goes to the top.
+        SetOffsetY(-(top - block));
+    } else {
+        // The node becomes the bottom row.
+        SetOffsetY(clientHeight - top - height);
     }
 }

@@ -77,8 +77,12 @@ void TCustomNodeTreeOptions::SetSelectionOptions(TTreeSelectionOptions value)
     if (multiChanged || added.Contains(toLevelSelectConstraint) || added.Contains(toSiblingSelectConstraint))
         FOwner->ClearSelection();
     // Without extended focus the focus stays on the main column (none without columns).
-    if (!value.Contains(toExtendedFocus))
-        FOwner->FFocusedColumn = NoColumn;
+    if (!value.Contains(toExtendedFocus)) {
+        const TColumnIndex main = FOwner->FWindow ? FOwner->FWindow->TreeMainColumn() : NoColumn;
+        if (FOwner->FFocusedColumn != main && FOwner->FFocusedNode)
+            FOwner->InvalidateNode(FOwner->FFocusedNode);
+        FOwner->FFocusedColumn = main;
+    }
 }
 
 void TCustomNodeTreeOptions::SetMiscOptions(TTreeMiscOptions value)

@@ -456,6 +456,13 @@ void TBaseNodeTree::SetNodeDataSize(int value)
 void TBaseNodeTree::SetRootNodeCount(uint32_t value)
 {
     ReleaseFromWorker();
+    if (HasState(csLoading)) {
+        // The streamed properties are not all read yet (NodeDataSize, the
+        // options): the nodes are made once loading has ended.
+        FLoadedRootCount = value;
+        FStates.Include(tsNeedRootCountUpdate);
+        return;
+    }
     if (value == FRoot->ChildCount)
         return;
     if (value < FRoot->ChildCount)
@@ -463,6 +470,30 @@ void TBaseNodeTree::SetRootNodeCount(uint32_t value)
     TUpdateScope update(this);
     StopCacheValidation();
     SetChildCount(FRoot, value);
+}
+
+void TBaseNodeTree::Loaded()
+{
+    TComponent::Loaded();
+    if (!FStates.Contains(tsNeedRootCountUpdate))
+        return;
+    FStates.Exclude(tsNeedRootCountUpdate);
+    const uint32_t count = FLoadedRootCount;
+    FLoadedRootCount = 0;
+    if (count == 0)
+        return;
+    // The count came from the stored form: a read-only tree gets its nodes too.
+    const TTreeMiscOptions misc = FOptions->MiscOptions();
+    FOptions->SetMiscOptions(misc - TTreeMiscOptions{toReadOnly});
+    try {
+        SetRootNodeCount(0);
+        TUpdateScope update(this);
+        SetRootNodeCount(count);
+    } catch (...) {
+        FOptions->SetMiscOptions(misc);
+        throw;
+    }
+    FOptions->SetMiscOptions(misc);
 }
 
 void TBaseNodeTree::SetIndent(uint32_t value)

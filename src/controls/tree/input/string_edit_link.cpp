@@ -57,13 +57,39 @@ protected:
                     tree->SetFocus();
             });
             return;
-        case Qt::Key_Tab:
+        case Qt::Key_Tab: {
+            // The edit moves on: this one ends and the next visible node is
+            // edited when the tree lets it be. The link and this control go
+            // with the end of the edit, so nothing of them is used after it.
+            PTreeNode node = FLink->FNode;
+            GuardedCall(tree, [tree, node] {
+                TBaseNodeTree &t = tree->Tree();
+                if (!tree->IsEditing() || !t.IsNodeOf(node))
+                    return;
+                tree->InvalidateNode(node);
+                PTreeNode next = t.GetNextVisible(node, true);
+                if (!tree->EndEditNode())
+                    return;
+                if (next && t.IsNodeOf(next)) {
+                    t.SetFocusedNode(next);
+                    if (t.FocusedNode() == next && tree->CanEdit(next, t.FocusedColumn()))
+                        tree->BeginEditing();
+                }
+                // Without a new editor the keys go back to the tree.
+                if (!tree->IsEditing() && tree->CanFocus())
+                    tree->SetFocus();
+            });
+            return;
+        }
         case Qt::Key_Backtab:
             return;
         default:
             QLineEdit::keyPressEvent(e);
         }
     }
+
+    // Tab belongs to the edit (keyPressEvent), not to the focus chain.
+    bool focusNextPrevChild(bool next) override { return FLink ? false : QLineEdit::focusNextPrevChild(next); }
 
     void focusOutEvent(QFocusEvent *e) override
     {

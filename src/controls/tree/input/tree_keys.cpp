@@ -363,6 +363,12 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
         PTreeNode target = focused ? (up ? t.GetPreviousVisible(focused, true) : t.GetNextVisible(focused, true))
                                    : (up ? t.GetLastVisible() : t.GetFirstVisible());
         if (target) {
+            // An open edit ends first; one that cannot end now keeps the
+            // focus where it is.
+            if (IsEditing() && !EndEditNode()) {
+                key = 0;
+                return;
+            }
             if (focused && (!extend || (up ? before(t.FRangeAnchor, start) : before(start, t.FRangeAnchor))))
                 t.RemoveFromSelection(focused);
             focus(target);

@@ -637,6 +637,18 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
     const bool hasStateImages = t.FStateImages != nullptr;
     const TBiDiMode bidi = info.BidiMode;
     const bool rightToLeft = bidi != bdLeftToRight;
+    // The cell being edited shows neither the selection nor its content: the
+    // editor stands over it.
+    const TColumnIndex editColumn = FEditColumn == NoColumn && UseColumns() ? MainColumn() : FEditColumn;
+    const bool edited = t.FStates.Contains(tsEditing) && FEditLink && node == t.FFocusedNode && info.Column == editColumn;
+    struct TOptionsBack
+    {
+        TTreePaintInfo &Info;
+        const TTreeInternalPaintOptions Saved;
+        ~TOptionsBack() { Info.PaintOptions = Saved; }
+    } optionsBack{info, info.PaintOptions};
+    if (edited)
+        info.PaintOptions.Exclude(poDrawSelection);
     info.ContentRect = info.CellRect;
     // The margin stands on the reading side.
     if (rightToLeft)
@@ -741,7 +753,8 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
         PaintCheckImage(canvas, info.ImageInfo[iiCheck], node->States.Contains(vsSelected));
     PaintImage(info, iiState, false);
     PaintImage(info, iiNormal, true);
-    PaintNodeContent(info);
+    if (!edited)
+        PaintNodeContent(info);
     if (OnAfterCellPaint) {
         TBaseNodeTree::TEventGuard guard(&t);
         OnAfterCellPaint(this, &canvas, node, info.Column, info.CellRect);
