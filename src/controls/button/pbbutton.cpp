@@ -206,8 +206,10 @@ void TPbButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 void TPbButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TCustomControl::MouseUp(button, shift, x, y);
-    // Releasing the mouse away from the button cancels the press.
-    if (bDown && ClientRect().Contains(TPoint(x, y)))
+    // The mouse is captured from the press on, so a release away from the
+    // button still clicks it: a press is the user's choice, not the spot
+    // the pointer ends on.
+    if (bDown)
         Click();
     bDown = false;
     Repaint();

@@ -250,7 +250,7 @@ TEST_F(PbButtonTest, AnActionsImageBecomesTheGlyphOfAButtonWithoutOne)
 
 // ---- mouse -------------------------------------------------------------------------------
 
-TEST_F(PbButtonTest, MouseClickInsideFiresOnceReleaseOutsideCancels)
+TEST_F(PbButtonTest, MouseClickFiresOnceOnReleaseWhereverItEnds)
 {
     int clicks = 0;
     TPbButton *b = AddButton(QStringLiteral("Go"), 10, 10, &clicks);
@@ -267,17 +267,17 @@ TEST_F(PbButtonTest, MouseClickInsideFiresOnceReleaseOutsideCancels)
 
     Mouse(w, QEvent::MouseButtonPress, QPoint(20, 10), Qt::LeftButton, Qt::LeftButton, 5000);
     Mouse(w, QEvent::MouseButtonRelease, QPoint(200, 10), Qt::LeftButton, Qt::NoButton, 5000);
-    EXPECT_EQ(clicks, 1) << "dragged off before releasing";
+    EXPECT_EQ(clicks, 2) << "dragged off before releasing: the captured mouse still clicks";
     EXPECT_FALSE(b->Down());
 
     Mouse(w, QEvent::MouseButtonPress, QPoint(20, 10), Qt::RightButton, Qt::RightButton, 10000);
     Mouse(w, QEvent::MouseButtonRelease, QPoint(20, 10), Qt::RightButton, Qt::NoButton, 10000);
-    EXPECT_EQ(clicks, 1) << "the right button does not click";
+    EXPECT_EQ(clicks, 2) << "the right button does not click";
 
     // Two quick clicks are two clicks (no double-click swallowing).
     Click(w, QPoint(5, 5), 20000);
     Click(w, QPoint(5, 5), 20050);
-    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(clicks, 4);
 }
 
 // ---- keys --------------------------------------------------------------------------------

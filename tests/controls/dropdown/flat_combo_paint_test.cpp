@@ -100,4 +100,43 @@ TEST(FlatComboPaint, TheComboReportsItsLook)
     delete form;
 }
 
+// Disabled, a flat combo takes its parent's colour; enabled again it has its
+// own colour back, whether that was its own or its parent's. A combo that is
+// not flat keeps its colour either way.
+TEST(FlatComboPaint, ADisabledFlatComboShowsItsParentsColourUntilEnabledAgain)
+{
+    struct Case
+    {
+        bool Flat;
+        bool OwnColour; // false: the combo follows its parent's colour
+        TColor WhileDisabled, AfterEnabled;
+        bool ParentColorAfter;
+    };
+    const TColor parent = 0x00FF00, own = 0x0000FF;
+    const Case cases[] = {
+        {true, true, parent, own, false},
+        {true, false, parent, parent, true},
+        {false, true, own, own, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "flat " << c.Flat << " own colour " << c.OwnColour);
+        TForm *form = CreateNewForm<TForm>(nullptr);
+        form->SetColor(parent);
+        auto *combo = new TLsgComboBox(form);
+        combo->SetParent(form);
+        combo->SetFlatParentColor(false);
+        combo->SetFlat(c.Flat);
+        if (c.OwnColour)
+            combo->SetColor(own);
+        else
+            combo->SetParentColor(true);
+        combo->SetEnabled(false);
+        EXPECT_EQ(combo->Color(), c.WhileDisabled);
+        combo->SetEnabled(true);
+        EXPECT_EQ(combo->Color(), c.AfterEnabled);
+        EXPECT_EQ(combo->ParentColor(), c.ParentColorAfter);
+        delete form;
+    }
+}
+
 } // namespace

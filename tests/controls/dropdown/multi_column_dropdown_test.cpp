@@ -9,7 +9,9 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/stdctrls.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -190,6 +192,41 @@ TEST_F(MultiColumn, RaggedItemsAndCompletion)
     Edit->ShowDropDown();
     EXPECT_EQ(Edit->Grid()->RowCount(), 3);
     Edit->Grid()->Repaint();
+}
+
+// Enter in the edit with ReturnIsTab moves the focus on and is no character:
+// neither the key-press event nor, without default handling, the dialog's
+// default button hears it.
+TEST_F(MultiColumn, ReturnIsTabMovesOnWithoutAnEnterCharacter)
+{
+    Fill({"Apple", "Berry"});
+    Edit->SetLookupColumn(0);
+    auto *next = new TEdit(Form);
+    next->SetParent(Form);
+    next->SetBounds(10, 100, 100, 21);
+    auto *ok = new TButton(Form);
+    ok->SetParent(Form);
+    ok->SetBounds(10, 200, 75, 25);
+    ok->SetDefault(true);
+    int oks = 0, enters = 0;
+    ok->OnClick = [&](TObject *) { ++oks; };
+    Edit->OnKeyPress = [&](TObject *, QChar &k) {
+        if (k == QChar(u'\r'))
+            ++enters;
+    };
+    Edit->SetReturnIsTab(true);
+    Edit->SetDefaultHandling(false);
+    Edit->SetFocus();
+    QApplication::processEvents();
+    Edit->SetText(QStringLiteral("apple"));
+    Edit->KeyStroke(VK_RETURN, 0, QChar(u'\r'), nullptr);
+    Edit->KeyRelease(VK_RETURN, 0, nullptr);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(Edit->Text(), QStringLiteral("Apple")) << "the lookup text as the list writes it";
+    EXPECT_EQ(enters, 0);
+    EXPECT_EQ(oks, 0);
 }
 
 } // namespace

@@ -215,6 +215,25 @@ TEST_F(GridEdit, ComboListOpensOnItsItemAndReportsAChoiceOnce)
     EXPECT_TRUE(Grid->Focused());
 }
 
+// Typing into a free-text combo cell tells each change twice: as the
+// combo's change and as an edit change reaching the grid. An item picked in
+// a list cell is told once (above).
+TEST_F(GridEdit, TypingInAFreeTextComboTellsEachChangeTwice)
+{
+    Grid->Columns()->Items(5)->SetEditor(edComboEdit);
+    for (const char *s : {"X", "Y"})
+        Grid->Columns()->Items(5)->ComboItems()->Add(QString::fromLatin1(s));
+    int objectEvents = 0;
+    Grid->OnComboObjectChange = [&](TObject *, int, int, int, const QString &, TObject *) { ++objectEvents; };
+    ClickCell(*Grid, 5, 1);
+    Log.clear();
+    TypeText(QStringLiteral("ab"));
+    QApplication::processEvents();
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("combo 5,1,-1,a"), QStringLiteral("combo 5,1,-1,a"),
+                                         QStringLiteral("combo 5,1,-1,ab"), QStringLiteral("combo 5,1,-1,ab")}));
+    EXPECT_EQ(objectEvents, 2) << "the object event once per change";
+}
+
 // A spin column's range and step are what the keys meet in its cells: Up
 // and Down step by the column's step and stop at its bounds; a column left
 // at the default range (0 to 0) bounds nothing, and one column's range does

@@ -113,6 +113,18 @@ void TLsgComboBox::Dispatch(TMessage &Message)
 {
     if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE || Message.Msg == WM_MOUSEMOVE)
         TrackMouse(Message.Msg, Message.LParam);
+    if (Message.Msg == CM_ENABLEDCHANGED && FFlat && !HasState(csLoading)) {
+        // A disabled flat combo melts into its parent; enabled again it gets
+        // back the colour it had.
+        if (Enabled()) {
+            SetColor(FOldColor);
+            SetParentColor(FOldParentColor);
+        } else {
+            FOldColor = Color();
+            FOldParentColor = ParentColor();
+            SetParentColor(true);
+        }
+    }
     TComboBox::Dispatch(Message);
     if (Message.Msg == CM_MOUSEENTER && FAutoFocus && !HasState(csDesigning))
         FocusOnMouseEnter();

@@ -119,6 +119,9 @@ private:
     int FDroppedWidth = 0;
     int FLabelMargin = 4;
     TColor FLoadedColor = clWindow;
+    // Colour and parent-colour flag kept while a flat combo is disabled.
+    TColor FOldColor = clWindow;
+    bool FOldParentColor = false;
     TColor FBorderColor = clNone;
     TColor FFocusBorderColor = clNone;
     TColor FFocusColor = clNone;

@@ -728,6 +728,18 @@ void TLoomMultiColumnDropDown::KeyDown(WORD &Key, TShiftState Shift)
         SetItemIndex(FLookupList.IndexOf(RawText(), true));
 }
 
+// Enter that became a Tab on key-down is no character: handed on, it would
+// reach the key-press event and, without default handling, the dialog's
+// default button as well.
+void TLoomMultiColumnDropDown::KeyPress(QChar &Key)
+{
+    if (ReturnIsTab() && Key == QChar(u'\r')) {
+        Key = QChar();
+        return;
+    }
+    TLoomCustomDropDown::KeyPress(Key);
+}
+
 void TLoomMultiColumnDropDown::KeyUp(WORD &Key, TShiftState Shift)
 {
     if (!(Key == VK_RETURN && ReturnIsTab()))

@@ -140,6 +140,7 @@ protected:
     void ControlKeyUp(WORD &Key, TShiftState Shift) override;
     void ControlKeyPress(QChar &Key) override;
     void KeyDown(WORD &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
     void KeyUp(WORD &Key, TShiftState Shift) override;
     void Dispatch(TMessage &Message) override;
     void ColumnWidthsFollowDropDown();

@@ -1476,6 +1476,10 @@ void TLoomStringGrid::ComboSelectionChanged(int AItemIndex, const QString &ASele
 
 void TLoomStringGrid::ComboEditChanged(const QString &Text)
 {
-    // Typed text of a free-text combo: reported once per change.
+    // Typed text of a free-text combo is told twice per change: once as the
+    // combo's change, with the real column and the object event, and once
+    // as an edit change reaching the grid, with the column as shown.
     ComboSelectionChanged(-1, Text, nullptr);
+    if (OnComboChange)
+        OnComboChange(this, Col(), Row(), -1, Text);
 }
