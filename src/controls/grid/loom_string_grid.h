@@ -493,6 +493,10 @@ public:
     void SetMaxEditLength(int Value) { FMaxEditLength = Value; }
     QString EditMask() const { return FEditMask; }
     void SetEditMask(const QString &Value) { FEditMask = Value; }
+    // The grid follows its owner form's size changes (width and height by
+    // the same amounts), as long as it keeps a positive size.
+    bool SizeWithForm() const { return FSizeWithForm; }
+    void SetSizeWithForm(bool Value);
     bool UseHTMLHints() const { return FUseHTMLHints; }
     // Sets the application's hint window class too: on, every control's hint
     // shows through the HTML hint window; off, through the platform's own.

@@ -818,4 +818,24 @@ TEST_F(GridMouse, HeaderClicksFollowTheDirectionRules)
     EXPECT_EQ(Grid->SortSettings()->Direction(), sdAscending);
 }
 
+// A grid that sizes with its form takes the form's growth and shrinking,
+// from the size the form had when it started to follow, and never a width
+// or height of 0 or less.
+TEST_F(GridMouse, AGridSizedWithItsFormFollowsItsSizeButNeverVanishes)
+{
+    Form->SetWidth(Form->Width() + 30); // before following: not caught up later
+    const int w = Grid->Width(), h = Grid->Height();
+    Grid->SetSizeWithForm(true);
+    Form->SetWidth(Form->Width() + 50);
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Width(), w + 50);
+    EXPECT_EQ(Grid->Height(), h);
+    Form->SetHeight(Form->Height() - 20);
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Height(), h - 20);
+    Form->SetWidth(Form->Width() - 2000);
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Width(), w + 50) << "a width of 0 or less is not taken";
+}
+
 } // namespace

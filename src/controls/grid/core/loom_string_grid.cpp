@@ -372,6 +372,17 @@ void TLoomStringGrid::Invalidate()
         FFooterPanel->Invalidate();
 }
 
+void TLoomStringGrid::SetSizeWithForm(bool Value)
+{
+    // Counted from the form's size now: the changes made while the grid did
+    // not follow are not caught up at the next resize.
+    if (Value && !FSizeWithForm && FResizeForm) {
+        PrevSizeX = FResizeForm->Width();
+        PrevSizeY = FResizeForm->Height();
+    }
+    FSizeWithForm = Value;
+}
+
 void TLoomStringGrid::OwnerFormResize(TObject *Sender)
 {
     if (Designing() || Destroying())
