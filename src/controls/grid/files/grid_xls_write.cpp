@@ -126,8 +126,8 @@ const unsigned char kCellXf[20] = {0, 0, 0, 0, 0x01, 0x00, 0x20, 0, 0, 0, 0, 0, 
 // The shared string table written into a sink: the SST record and as many
 // CONTINUE records as it needs, then the EXTSST record that tells where
 // every eighth (or so) string starts. A string's head never splits; its
-// characters may, and the piece in the next record starts with the width
-// flag again; its rich-text runs split only between runs (four bytes each,
+// characters may (never inside a surrogate pair), and the piece in the next
+// record starts with the width flag again; its rich-text runs split only between runs (four bytes each,
 // as readers take them); its phonetic data may split anywhere.
 class TSstWriter
 {
@@ -150,7 +150,7 @@ public:
         const bool wide = Wide(s);
         const int unit = wide ? 2 : 1;
         const int head = 3 + (runs.isEmpty() ? 0 : 2) + (ext ? 4 : 0);
-        if (FRec.size() + head + (s.isEmpty() ? 0 : unit) > kMaxRecordData)
+        if (FRec.size() + head + FirstPiece(s, 0) * unit > kMaxRecordData)
             Flush();
         if (FCount++ % FBucket == 0 && FExt.size() < 2 + 128 * 8) {
             AddU32(FExt, quint32(FAt + 4 + quint64(FRec.size())));
@@ -166,12 +166,17 @@ public:
         qsizetype done = 0;
         while (done < s.size()) {
             qsizetype room = (kMaxRecordData - FRec.size()) / unit;
-            if (room == 0) {
+            if (room < FirstPiece(s, done)) {
                 Flush();
                 FRec += char(wide ? 1 : 0);
                 room = (kMaxRecordData - 1) / unit;
             }
-            const qsizetype take = std::min(room, s.size() - done);
+            qsizetype take = std::min(room, s.size() - done);
+            // Readers decode each record's piece alone: a character of two
+            // units cut between them is lost (or refuses the file), so the
+            // piece ends one unit early instead.
+            if (done + take < s.size() && s[done + take - 1].isHighSurrogate() && s[done + take].isLowSurrogate())
+                --take;
             AddChars(FRec, s.mid(done, take), wide);
             done += take;
         }
@@ -201,6 +206,14 @@ public:
     }
 
 private:
+    // The units the piece of s from `at` on must hold at least: the whole
+    // character there (two units for a surrogate pair), none at the end.
+    static int FirstPiece(QStringView s, qsizetype at)
+    {
+        if (at >= s.size())
+            return 0;
+        return at + 1 < s.size() && s[at].isHighSurrogate() && s[at + 1].isLowSurrogate() ? 2 : 1;
+    }
     void Flush()
     {
         PutRecord(FOut, FType, FRec);
