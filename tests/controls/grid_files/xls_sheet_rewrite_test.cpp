@@ -613,45 +613,182 @@ while at + 4 <= len(s):
 print(json.dumps(out))
 )";
 
-// A shared formula whose first cell (B2) the target writes: the group's
-// cells outside the target (B4 to B6) keep its formula, each as its own with
-// its references made absolute (=A4*2 and so on), and their values; the
-// cells inside take the saved texts.
-TEST_F(GridXlsRewrite, CellsOfASharedFormulaOutsideTheTargetKeepTheFormula)
+// The formula each cell of the first sheet shows, as a reader resolves it:
+// a cell of a shared formula names the group's first cell, whose FORMULA
+// record the SHRFMLA record follows and whose range starts at that cell and
+// holds the named one; its relative references are taken from the cell
+// (row offsets of 16 bits, column offsets of 8). Prints "row col tokens" per
+// cell, and "shared" lines with each group's range; a group a cell cannot
+// be resolved through is a problem line.
+const char *const kResolvedFormulas = R"(
+import json, os, struct, sys, xlrd.compdoc
+s = xlrd.compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+at, depth, sheet, cells, groups, last = 0, 0, -1, [], {}, None
+while at + 4 <= len(s):
+    t, n = struct.unpack_from('<HH', s, at)
+    d = s[at + 4:at + 4 + n]
+    at += 4 + n
+    if t == 0x0809:
+        depth += 1
+        if depth == 1: sheet += 1
+    if t == 0x000A: depth -= 1
+    if sheet != 1 or depth != 1: continue
+    if t in (0x0006, 0x0406):
+        r, c = struct.unpack_from('<HH', d, 0)
+        cce = struct.unpack_from('<H', d, 20)[0]
+        cells.append((r, c, d[22:22 + cce])); last = (r, c)
+    elif t == 0x04BC:
+        r1, r2, c1, c2 = struct.unpack_from('<HHBB', d, 0)
+        cce = struct.unpack_from('<H', d, 8)[0]
+        groups[last] = ((r1, r2, c1, c2), d[10:10 + cce])
+def own(tok, r, c):
+    out, i = bytearray(), 0
+    while i < len(tok):
+        p = tok[i]; k = 0x20 | (p & 0x1F) if p >= 0x20 else p
+        if k in (0x2C, 0x2D):
+            n = 5 if k == 0x2C else 9
+            f = bytearray(tok[i:i + n]); f[0] = p - 8
+            pairs = [(1, 3)] if k == 0x2C else [(1, 5), (3, 7)]
+            for rw, cl in pairs:
+                row, col = struct.unpack_from('<HH', f, rw)[0], struct.unpack_from('<H', f, cl)[0]
+                if col & 0x8000: struct.pack_into('<H', f, rw, (r + struct.unpack('<h', struct.pack('<H', row))[0]) & 0xFFFF)
+                if col & 0x4000: struct.pack_into('<H', f, cl, (col & 0xFF00) | ((c + struct.unpack('<b', bytes([col & 0xFF]))[0]) & 0xFF))
+            out += f; i += n
+        else:
+            n = {0x1E: 3, 0x24: 5, 0x25: 9}.get(k, 1)
+            out += tok[i:i + n]; i += n
+    return bytes(out)
+out = []
+for r, c, tok in cells:
+    if len(tok) == 5 and tok[0] == 0x01:
+        key = struct.unpack_from('<HH', tok, 1)
+        g = groups.get(key)
+        if not g or (g[0][0], g[0][2]) != key or not (g[0][0] <= r <= g[0][1] and g[0][2] <= c <= g[0][3]):
+            out.append(['problem: %d %d names no group at %s' % (r, c, key)]); continue
+        tok = own(g[1], r, c)
+    out.append(['%d %d %s' % (r, c, tok.hex())])
+for key in sorted(groups): out.append(['shared %d:%d-%d:%d' % groups[key][0]])
+print(json.dumps(out))
+)";
+
+// A sheet whose cells in `members` (row by row) share one formula of the
+// given tokens, the first of them its first cell; the other cells of the
+// group's range hold numbers. Its range is the members' box.
+QByteArray SharedGroupSheet(const std::vector<std::pair<int, int>> &members, const QByteArray &tokens)
 {
-    QByteArray data;
-    Rec(data, 0x0200, Dimension(0, 6, 0, 2));
-    const QByteArray member = TBytes().u16(0x0008).u32(0).u16(5).u8(0x01).u16(1).u16(1).B; // =the group at B2
-    for (int r = 0; r < 6; ++r) {
-        Rec(data, 0x0203, Cell(r, 0, kGeneral) + TBytes().f64(r + 1).B);
-        if (r == 0)
-            continue;
-        Rec(data, 0x0006, Cell(r, 1, kBold) + TBytes().f64(2 * (r + 1)).B + member);
-        // A relative reference one column left of the cell: =A2*2 in B2.
-        if (r == 1)
-            Rec(data, 0x04BC, TBytes().u16(1).u16(5).u8(1).u8(1).u8(0).u8(5).u16(9).u8(0x2C).u16(0).u16(0xC0FF)
-                                  .u8(0x1E).u16(2).u8(0x05).B);
+    int r1 = 0xFFFF, r2 = 0, c1 = 0xFF, c2 = 0;
+    for (const auto &[r, c] : members) {
+        r1 = std::min(r1, r);
+        r2 = std::max(r2, r);
+        c1 = std::min(c1, c);
+        c2 = std::max(c2, c);
     }
-    const QString book = WriteBook("shared.xls", BuildWorkbook({{"Data", 0, 0, data}}, {}));
+    QByteArray data;
+    Rec(data, 0x0200, Dimension(0, r2 + 1, 0, c2 + 1));
+    const auto [fr, fc] = members.front();
+    size_t next = 0;
+    for (int r = 0; r <= r2; ++r)
+        for (int c = 0; c <= c2; ++c) {
+            if (next < members.size() && members[next] == std::pair<int, int>(r, c)) {
+                ++next;
+                Rec(data, 0x0006, Cell(r, c, kGeneral) + TBytes().f64(r * 100 + c).u16(0x0008).u32(0).u16(5).u8(0x01)
+                                      .u16(fr).u16(fc).B);
+                if (r == fr && c == fc)
+                    Rec(data, 0x04BC, TBytes().u16(r1).u16(r2).u8(c1).u8(c2).u8(0).u8(int(members.size()))
+                                          .u16(int(tokens.size())).B + tokens);
+            } else {
+                Rec(data, 0x0203, Cell(r, c, kGeneral) + TBytes().f64(r * 100 + c).B);
+            }
+        }
+    return data;
+}
+
+std::vector<std::pair<int, int>> Box(int r1, int r2, int c1, int c2, std::pair<int, int> hole = {-1, -1})
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            if (std::pair<int, int>(r, c) != hole)
+                cells.emplace_back(r, c);
+    return cells;
+}
+
+// A shared formula whose first cell the target (A1:C3) writes: its cells
+// outside the target stay one group on each side of it (right of it in its
+// rows, below it), from the top left cell there, the formula's tokens as
+// they were; every cell outside shows the formula it showed (each reference
+// taken from the cell, rows and columns), down a column, along a row and in
+// a block. Where a side's top left cell holds no formula the cells there take
+// the formula as their own, with their references made absolute. A group
+// wholly inside goes; one wholly outside stays as it was.
+TEST_F(GridXlsRewrite, ASharedFormulaCutByTheTargetStaysSharedFromANewFirstCell)
+{
+    // =<one row down, one column left>*2
+    const QByteArray tokens = TBytes().u8(0x2C).u16(1).u16(0xC0FF).u8(0x1E).u16(2).u8(0x05).B;
+    const auto ref = [](int r, int c) {
+        return QStringLiteral("%1%2").arg(QString::fromLatin1(TBytes().u16(r).B.toHex()),
+                                          QString::fromLatin1(TBytes().u16(0xC000 | c).B.toHex()));
+    };
+    const auto at = [&](int r, int c) { return QStringLiteral("%1 %2 24").arg(r).arg(c) + ref(r + 1, c - 1) + QStringLiteral("1e020005"); };
+    struct Case {
+        const char *Name;
+        std::vector<std::pair<int, int>> Members;
+        QStringList Groups; // after the save
+    };
+    const Case cases[] = {
+        {"down a column", Box(1, 5, 1, 1), {QStringLiteral("shared 3:5-1:1")}},
+        {"along a row", Box(1, 1, 1, 6), {QStringLiteral("shared 1:1-3:6")}},
+        {"a block", Box(1, 4, 1, 4), {QStringLiteral("shared 1:2-3:4"), QStringLiteral("shared 3:4-1:4")}},
+        {"a block whose side starts with a hole", Box(1, 4, 1, 4, {3, 1}), {QStringLiteral("shared 1:2-3:4")}},
+        {"wholly inside", Box(1, 2, 1, 2), {}},
+        {"wholly outside", Box(3, 5, 3, 4), {QStringLiteral("shared 3:5-3:4")}},
+    };
     const QList<QStringList> rows = {{QStringLiteral("a"), QString(), QString()},
                                      {QString(), QStringLiteral("b"), QString()},
                                      {QString(), QStringLiteral("7"), QString()}};
-    EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), rows), QList<QStringList>{});
-    EXPECT_EQ(PythonRows(QString::fromLatin1(kFormulaRecords), {Path(QStringLiteral("after.xls"))}),
-              (QList<QStringList>{{QStringLiteral("3 1 0 2403000" "0c01e020005")},
-                                  {QStringLiteral("4 1 0 2404000" "0c01e020005")},
-                                  {QStringLiteral("5 1 0 2405000" "0c01e020005")}}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString book = WriteBook("shared.xls", BuildWorkbook({{"Data", 0, 0, SharedGroupSheet(c.Members, tokens)}}, {}));
+        EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), rows), QList<QStringList>{});
+        // Every formula cell outside the target shows what it showed.
+        QStringList want, got;
+        for (const auto &[r, col] : c.Members)
+            if (r >= 3 || col >= 3)
+                want << at(r, col);
+        want += c.Groups;
+        for (const QStringList &line : PythonRows(QString::fromLatin1(kResolvedFormulas), {Path(QStringLiteral("after.xls"))}))
+            got << line.value(0);
+        EXPECT_EQ(got, want);
+    }
+}
 
-    // A group wholly inside the target goes with its cells.
-    QByteArray inside;
-    Rec(inside, 0x0200, Dimension(0, 2, 0, 2));
-    Rec(inside, 0x0203, Cell(0, 0, kGeneral) + TBytes().f64(1).B);
-    Rec(inside, 0x0006, Cell(1, 0, kGeneral) + TBytes().f64(2).B + TBytes().u16(0x0008).u32(0).u16(5).u8(0x01).u16(1).u16(0).B);
-    Rec(inside, 0x04BC, TBytes().u16(1).u16(1).u8(0).u8(1).u8(0).u8(2).u16(5).u8(0x1E).u16(2).u8(0x15).u8(0x15).B);
-    Rec(inside, 0x0006, Cell(1, 1, kGeneral) + TBytes().f64(2).B + TBytes().u16(0x0008).u32(0).u16(5).u8(0x01).u16(1).u16(0).B);
-    const QString small = WriteBook("inside.xls", BuildWorkbook({{"Data", 0, 0, inside}}, {}));
-    EXPECT_EQ(SaveAndCheck(small, QStringLiteral("Data"), rows), QList<QStringList>{});
-    EXPECT_EQ(PythonRows(QString::fromLatin1(kFormulaRecords), {Path(QStringLiteral("after.xls"))}), QList<QStringList>{});
+// The sheet saved into stays the size it was whatever the formula's length
+// and the cells sharing it; cells that cannot stay in a group (their side
+// starts with a cell of no formula) would take a copy of it each: a save
+// that would copy more than the workbook holds is refused, the file as it
+// was.
+TEST_F(GridXlsRewrite, ALongSharedFormulaCutByTheTargetDoesNotGrowTheFile)
+{
+    // =<one row down, one column left> + 1 + 1 + ... in 7,997 bytes
+    TBytes t;
+    t.u8(0x2C).u16(1).u16(0xC0FF);
+    for (int k = 0; k < 1998; ++k)
+        t.u8(0x1E).u16(1).u8(0x03);
+    const QList<QStringList> rows = {{QStringLiteral("new")}};
+    const QString block = WriteBook("block.xls", BuildWorkbook({{"Data", 0, 0, SharedGroupSheet(Box(0, 499, 0, 1), t.B)}}, {}));
+    const QString holed =
+        WriteBook("holed.xls", BuildWorkbook({{"Data", 0, 0, SharedGroupSheet(Box(0, 499, 0, 1, {1, 0}), t.B)}}, {}));
+    {
+        const QString &book = block;
+        const qint64 before = QFileInfo(book).size();
+        Fill(*Grid, rows);
+        Grid->SaveToXLSSheet(book, QStringLiteral("Data"));
+        EXPECT_LT(QFileInfo(book).size(), before + 3 * 8224);
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kResolvedFormulas), {book}).mid(999),
+                  (QList<QStringList>{{QStringLiteral("shared 0:0-1:1")}, {QStringLiteral("shared 1:499-0:1")}}));
+    }
+    const QString message = Refusal(holed, QStringLiteral("Data"), rows);
+    EXPECT_TRUE(message.contains(QLatin1String("shared formula"))) << message.toStdString();
 }
 
 // An array formula (or a data table) the target cuts in part refuses the

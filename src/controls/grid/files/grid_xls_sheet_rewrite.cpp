@@ -338,8 +338,8 @@ void TSheetRewrite::Read()
             const int firstRow = U16(d), lastRow = U16(d + 2), firstCol = d[4], lastCol = d[5];
             if (!InTarget(firstRow, firstCol) || (lastRow < FRows && lastCol < FCols))
                 break;
-            // The first cell goes and the others stay: each keeps the formula
-            // as its own.
+            // The first cell goes and the others stay, as one group with a
+            // new first cell, or each with the formula as its own.
             const int count = U16(d + 8);
             if (10 + count > r.Size)
                 Damaged(QStringLiteral("a SHRFMLA record of \"%1\" is cut short").arg(FName));
@@ -373,6 +373,12 @@ void TSheetRewrite::Read()
         default:
             break;
         }
+        if ((type == rtFormula || type == rtFormulaOld) && r.Size >= 27 && U16(d + 20) == 5 && d[22] == 0x01) {
+            // A cell of a shared formula whose first cell the target writes.
+            const int row = U16(d), col = U16(d + 2);
+            if (!InTarget(row, col) && InTarget(U16(d + 23), U16(d + 25)))
+                FGroupParts[{U16(d + 23), U16(d + 25)}][row < FRows ? 0 : 1].Add(row, col);
+        }
         if (type == rtFormula || type == rtFormulaOld) {
             afterFormula = r.Size >= 6;
             if (afterFormula)
@@ -396,6 +402,18 @@ void TSheetRewrite::Read()
     FOld.shrink_to_fit();
 }
 
+void TSheetRewrite::TGroupPart::Add(int Row, int Col)
+{
+    if (Count++ == 0) {
+        FirstRow = Row;
+        FirstCol = Col;
+    }
+    MinRow = std::min(MinRow, Row);
+    MaxRow = std::max(MaxRow, Row);
+    MinCol = std::min(MinCol, Col);
+    MaxCol = std::max(MaxCol, Col);
+}
+
 void TSheetRewrite::Number(std::vector<quint32> StringNumber, quint16 DefaultXf)
 {
     FStringNumber = std::move(StringNumber);
@@ -406,6 +424,7 @@ quint64 TSheetRewrite::Size()
 {
     if (!FMeasured) {
         TNullSink none;
+        FCopiedTokens = 0;
         Pass(none, 0, [](quint32 i) { return i; }, true);
         FMeasured = true;
     }
@@ -566,7 +585,32 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
             if ((type == rtFormula || type == rtFormulaOld) && r.Size >= 27 && U16(d + 20) == 5 && d[22] == 0x01) {
                 // A cell of a shared formula whose first cell the target
                 // wrote: the formula becomes the cell's own.
-                const auto group = FShared.find({U16(d + 23), U16(d + 25)});
+                const std::pair<quint16, quint16> first{U16(d + 23), U16(d + 25)};
+                const auto group = FShared.find(first);
+                const auto parts = FGroupParts.find(first);
+                const TGroupPart *part = parts != FGroupParts.end() ? &parts->second[row < FRows ? 0 : 1] : nullptr;
+                if (group != FShared.end() && part && part->Shared() && part->Holds(row, col)) {
+                    // The group goes on from its part's top left cell: each
+                    // cell names that one, which the formula follows.
+                    b = QByteArray(reinterpret_cast<const char *>(d), r.Size);
+                    qToLittleEndian<quint16>(quint16(part->MinRow), b.data() + 23);
+                    qToLittleEndian<quint16>(quint16(part->MinCol), b.data() + 25);
+                    PutRecord(out, type, b);
+                    if (row == part->MinRow && col == part->MinCol) {
+                        b.clear();
+                        AddU16(b, quint16(part->MinRow));
+                        AddU16(b, quint16(part->MaxRow));
+                        b += char(part->MinCol);
+                        b += char(part->MaxCol);
+                        b += char(0);
+                        b += char(std::min<quint32>(part->Count, 0xFF));
+                        AddU16(b, quint16(group->second.Tokens.size()));
+                        b += group->second.Tokens;
+                        b += group->second.Extra;
+                        PutRecord(out, rtShrFmla, b);
+                    }
+                    continue;
+                }
                 if (group != FShared.end()) {
                     QByteArray own;
                     OwnTokens(group->second.Tokens, row, col, own);
@@ -575,6 +619,15 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
                     qToLittleEndian<quint16>(quint16(own.size()), b.data() + 20);
                     b += own;
                     b += group->second.Extra;
+                    // Cells that cannot stay in a group take its formula
+                    // each: what that adds may not outgrow the workbook
+                    // (cells times formula length has no bound of its own).
+                    FCopiedTokens += Measure ? quint64(own.size() + group->second.Extra.size()) : 0;
+                    if (FCopiedTokens > FStream.Size())
+                        throw EXlsError(QStringLiteral("Saving into the sheet \"%1\" would copy a shared formula "
+                                                       "into each of its cells, more than the workbook holds; the file "
+                                                       "was not changed")
+                                            .arg(FName));
                     PutRecord(out, type, b);
                     continue;
                 }

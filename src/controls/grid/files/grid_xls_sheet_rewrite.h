@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <map>
 #include <utility>
@@ -75,6 +76,18 @@ private:
     struct TSharedFormula {
         QByteArray Tokens, Extra;
     };
+    // The cells of such a formula left on one side of the target (right of
+    // it, in its rows; or below it): they stay one group, whose first cell
+    // is the top left one of their box when that cell holds the formula and
+    // comes first in the sheet, as the group's first cell must.
+    struct TGroupPart {
+        int MinRow = 0x10000, MaxRow = -1, MinCol = 0x10000, MaxCol = -1;
+        int FirstRow = -1, FirstCol = -1; // the first cell met
+        quint32 Count = 0;
+        void Add(int Row, int Col);
+        bool Shared() const { return Count > 0 && FirstRow == MinRow && FirstCol == MinCol; }
+        bool Holds(int Row, int Col) const { return Row >= MinRow && Row <= MaxRow && Col >= MinCol && Col <= MaxCol; }
+    };
     void Read();
     QString TextAt(int Row, int Col) const;
     void Pass(gridcfb::TSink &Out, quint64 At, const std::function<quint32(quint32)> &Renumber, bool Measure);
@@ -92,6 +105,11 @@ private:
     std::vector<int> FColXf;      // per target column
     std::vector<bool> FHasRowRecord; // per target row: the sheet holds a ROW record for it
     std::map<std::pair<quint16, quint16>, TSharedFormula> FShared; // by the first cell
+    // By the old first cell: the parts right of the target and below it.
+    std::map<std::pair<quint16, quint16>, std::array<TGroupPart, 2>> FGroupParts;
+    // What copying shared formulas into cells of their own adds (counted
+    // when the sheet is measured): bounded by the workbook's own size.
+    quint64 FCopiedTokens = 0;
     QStringList FStrings;
     QHash<QString, quint32> FStringIndex;
     std::vector<quint32> FStringNumber;
