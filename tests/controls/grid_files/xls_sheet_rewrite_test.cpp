@@ -26,7 +26,8 @@ namespace {
 // sheet argv[3] (the last of that name), and prints a JSON list of what does
 // not hold (empty when all does):
 //  - the sheets, their names, order, visibility and which one is selected;
-//  - every cell outside the target: the same kind, value and format (xlrd);
+//  - every cell outside the target: the same kind, value and format (xlrd),
+//    but that a formula's stored result may go (an empty text);
 //  - every cell inside it: the saved text (a string where its format is
 //    Text, else a number where the text is a plain decimal one), in the
 //    format it had; an empty text leaves a blank cell of its format, or
@@ -37,7 +38,8 @@ namespace {
 //  - the workbook's global records but for the sheets' positions and the
 //    shared strings (cell formats may only be added behind the others);
 //  - every other sheet's records, but for the numbers of shared strings
-//    (compared by their texts) and the positions an INDEX record holds;
+//    (compared by their texts), formulas' stored results and flags, STRING
+//    records, and the positions INDEX and DBCELL records hold;
 //  - the target sheet's records other than its cells and the records that
 //    hold positions or the used range, and its cell records outside the
 //    target, but for formulas that become a cell's own;
@@ -69,6 +71,7 @@ def cell(s, r, c):
         x = s.cell(r, c)
         if x.ctype != xlrd.XL_CELL_EMPTY: return (x.ctype, x.value, x.xf_index)
     return None
+cell_diffs = []
 for i, (sb, sa) in enumerate(zip(b.sheets(), a.sheets())):
     n = sb.name
     if sb.visibility != sa.visibility: problem(n, 'visibility', sb.visibility, sa.visibility)
@@ -88,7 +91,7 @@ for i, (sb, sa) in enumerate(zip(b.sheets(), a.sheets())):
         for c in range(max(sb.ncols, sa.ncols)):
             old, new = cell(sb, r, c), cell(sa, r, c)
             if i != target or r >= R or c >= C:
-                if old != new: problem(n, 'cell', r, c, old, new)
+                if old != new: cell_diffs.append((n, r, c, old, new))
                 continue
             t = texts[r][c] if c < len(texts[r]) else ''
             if old is not None and (new is None or new[2] != old[2]):
@@ -159,6 +162,15 @@ def globals_norm(g):
         if t == 0x0085: d = b'\0\0\0\0' + d[4:]
         out.append((t, d))
     return out, xfs, fmts
+# A formula's stored result may only go (an empty text, and no STRING record
+# after it): cells that change otherwise are problems.
+formulas = set()
+for nm, sh in zip(names, sha):
+    for _, t, d in sh:
+        if t in (0x0006, 0x0406): formulas.add((nm,) + struct.unpack_from('<HH', d, 0))
+for n, r, c, old, new in cell_diffs:
+    if not ((n, r, c) in formulas and old is not None and new == (xlrd.XL_CELL_TEXT, '', old[2])):
+        problem(n, 'cell', r, c, old, new)
 (gnb, xb, fb), (gna, xa, fa) = globals_norm(gb), globals_norm(ga)
 if gnb != gna: problem('global records')
 if xa[:len(xb)] != xb: problem('cell formats changed')
@@ -184,7 +196,9 @@ def cells_of(sh, bk, own):
             elif t == 0x0201:
                 cells[(r, c)] = ('blank', d[4:6])
             elif t in (0x0006, 0x0406) and own:
-                cells[(r, c)] = ('formula', d[:14])
+                cells[(r, c)] = ('formula', d[:6])
+            elif t in (0x0006, 0x0406):
+                cells[(r, c)] = ('formula', d[:6] + d[20:])
             else:
                 cells[(r, c)] = (t, d)
         depth -= 1 if t == 0x000A else 0
@@ -195,6 +209,9 @@ def sheet_norm(sh, bk, tgt):
         depth += 1 if t == 0x0809 else 0
         if depth == 1 and t == 0x00FD and not tgt: d = d[:6] + strings(bk)[struct.unpack_from('<I', d, 6)[0]].encode('utf-8')
         if depth == 1 and t == 0x020B: d = d[:12]
+        if depth == 1 and t in (0x0006, 0x0406): d = d[:6] + d[20:]
+        if depth == 1 and t == 0x00D7: d = b''  # where its rows lie: checked below
+        if depth == 1 and t == 0x0207: depth -= 1 if t == 0x000A else 0; continue
         if tgt and depth == 1:
             if t == 0x003C and drop: depth -= 1 if t == 0x000A else 0; continue
             drop = t in CELLS or t in FOLLOW or t in (0x00D7, 0x0200, 0x020B)
@@ -315,7 +332,8 @@ struct TSheetRecords {
 };
 
 // A workbook of these sheets (the first one selected) and shared strings.
-QByteArray BuildWorkbook(const std::vector<TSheetRecords> &sheets, const QStringList &strings)
+QByteArray BuildWorkbook(const std::vector<TSheetRecords> &sheets, const QStringList &strings,
+                         const QByteArray &moreGlobals = {})
 {
     QByteArray g;
     Rec(g, 0x0809, Bof(0x0005));
@@ -335,6 +353,7 @@ QByteArray BuildWorkbook(const std::vector<TSheetRecords> &sheets, const QString
         bound.push_back(g.size() + 4);
         Rec(g, 0x0085, TBytes().u32(0).u8(s.State).u8(s.Kind).u8(int(std::strlen(s.Name))).u8(0).narrow(s.Name).B);
     }
+    g += moreGlobals;
     TBytes sst;
     sst.u32(quint32(strings.size())).u32(quint32(strings.size()));
     for (const QString &s : strings)
@@ -789,6 +808,115 @@ TEST_F(GridXlsRewrite, ALongSharedFormulaCutByTheTargetDoesNotGrowTheFile)
     }
     const QString message = Refusal(holed, QStringLiteral("Data"), rows);
     EXPECT_TRUE(message.contains(QLatin1String("shared formula"))) << message.toStdString();
+}
+
+// Per FORMULA record of a sheet (argv[2], by its place in the stream):
+// row, column, its stored result as xlrd reads it and whether it asks to be
+// calculated (always and on load); "string" for a STRING record.
+const char *const kStoredResults = R"(
+import json, os, struct, sys, xlrd.compdoc
+s = xlrd.compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+at, depth, sheet, out = 0, 0, -1, []
+while at + 4 <= len(s):
+    t, n = struct.unpack_from('<HH', s, at)
+    d = s[at + 4:at + 4 + n]
+    at += 4 + n
+    if t == 0x0809:
+        depth += 1
+        if depth == 1: sheet += 1
+    if t == 0x000A: depth -= 1
+    if sheet != int(sys.argv[2]) + 1 or depth != 1: continue
+    if t == 0x0006:
+        r, c, flags = struct.unpack_from('<HH', d, 0) + struct.unpack_from('<H', d, 14)
+        v = 'empty' if d[6] == 3 and d[12:14] == b'\xff\xff' else 'text' if d[6] == 0 and d[12:14] == b'\xff\xff' else \
+            'kept' if d[12:14] != b'\xff\xff' else 'other'
+        out.append(['%d %d %s %d' % (r, c, v, flags & 3)])
+    if t == 0x0207: out.append(['string'])
+print(json.dumps(out))
+)";
+
+// A save that changes cells leaves no stored formula result that may read
+// them: every formula of the sheet written, and each of another sheet that
+// names it (through a reference into it, a shared formula, a defined name
+// or INDIRECT) holds an empty text and asks to be calculated when opened, its
+// STRING record gone, whatever its result was (a number, a text, an error, a
+// boolean). A formula that reads only its own sheet or a third one keeps its
+// result. xlrd and the grid read no old number.
+TEST_F(GridXlsRewrite, FormulasThatMayReadTheCellsWrittenLoseTheirStoredResults)
+{
+    const auto formula = [](int r, int c, const QByteArray &result, const QByteArray &tokens) {
+        return Cell(r, c, kGeneral) + result + TBytes().u16(0).u32(0).u16(int(tokens.size())).B + tokens;
+    };
+    const auto number = [](double v) { return TBytes().f64(v).B; };
+    const QByteArray text = TBytes().u8(0).u8(0).u32(0).u16(0xFFFF).B, error = TBytes().u8(2).u8(0).u8(0x17).u8(0).u16(0).u16(0xFFFF).B,
+                     boolean = TBytes().u8(1).u8(0).u8(1).u8(0).u16(0).u16(0xFFFF).B;
+    const QByteArray old = TBytes().u16(3).u8(0).narrow("old").B;
+    const QByteArray dataB2 = TBytes().u8(0x3A).u16(0).u16(1).u16(0xC001).B; // Data!B2 (EXTERNSHEET entry 0)
+    const QByteArray farA1 = TBytes().u8(0x3A).u16(1).u16(0).u16(0xC000).B;  // Far!A1 (entry 1)
+    QByteArray data;
+    Rec(data, 0x0200, Dimension(0, 3, 0, 3));
+    for (int r = 0; r < 3; ++r)
+        Rec(data, 0x0203, Cell(r, 1, kGeneral) + number(10 * (r + 1)));
+    // C1 =SUM(B1:B3), C2 a text
+    Rec(data, 0x0006, formula(0, 2, number(60), TBytes().u8(0x25).u16(0).u16(2).u16(0xC001).u16(0xC001).u8(0x22).u8(1).u16(4).B));
+    Rec(data, 0x0006, formula(1, 2, text, TBytes().u8(0x24).u16(0).u16(0xC001).B));
+    Rec(data, 0x0207, old);
+    QByteArray other;
+    Rec(other, 0x0200, Dimension(0, 11, 0, 2));
+    const QByteArray times2 = TBytes().u8(0x1E).u16(2).u8(0x05).B;
+    Rec(other, 0x0006, formula(0, 0, number(40), dataB2 + times2));                                        // =Data!B2*2
+    Rec(other, 0x0006, formula(1, 0, number(3), TBytes().u8(0x1E).u16(1).u8(0x1E).u16(2).u8(0x03).B));       // =1+2
+    Rec(other, 0x0006, formula(2, 0, number(5), TBytes().u8(0x24).u16(0).u16(0xC001).B));                    // =B1
+    Rec(other, 0x0006, formula(3, 0, number(7), TBytes().u8(0x23).u32(1).B));                                // =a name
+    Rec(other, 0x0006, formula(4, 0, number(9), TBytes().u8(0x17).u8(1).u8(0).narrow("x").u8(0x22).u8(1).u16(148).B)); // =INDIRECT("x")
+    Rec(other, 0x0006, formula(5, 0, number(11), farA1));                                                      // =Far!A1
+    Rec(other, 0x0006, formula(6, 0, error, dataB2));
+    Rec(other, 0x0006, formula(7, 0, boolean, dataB2));
+    Rec(other, 0x0006, formula(8, 0, text, dataB2));
+    Rec(other, 0x0207, old);
+    // A10:A11 share =Data!B2*2
+    const QByteArray member = TBytes().u16(5).u8(0x01).u16(9).u16(0).B;
+    Rec(other, 0x0006, Cell(9, 0, kGeneral) + number(40) + TBytes().u16(0x0008).u32(0).B + member);
+    Rec(other, 0x04BC, TBytes().u16(9).u16(10).u8(0).u8(0).u8(0).u8(2).u16(int(dataB2.size() + times2.size())).B + dataB2 + times2);
+    Rec(other, 0x0006, Cell(10, 0, kGeneral) + number(40) + TBytes().u16(0x0008).u32(0).B + member);
+    Rec(other, 0x0203, Cell(0, 1, kGeneral) + number(5));
+    QByteArray far;
+    Rec(far, 0x0200, Dimension(0, 1, 0, 1));
+    Rec(far, 0x0006, formula(0, 0, number(11), TBytes().u8(0x1E).u16(11).B));
+    QByteArray links;
+    Rec(links, 0x01AE, TBytes().u16(3).u16(0x0401).B);
+    Rec(links, 0x0017, TBytes().u16(2).u16(0).u16(0).u16(0).u16(0).u16(2).u16(2).B);
+    const QString book = WriteBook("results.xls", BuildWorkbook({{"Data", 0, 0, data}, {"Other", 0, 0, other}, {"Far", 0, 0, far}},
+                                                                {}, links));
+    const QList<QStringList> rows = {{QStringLiteral("x"), QStringLiteral("1")},
+                                     {QStringLiteral("y"), QStringLiteral("2")},
+                                     {QStringLiteral("z"), QStringLiteral("3")}};
+    EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), rows), QList<QStringList>{});
+    const QString after = Path(QStringLiteral("after.xls"));
+    const auto lines = [](std::initializer_list<const char *> l) {
+        QList<QStringList> out;
+        for (const char *s : l)
+            out << QStringList{QLatin1String(s)};
+        return out;
+    };
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("0")}),
+              lines({"0 2 empty 3", "1 2 empty 3"}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("1")}),
+              lines({"0 0 empty 3", "1 0 kept 0", "2 0 kept 0", "3 0 empty 3", "4 0 empty 3", "5 0 kept 0", "6 0 empty 3",
+                     "7 0 empty 3", "8 0 empty 3", "9 0 empty 3", "10 0 empty 3"}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("2")}), lines({"0 0 kept 0"}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kCellRead), {after, QStringLiteral("1"), QStringLiteral("0,0"),
+                                                          QStringLiteral("1,0"), QStringLiteral("6,0")}),
+              lines({"1 ''", "2 3.0", "1 ''"}));
+    // The grid shows no old number either.
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(after, QStringLiteral("Data"));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("x"), QStringLiteral("1"), QString()},
+                                               {QStringLiteral("y"), QStringLiteral("2"), QString()},
+                                               {QStringLiteral("z"), QStringLiteral("3"), QString()}}));
+    g->LoadFromXLSSheet(after, QStringLiteral("Other"));
+    EXPECT_EQ(g->Cells(0, 0), QString());
+    EXPECT_EQ(g->Cells(0, 1), QStringLiteral("3"));
 }
 
 // An array formula (or a data table) the target cuts in part refuses the

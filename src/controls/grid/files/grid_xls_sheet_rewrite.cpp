@@ -10,6 +10,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace gridxls {
@@ -83,6 +84,68 @@ void OwnReference(uchar *rowField, uchar *colField, int row, int col)
     }
 }
 
+// The size of the formula token at `at` of n bytes, 0 for a token this
+// writer does not know the size of or one cut short.
+qsizetype TokenSize(const uchar *d, qsizetype at, qsizetype n)
+{
+    const uchar ptg = d[at];
+    const uchar kind = ptg >= 0x20 ? uchar(0x20 | (ptg & 0x1F)) : ptg;
+    qsizetype size = 0;
+    switch (kind) {
+    case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
+    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
+    case 0x15: case 0x16:
+        size = 1;
+        break;
+    case 0x17: // a string: its length, its width, its characters
+        if (at + 3 > n)
+            return 0;
+        size = 3 + qsizetype(d[at + 1]) * ((d[at + 2] & 1) ? 2 : 1);
+        break;
+    case 0x19: // an attribute; a choice lists its jumps
+        if (at + 4 > n)
+            return 0;
+        size = (d[at + 1] & 0x04) ? 4 + 2 * (qsizetype(U16(d + at + 2)) + 1) : 4;
+        break;
+    case 0x1C: case 0x1D:
+        size = 2;
+        break;
+    case 0x1E:
+        size = 3;
+        break;
+    case 0x1F:
+        size = 9;
+        break;
+    case 0x20:
+        size = 8;
+        break;
+    case 0x21: case 0x29: case 0x2E: case 0x2F:
+        size = 3;
+        break;
+    case 0x22:
+        size = 4;
+        break;
+    case 0x23: case 0x24: case 0x2A: case 0x2C:
+        size = 5;
+        break;
+    case 0x25: case 0x2B: case 0x2D:
+        size = 9;
+        break;
+    case 0x26: case 0x27: case 0x28:
+        size = 7;
+        break;
+    case 0x39: case 0x3A: case 0x3C:
+        size = 7;
+        break;
+    case 0x3B: case 0x3D:
+        size = 11;
+        break;
+    default:
+        return 0;
+    }
+    return at + size > n ? 0 : size;
+}
+
 // The tokens of a shared formula as one cell holds them as its own: its
 // relative references made absolute. False for a token this writer does not
 // know the size of (the cell's formula could not be kept).
@@ -93,95 +156,78 @@ bool OwnTokens(const QByteArray &shared, int row, int col, QByteArray &out)
     const qsizetype n = out.size();
     qsizetype at = 0;
     while (at < n) {
+        const qsizetype size = TokenSize(d, at, n);
+        if (size == 0)
+            return false;
         const uchar ptg = d[at];
-        const uchar kind = ptg >= 0x20 ? uchar(0x20 | (ptg & 0x1F)) : ptg;
-        qsizetype size = 0;
-        switch (kind) {
-        case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
-        case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
-        case 0x15: case 0x16:
-            size = 1;
-            break;
-        case 0x17: // a string: its length, its width, its characters
-            if (at + 3 > n)
-                return false;
-            size = 3 + qsizetype(d[at + 1]) * ((d[at + 2] & 1) ? 2 : 1);
-            break;
-        case 0x19: // an attribute; a choice lists its jumps
-            if (at + 4 > n)
-                return false;
-            size = (d[at + 1] & 0x04) ? 4 + 2 * (qsizetype(U16(d + at + 2)) + 1) : 4;
-            break;
-        case 0x1C: case 0x1D:
-            size = 2;
-            break;
-        case 0x1E:
-            size = 3;
-            break;
-        case 0x1F:
-            size = 9;
-            break;
-        case 0x20:
-            size = 8;
-            break;
-        case 0x21: case 0x29: case 0x2E: case 0x2F:
-            size = 3;
-            break;
-        case 0x22:
-            size = 4;
-            break;
-        case 0x23: case 0x24: case 0x2A:
-            size = 5;
-            break;
-        case 0x25: case 0x2B:
-            size = 9;
-            break;
-        case 0x26: case 0x27: case 0x28:
-            size = 7;
-            break;
+        switch (ptg >= 0x20 ? uchar(0x20 | (ptg & 0x1F)) : ptg) {
         case 0x2C: // a relative reference: a reference of the cell's own
-            if (at + 5 > n)
-                return false;
             d[at] = uchar(ptg - 8);
             OwnReference(d + at + 1, d + at + 3, row, col);
-            size = 5;
             break;
         case 0x2D: // a relative area
-            if (at + 9 > n)
-                return false;
             d[at] = uchar(ptg - 8);
             OwnReference(d + at + 1, d + at + 5, row, col);
             OwnReference(d + at + 3, d + at + 7, row, col);
-            size = 9;
-            break;
-        case 0x39: case 0x3C:
-            size = 7;
             break;
         case 0x3A: // a reference into another sheet, relative as in a shared formula
-            if (at + 7 > n)
-                return false;
             OwnReference(d + at + 3, d + at + 5, row, col);
-            size = 7;
             break;
         case 0x3B:
-            if (at + 11 > n)
-                return false;
             OwnReference(d + at + 3, d + at + 7, row, col);
             OwnReference(d + at + 5, d + at + 9, row, col);
-            size = 11;
-            break;
-        case 0x3D:
-            size = 11;
             break;
         default:
-            return false;
+            break;
         }
-        if (at + size > n)
-            return false;
         at += size;
     }
     return true;
 }
+
+} // namespace
+
+bool TokensMayRead(const uchar *Tokens, int Size, const std::function<bool(quint16)> &SheetsRead)
+{
+    for (qsizetype at = 0; at < Size;) {
+        const qsizetype size = TokenSize(Tokens, at, Size);
+        if (size == 0)
+            return true; // what it reads is not known
+        const uchar ptg = Tokens[at];
+        switch (ptg >= 0x20 ? uchar(0x20 | (ptg & 0x1F)) : ptg) {
+        case 0x23: // a defined name, or another workbook's
+        case 0x39:
+            return true;
+        case 0x21: // a function whose references it computes itself (INDIRECT), or an add-in's
+        case 0x22: {
+            const quint16 function = U16(Tokens + at + size - 2) & 0x7FFF;
+            if (function == 148 || function == 255)
+                return true;
+            break;
+        }
+        case 0x3A: case 0x3B: case 0x3C: case 0x3D:
+            if (SheetsRead(U16(Tokens + at + 1)))
+                return true;
+            break;
+        default:
+            break;
+        }
+        at += size;
+    }
+    return false;
+}
+
+void DropStoredResult(QByteArray &Formula)
+{
+    // An empty text as its result (the record has no "none"), and the flags
+    // that ask for it to be calculated always and when the file is opened.
+    static const char empty[8] = {0x03, 0, 0, 0, 0, 0, char(0xFF), char(0xFF)};
+    std::memcpy(Formula.data() + 6, empty, 8);
+    qToLittleEndian<quint16>(quint16(U16(reinterpret_cast<const uchar *>(Formula.constData()) + 14) | 0x0003),
+                             Formula.data() + 14);
+}
+
+namespace {
 
 // Counts, and writes nothing.
 class TNullSink : public gridcfb::TSink
@@ -315,7 +361,7 @@ void TSheetRewrite::Read()
         }
         switch (type) {
         case rtWsBool:
-            if (r.Size >= 2 && (U16(d) & 0x0010))
+            if (FRows > 0 && r.Size >= 2 && (U16(d) & 0x0010))
                 throw EXlsError(QStringLiteral("The sheet \"%1\" is a dialog sheet; the grid writes into worksheets "
                                                "only")
                                     .arg(FName));
@@ -494,6 +540,7 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
     int depth = 0;
     bool cellsBegun = false, cellsEnded = false;
     bool dropFollowers = false; // the records after a formula that went
+    bool staleText = false;     // the text result of a formula whose result went
     bool dropContinues = false;
     bool afterCell = false; // the last record of the sheet's own was a cell's
     QByteArray b;
@@ -523,13 +570,14 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
             continue;
         }
         if (IsFormulaFollower(type)) {
-            if (dropFollowers)
+            if (dropFollowers || (type == rtString && staleText))
                 dropContinues = true;
             else
                 PutRecord(out, type, d, r.Size);
             continue;
         }
         dropFollowers = false;
+        staleText = false;
         const bool cell = IsCellRecord(type) && r.Size >= 6;
         const bool rowAfterCells = type == rtRow && afterCell;
         afterCell = cell;
@@ -595,6 +643,8 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
                     b = QByteArray(reinterpret_cast<const char *>(d), r.Size);
                     qToLittleEndian<quint16>(quint16(part->MinRow), b.data() + 23);
                     qToLittleEndian<quint16>(quint16(part->MinCol), b.data() + 25);
+                    DropStoredResult(b);
+                    staleText = true;
                     PutRecord(out, type, b);
                     if (row == part->MinRow && col == part->MinCol) {
                         b.clear();
@@ -628,9 +678,20 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
                                                        "into each of its cells, more than the workbook holds; the file "
                                                        "was not changed")
                                             .arg(FName));
+                    DropStoredResult(b);
+                    staleText = true;
                     PutRecord(out, type, b);
                     continue;
                 }
+            }
+            if ((type == rtFormula || type == rtFormulaOld) && r.Size >= 20 && (!FStale || FStale(d, r.Size))) {
+                // Every formula of the sheet written into may read the cells
+                // written; of another sheet, those FStale says may.
+                b = QByteArray(reinterpret_cast<const char *>(d), r.Size);
+                DropStoredResult(b);
+                staleText = true;
+                PutRecord(out, type, b);
+                continue;
             }
             PutRecord(out, type, d, r.Size);
             continue;

@@ -33,6 +33,18 @@ struct TCellFormats {
     }
 };
 
+// Whether formula tokens may read cells of the sheet saved into: a
+// reference through an EXTERNSHEET entry SheetsRead says covers it, a
+// defined name, a function that computes its references, or a token whose
+// size is not known.
+bool TokensMayRead(const uchar *Tokens, int Size, const std::function<bool(quint16)> &SheetsRead);
+
+// A FORMULA record's stored result dropped (a formula that reads cells a
+// save changed would show its old result): it then holds an empty text and
+// asks to be calculated when the file is opened. The record's STRING record,
+// if any, must go with the old result.
+void DropStoredResult(QByteArray &Formula);
+
 class TSheetRewrite
 {
 public:
@@ -60,6 +72,12 @@ public:
     // Once the workbook has numbered its strings: the number of each of
     // Strings() in the table written, and the default cell format.
     void Number(std::vector<quint32> StringNumber, quint16 DefaultXf);
+
+    // For another sheet than the one written into (no rows): which of its
+    // FORMULA records (data, size) may read the cells written, whose stored
+    // results go; the sheet is otherwise copied as it is, its positions
+    // (INDEX, DBCELL) following the STRING records that go.
+    void SetStaleFormulas(std::function<bool(const uchar *, int)> Stale) { FStale = std::move(Stale); }
 
     // The size of the sheet written (the first call writes it into a counter).
     quint64 Size();
@@ -110,6 +128,7 @@ private:
     // What copying shared formulas into cells of their own adds (counted
     // when the sheet is measured): bounded by the workbook's own size.
     quint64 FCopiedTokens = 0;
+    std::function<bool(const uchar *, int)> FStale;
     QStringList FStrings;
     QHash<QString, quint32> FStringIndex;
     std::vector<quint32> FStringNumber;
