@@ -394,6 +394,20 @@ def rtf_cell_blip(picture, binary, blip):
     return rtf_cell(picture, binary).replace(b'\\pngblip', b'\\' + blip, 1)
 
 
+def jpeg_empty_scans(width, height, scans):
+    """A progressive grey JPEG of width x height: a DC scan and then empty
+    scans of the whole AC band (1-63), eleven bytes each, each walking every
+    block of the picture; its tables the smallest libjpeg takes."""
+    seg = lambda marker, body: b'\xff' + bytes([marker]) + struct.pack('>H', len(body) + 2) + body
+    one_code = b'\x01' + b'\x00' * 15 + b'\x00'
+    out = b'\xff\xd8' + seg(0xDB, b'\x00' + b'\x01' * 64)
+    out += seg(0xC2, b'\x08' + struct.pack('>HH', height, width) + b'\x01\x01\x11\x00')
+    out += seg(0xC4, b'\x00' + one_code) + seg(0xC4, b'\x10' + one_code)
+    out += seg(0xDA, b'\x01\x01\x00\x00\x00\x00') + b'\x00' * 16
+    out += b'\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x00\x00' * (scans - 1)
+    return out + b'\xff\xd9'
+
+
 def picture_walk_files(folder, smoke):
     """JPEGs of 100,000 (x2: 200,000) empty APP1, APP2 or comment segments
     (app1_N.jpg...), 1,000 KB of the same in a few large comments
@@ -427,6 +441,13 @@ def picture_walk_files(folder, smoke):
         write(p('idat_{}_bin.rtf'.format(n)), rtf_cell(idat, True))
         tail = zlib_then_zeros(b'', zeros * n)
         write(p('idatprvt_{}.png'.format(n)), png_64(extra=chunk(b'prVt', tail)))
+    # Empty AC scans over a screen's picture (4,096 square; 8,192 x 4,096):
+    # 399 of them as the slow fuzz unit has, and 17, just within the bound.
+    # Their peers, honest progressive photos of those sizes, are written by
+    # the bench program with libjpeg's encoder (progressive_*.jpg).
+    for scans in (17, 400):
+        write(p('acscans_{}_4096.jpg'.format(scans)), jpeg_empty_scans(4096, 4096, scans))
+        write(p('acscans_{}_8192x4096.jpg'.format(scans)), jpeg_empty_scans(8192, 4096, scans))
     write(p('plain.jpg'), JPEG_16)
     write(p('plain_jpeg_hex.rtf'), rtf_cell_blip(JPEG_16, False, b'jpegblip'))
     side = 200 if smoke else 1400

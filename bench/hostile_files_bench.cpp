@@ -40,6 +40,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -252,7 +254,32 @@ bool MakeFiles()
     // Debian's interpreter: another python3 on the PATH may lack openpyxl.
     p.start(QStringLiteral("/usr/bin/python3"), args);
     p.waitForFinished(-1);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    // Honest progressive photos, the peers of the empty scans: a gradient
+    // with noise, written by libjpeg's encoder in its progressive mode.
+    for (const QSize size : {QSize(4096, 4096), QSize(8192, 4096)}) {
+        const int side = BenchSmoke() ? 8 : 1;
+        QImage photo(size / side, QImage::Format_RGB32);
+        quint32 seed = 1;
+        for (int y = 0; y < photo.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int noise = int(seed >> 27);
+                line[x] = qRgb((x / 16 + noise) & 0xFF, (y / 16 + noise) & 0xFF, ((x + y) / 32) & 0xFF);
+            }
+        }
+        QImageWriter writer(Dir().filePath(QStringLiteral("progressive_%1.jpg")
+                                               .arg(size.width() == size.height() ? QStringLiteral("4096")
+                                                                                  : QStringLiteral("8192x4096"))),
+                            "jpeg");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(true);
+        if (!writer.write(photo))
+            return false;
+    }
+    return true;
 }
 
 // The plain file's CPU time per road, from this run (measured first).
@@ -320,6 +347,10 @@ std::vector<TCase> PictureWalkCases()
          {"bigcom_1.jpg", "bigcom_2.jpg", "app1_1.jpg", "app1_2.jpg", "app2_1.jpg", "app2_2.jpg", "com_1.jpg",
           "com_2.jpg"}},
         {"html", "plain_1400.gif", {"lzwcom_1.gif", "lzwcom_2.gif", "lzw_1.gif", "lzw_2.gif", "plain.jpg", "app1_2.jpg"}},
+        // Scans walked over a screen's picture: empty AC bands beside an
+        // honest progressive photo of the same size (refused past the bound).
+        {"picture", "progressive_4096.jpg", {"acscans_17_4096.jpg", "acscans_400_4096.jpg"}},
+        {"picture", "progressive_8192x4096.jpg", {"acscans_17_8192x4096.jpg", "acscans_400_8192x4096.jpg"}},
         {"picture", "plain_64.png",
          {"idatprvt_1.png", "idatprvt_2.png", "idat_1.png", "idat_2.png", "plain_64.ico", "idat_1.ico", "idat_2.ico"}},
         {"cellpaint", "plain_jpeg_hex.rtf",

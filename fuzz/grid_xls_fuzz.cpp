@@ -9,7 +9,10 @@
 //    cells outside the target) or into a new sheet, either is refused, and
 //    the file stays as it was, or the workbook reads again with the grid's
 //    cells, every cell of that sheet outside the target as it was, and
-//    every other sheet's cells as they were;
+//    every other sheet's cells as they were (but that a formula's stored
+//    result may go: a cell may then read as empty, never as another value);
+//  - the written workbook is at most a few times the input's size (a
+//    shared formula's cells outside the target stay shared);
 //  - the same grid saved into that workbook again leaves it byte for byte
 //    as it was (the strings of the cells it overwrites are not kept);
 //  - every storage and stream of the compound file keeps its index in the
@@ -93,6 +96,26 @@ void KeepsEveryEntrysIndex(const QByteArray &input, const QByteArray &written)
             Fail("a directory entry moved");
 }
 
+std::map<std::pair<int, int>, QString> CellMap(const gridxlsx::TSheetCells &s)
+{
+    std::map<std::pair<int, int>, QString> cells;
+    for (const gridxlsx::TSheetCell &c : s.Cells)
+        cells[{c.Row, c.Col}] = s.Text(c).toString();
+    return cells;
+}
+
+// Every cell reads as it did, or as empty (a formula whose stored result
+// went); none reads anew.
+bool KeptOrDropped(const std::map<std::pair<int, int>, QString> &old, const std::map<std::pair<int, int>, QString> &now)
+{
+    for (const auto &[at, text] : now) {
+        const auto was = old.find(at);
+        if (was == old.end() || was->second != text)
+            return false;
+    }
+    return true;
+}
+
 void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
 {
     static QTemporaryDir dir;
@@ -119,8 +142,9 @@ void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
         return;
     }
     const QByteArray written = FileBytes(path);
-    // A shared formula's cells outside the target each take its tokens.
-    if (written.size() > (into ? bytes.size() * 320 : bytes.size()) + 64 * 1024)
+    // Cells of a shared formula that cannot stay in a group take its tokens
+    // each, up to the workbook's own size.
+    if (written.size() > (into ? bytes.size() * 4 : bytes.size()) + 64 * 1024)
         Fail("the written workbook grew past the input and the grid");
     KeepsEveryEntrysIndex(bytes, written);
     try {
@@ -162,7 +186,7 @@ void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
                     ++it;
                 }
             }
-            if (now != old)
+            if (!KeptOrDropped(old, now))
                 Fail("a cell outside the target changed");
             if (inside.size() != 3 || inside[{1, 1}] != QStringLiteral("a") || inside[{2, 2}] != QStringLiteral("b") ||
                 inside[{1, 2}].isEmpty())
@@ -176,9 +200,19 @@ void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
         for (int i = 0; i < book.SheetNames().size(); ++i) {
             if (i == target)
                 continue;
-            QString before, after;
-            const bool readBefore = ReadsAs(book, i, before);
-            if (readBefore != ReadsAs(again, i, after) || before != after)
+            gridxlsx::TSheetCells before, after;
+            bool readBefore = true, readAfter = true;
+            try {
+                before = book.ReadSheet(i);
+            } catch (const Exception &) {
+                readBefore = false;
+            }
+            try {
+                after = again.ReadSheet(i);
+            } catch (const Exception &) {
+                readAfter = false;
+            }
+            if (readBefore != readAfter || (readBefore && !KeptOrDropped(CellMap(before), CellMap(after))))
                 Fail("another sheet changed");
         }
     } catch (const Exception &) {

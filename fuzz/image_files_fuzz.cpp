@@ -259,9 +259,13 @@ void Check_Work(int reader, const QByteArray &file, std::uint64_t frames0, std::
         const TJpegFrame frame = Read_Jpeg_Frame(file);
         if (frame.HeldBytes > MaxHeldDecodingBytes)
             Fail("a JPEG decoded past the memory bound");
-        if (frame.Scans > MaxJpegScans || (frame.WholeImageHeld && frame.ScanBlocks > MaxJpegScanBlocks))
-            Fail("a JPEG decoded past the bound of its scans",
-                 QStringLiteral("%1 scans, %2 blocks").arg(frame.Scans).arg(frame.ScanBlocks));
+        if (frame.Scans > MaxJpegScans
+            || (frame.WholeImageHeld
+                && (frame.ScanBlocks > MaxJpegScanBlocks || frame.ScanPositions > MaxJpegScanPositions)))
+            Fail("a JPEG decoded past the bound of its scans", QStringLiteral("%1 scans, %2 blocks, %3 positions")
+                                                                   .arg(frame.Scans)
+                                                                   .arg(frame.ScanBlocks)
+                                                                   .arg(frame.ScanPositions));
     }
 }
 

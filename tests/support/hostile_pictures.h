@@ -101,11 +101,14 @@ inline QByteArray Jpeg_Headers_Only(int width, int height, std::initializer_list
 // (the DC coefficients) and then empty scans of the AC coefficients, eleven
 // bytes each with their one byte of data, as a hostile file repeats them:
 // each walks every block of the picture. A few kilobytes hold hundreds.
-inline QByteArray Jpeg_Empty_Scans(int width, int height, int scans)
+// With dc set, the scans after the first refine the DC coefficients (one
+// position a block each) instead.
+inline QByteArray Jpeg_Empty_Scans(int width, int height, int scans, bool dc = false)
 {
     QByteArray out = Jpeg_Headers_Only(width, height, {0x11});
     out.chop(2); // the end of the image
-    const QByteArray empty("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x00\x00", 11);
+    const QByteArray empty = dc ? QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x10\x00", 11)
+                                : QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x00\x00", 11);
     for (int i = 1; i < scans; ++i)
         out.append(empty);
     out.append("\xFF\xD9", 2);

@@ -135,8 +135,15 @@ void CountScans(const jpeg_decompress_struct &info, const QByteArray &data, TJpe
             ++frame.Scans;
             const int components = at + 2 < size ? d[at + 2] : 0;
             if (components >= 1 && components <= 4 && length >= 2 + 1 + 2 * components + 3
-                && at + 3 + 2 * components <= size)
-                frame.ScanBlocks += ScanBlocks(info, d + at + 3, components);
+                && at + 3 + 2 * components + 2 <= size) {
+                const qint64 blocks = ScanBlocks(info, d + at + 3, components);
+                // The band Ss to Se (a sequential scan names 0 to 63); one
+                // the decoder refuses (Se below Ss) walks nothing past its
+                // header, counted as one position.
+                const int first = d[at + 3 + 2 * components], last = std::min<int>(d[at + 4 + 2 * components], 63);
+                frame.ScanBlocks += blocks;
+                frame.ScanPositions += blocks * std::max(1, last - first + 1);
+            }
         }
         return frame.Scans <= MaxJpegScans;
     });

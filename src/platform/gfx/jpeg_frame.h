@@ -37,6 +37,11 @@ struct TJpegFrame
     // picture costs as much time as a real one.
     int Scans = 0;
     qint64 ScanBlocks = 0;
+    // And the coefficient positions they walk: each scan visits, in every
+    // block it walks, the band of positions it names (Ss to Se), one
+    // position for the DC scans, up to 63 for a band of AC ones; an empty
+    // scan of a whole band costs that walk as a full one does.
+    qint64 ScanPositions = 0;
 
     bool Valid() const { return Components > 0; }
 };
@@ -65,6 +70,13 @@ inline constexpr int MaxJpegScans = 500;
 // on the largest grey one; a scan costs the same few milliseconds there
 // however little it holds.
 inline constexpr qint64 MaxJpegScanBlocks = 100 * (MaxHeldDecodingBytes / 128);
+// Weighed by the positions each walks, the scans of a picture decoded whole
+// walk together at most 16 full bands (16 x 64 positions) over every block
+// of the largest picture held: libjpeg's own progressive script walks about
+// three in a block (191 positions in grey, 128 in chroma), a thorough
+// encoder's at most 14; hundreds of empty scans of whole AC bands, cheap as
+// they are to write, walk far past it.
+inline constexpr qint64 MaxJpegScanPositions = 16 * 64 * (MaxHeldDecodingBytes / 128);
 
 // Whether decoding the frame stays within the bounds of what it holds and
 // of the scans it walks. A JPEG of one scan holding every colour is decoded
@@ -72,7 +84,8 @@ inline constexpr qint64 MaxJpegScanBlocks = 100 * (MaxHeldDecodingBytes / 128);
 inline bool Jpeg_Decoding_Bounded(const TJpegFrame &frame)
 {
     return frame.Valid() && frame.HeldBytes <= MaxHeldDecodingBytes && frame.Scans <= MaxJpegScans
-           && (!frame.WholeImageHeld || frame.ScanBlocks <= MaxJpegScanBlocks);
+           && (!frame.WholeImageHeld
+               || (frame.ScanBlocks <= MaxJpegScanBlocks && frame.ScanPositions <= MaxJpegScanPositions));
 }
 
 // A JPEG's application (APP0-APP15) and comment segments: libjpeg keeps those

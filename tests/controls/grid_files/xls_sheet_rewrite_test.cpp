@@ -26,7 +26,8 @@ namespace {
 // sheet argv[3] (the last of that name), and prints a JSON list of what does
 // not hold (empty when all does):
 //  - the sheets, their names, order, visibility and which one is selected;
-//  - every cell outside the target: the same kind, value and format (xlrd);
+//  - every cell outside the target: the same kind, value and format (xlrd),
+//    but that a formula's stored result may go (an empty text);
 //  - every cell inside it: the saved text (a string where its format is
 //    Text, else a number where the text is a plain decimal one), in the
 //    format it had; an empty text leaves a blank cell of its format, or
@@ -37,7 +38,8 @@ namespace {
 //  - the workbook's global records but for the sheets' positions and the
 //    shared strings (cell formats may only be added behind the others);
 //  - every other sheet's records, but for the numbers of shared strings
-//    (compared by their texts) and the positions an INDEX record holds;
+//    (compared by their texts), formulas' stored results and flags, STRING
+//    records, and the positions INDEX and DBCELL records hold;
 //  - the target sheet's records other than its cells and the records that
 //    hold positions or the used range, and its cell records outside the
 //    target, but for formulas that become a cell's own;
@@ -69,6 +71,7 @@ def cell(s, r, c):
         x = s.cell(r, c)
         if x.ctype != xlrd.XL_CELL_EMPTY: return (x.ctype, x.value, x.xf_index)
     return None
+cell_diffs = []
 for i, (sb, sa) in enumerate(zip(b.sheets(), a.sheets())):
     n = sb.name
     if sb.visibility != sa.visibility: problem(n, 'visibility', sb.visibility, sa.visibility)
@@ -88,7 +91,7 @@ for i, (sb, sa) in enumerate(zip(b.sheets(), a.sheets())):
         for c in range(max(sb.ncols, sa.ncols)):
             old, new = cell(sb, r, c), cell(sa, r, c)
             if i != target or r >= R or c >= C:
-                if old != new: problem(n, 'cell', r, c, old, new)
+                if old != new: cell_diffs.append((n, r, c, old, new))
                 continue
             t = texts[r][c] if c < len(texts[r]) else ''
             if old is not None and (new is None or new[2] != old[2]):
@@ -159,6 +162,15 @@ def globals_norm(g):
         if t == 0x0085: d = b'\0\0\0\0' + d[4:]
         out.append((t, d))
     return out, xfs, fmts
+# A formula's stored result may only go (an empty text, and no STRING record
+# after it): cells that change otherwise are problems.
+formulas = set()
+for nm, sh in zip(names, sha):
+    for _, t, d in sh:
+        if t in (0x0006, 0x0406): formulas.add((nm,) + struct.unpack_from('<HH', d, 0))
+for n, r, c, old, new in cell_diffs:
+    if not ((n, r, c) in formulas and old is not None and new == (xlrd.XL_CELL_TEXT, '', old[2])):
+        problem(n, 'cell', r, c, old, new)
 (gnb, xb, fb), (gna, xa, fa) = globals_norm(gb), globals_norm(ga)
 if gnb != gna: problem('global records')
 if xa[:len(xb)] != xb: problem('cell formats changed')
@@ -184,7 +196,9 @@ def cells_of(sh, bk, own):
             elif t == 0x0201:
                 cells[(r, c)] = ('blank', d[4:6])
             elif t in (0x0006, 0x0406) and own:
-                cells[(r, c)] = ('formula', d[:14])
+                cells[(r, c)] = ('formula', d[:6])
+            elif t in (0x0006, 0x0406):
+                cells[(r, c)] = ('formula', d[:6] + d[20:])
             else:
                 cells[(r, c)] = (t, d)
         depth -= 1 if t == 0x000A else 0
@@ -195,6 +209,9 @@ def sheet_norm(sh, bk, tgt):
         depth += 1 if t == 0x0809 else 0
         if depth == 1 and t == 0x00FD and not tgt: d = d[:6] + strings(bk)[struct.unpack_from('<I', d, 6)[0]].encode('utf-8')
         if depth == 1 and t == 0x020B: d = d[:12]
+        if depth == 1 and t in (0x0006, 0x0406): d = d[:6] + d[20:]
+        if depth == 1 and t == 0x00D7: d = b''  # where its rows lie: checked below
+        if depth == 1 and t == 0x0207: depth -= 1 if t == 0x000A else 0; continue
         if tgt and depth == 1:
             if t == 0x003C and drop: depth -= 1 if t == 0x000A else 0; continue
             drop = t in CELLS or t in FOLLOW or t in (0x00D7, 0x0200, 0x020B)
@@ -315,7 +332,8 @@ struct TSheetRecords {
 };
 
 // A workbook of these sheets (the first one selected) and shared strings.
-QByteArray BuildWorkbook(const std::vector<TSheetRecords> &sheets, const QStringList &strings)
+QByteArray BuildWorkbook(const std::vector<TSheetRecords> &sheets, const QStringList &strings,
+                         const QByteArray &moreGlobals = {})
 {
     QByteArray g;
     Rec(g, 0x0809, Bof(0x0005));
@@ -335,6 +353,7 @@ QByteArray BuildWorkbook(const std::vector<TSheetRecords> &sheets, const QString
         bound.push_back(g.size() + 4);
         Rec(g, 0x0085, TBytes().u32(0).u8(s.State).u8(s.Kind).u8(int(std::strlen(s.Name))).u8(0).narrow(s.Name).B);
     }
+    g += moreGlobals;
     TBytes sst;
     sst.u32(quint32(strings.size())).u32(quint32(strings.size()));
     for (const QString &s : strings)
@@ -613,45 +632,291 @@ while at + 4 <= len(s):
 print(json.dumps(out))
 )";
 
-// A shared formula whose first cell (B2) the target writes: the group's
-// cells outside the target (B4 to B6) keep its formula, each as its own with
-// its references made absolute (=A4*2 and so on), and their values; the
-// cells inside take the saved texts.
-TEST_F(GridXlsRewrite, CellsOfASharedFormulaOutsideTheTargetKeepTheFormula)
+// The formula each cell of the first sheet shows, as a reader resolves it:
+// a cell of a shared formula names the group's first cell, whose FORMULA
+// record the SHRFMLA record follows and whose range starts at that cell and
+// holds the named one; its relative references are taken from the cell
+// (row offsets of 16 bits, column offsets of 8). Prints "row col tokens" per
+// cell, and "shared" lines with each group's range; a group a cell cannot
+// be resolved through is a problem line.
+const char *const kResolvedFormulas = R"(
+import json, os, struct, sys, xlrd.compdoc
+s = xlrd.compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+at, depth, sheet, cells, groups, last = 0, 0, -1, [], {}, None
+while at + 4 <= len(s):
+    t, n = struct.unpack_from('<HH', s, at)
+    d = s[at + 4:at + 4 + n]
+    at += 4 + n
+    if t == 0x0809:
+        depth += 1
+        if depth == 1: sheet += 1
+    if t == 0x000A: depth -= 1
+    if sheet != 1 or depth != 1: continue
+    if t in (0x0006, 0x0406):
+        r, c = struct.unpack_from('<HH', d, 0)
+        cce = struct.unpack_from('<H', d, 20)[0]
+        cells.append((r, c, d[22:22 + cce])); last = (r, c)
+    elif t == 0x04BC:
+        r1, r2, c1, c2 = struct.unpack_from('<HHBB', d, 0)
+        cce = struct.unpack_from('<H', d, 8)[0]
+        groups[last] = ((r1, r2, c1, c2), d[10:10 + cce])
+def own(tok, r, c):
+    out, i = bytearray(), 0
+    while i < len(tok):
+        p = tok[i]; k = 0x20 | (p & 0x1F) if p >= 0x20 else p
+        if k in (0x2C, 0x2D):
+            n = 5 if k == 0x2C else 9
+            f = bytearray(tok[i:i + n]); f[0] = p - 8
+            pairs = [(1, 3)] if k == 0x2C else [(1, 5), (3, 7)]
+            for rw, cl in pairs:
+                row, col = struct.unpack_from('<HH', f, rw)[0], struct.unpack_from('<H', f, cl)[0]
+                if col & 0x8000: struct.pack_into('<H', f, rw, (r + struct.unpack('<h', struct.pack('<H', row))[0]) & 0xFFFF)
+                if col & 0x4000: struct.pack_into('<H', f, cl, (col & 0xFF00) | ((c + struct.unpack('<b', bytes([col & 0xFF]))[0]) & 0xFF))
+            out += f; i += n
+        else:
+            n = {0x1E: 3, 0x24: 5, 0x25: 9}.get(k, 1)
+            out += tok[i:i + n]; i += n
+    return bytes(out)
+out = []
+for r, c, tok in cells:
+    if len(tok) == 5 and tok[0] == 0x01:
+        key = struct.unpack_from('<HH', tok, 1)
+        g = groups.get(key)
+        if not g or (g[0][0], g[0][2]) != key or not (g[0][0] <= r <= g[0][1] and g[0][2] <= c <= g[0][3]):
+            out.append(['problem: %d %d names no group at %s' % (r, c, key)]); continue
+        tok = own(g[1], r, c)
+    out.append(['%d %d %s' % (r, c, tok.hex())])
+for key in sorted(groups): out.append(['shared %d:%d-%d:%d' % groups[key][0]])
+print(json.dumps(out))
+)";
+
+// A sheet whose cells in `members` (row by row) share one formula of the
+// given tokens, the first of them its first cell; the other cells of the
+// group's range hold numbers. Its range is the members' box.
+QByteArray SharedGroupSheet(const std::vector<std::pair<int, int>> &members, const QByteArray &tokens)
 {
-    QByteArray data;
-    Rec(data, 0x0200, Dimension(0, 6, 0, 2));
-    const QByteArray member = TBytes().u16(0x0008).u32(0).u16(5).u8(0x01).u16(1).u16(1).B; // =the group at B2
-    for (int r = 0; r < 6; ++r) {
-        Rec(data, 0x0203, Cell(r, 0, kGeneral) + TBytes().f64(r + 1).B);
-        if (r == 0)
-            continue;
-        Rec(data, 0x0006, Cell(r, 1, kBold) + TBytes().f64(2 * (r + 1)).B + member);
-        // A relative reference one column left of the cell: =A2*2 in B2.
-        if (r == 1)
-            Rec(data, 0x04BC, TBytes().u16(1).u16(5).u8(1).u8(1).u8(0).u8(5).u16(9).u8(0x2C).u16(0).u16(0xC0FF)
-                                  .u8(0x1E).u16(2).u8(0x05).B);
+    int r1 = 0xFFFF, r2 = 0, c1 = 0xFF, c2 = 0;
+    for (const auto &[r, c] : members) {
+        r1 = std::min(r1, r);
+        r2 = std::max(r2, r);
+        c1 = std::min(c1, c);
+        c2 = std::max(c2, c);
     }
-    const QString book = WriteBook("shared.xls", BuildWorkbook({{"Data", 0, 0, data}}, {}));
+    QByteArray data;
+    Rec(data, 0x0200, Dimension(0, r2 + 1, 0, c2 + 1));
+    const auto [fr, fc] = members.front();
+    size_t next = 0;
+    for (int r = 0; r <= r2; ++r)
+        for (int c = 0; c <= c2; ++c) {
+            if (next < members.size() && members[next] == std::pair<int, int>(r, c)) {
+                ++next;
+                Rec(data, 0x0006, Cell(r, c, kGeneral) + TBytes().f64(r * 100 + c).u16(0x0008).u32(0).u16(5).u8(0x01)
+                                      .u16(fr).u16(fc).B);
+                if (r == fr && c == fc)
+                    Rec(data, 0x04BC, TBytes().u16(r1).u16(r2).u8(c1).u8(c2).u8(0).u8(int(members.size()))
+                                          .u16(int(tokens.size())).B + tokens);
+            } else {
+                Rec(data, 0x0203, Cell(r, c, kGeneral) + TBytes().f64(r * 100 + c).B);
+            }
+        }
+    return data;
+}
+
+std::vector<std::pair<int, int>> Box(int r1, int r2, int c1, int c2, std::pair<int, int> hole = {-1, -1})
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            if (std::pair<int, int>(r, c) != hole)
+                cells.emplace_back(r, c);
+    return cells;
+}
+
+// A shared formula whose first cell the target (A1:C3) writes: its cells
+// outside the target stay one group on each side of it (right of it in its
+// rows, below it), from the top left cell there, the formula's tokens as
+// they were; every cell outside shows the formula it showed (each reference
+// taken from the cell, rows and columns), down a column, along a row and in
+// a block. Where a side's top left cell holds no formula the cells there take
+// the formula as their own, with their references made absolute. A group
+// wholly inside goes; one wholly outside stays as it was.
+TEST_F(GridXlsRewrite, ASharedFormulaCutByTheTargetStaysSharedFromANewFirstCell)
+{
+    // =<one row down, one column left>*2
+    const QByteArray tokens = TBytes().u8(0x2C).u16(1).u16(0xC0FF).u8(0x1E).u16(2).u8(0x05).B;
+    const auto ref = [](int r, int c) {
+        return QStringLiteral("%1%2").arg(QString::fromLatin1(TBytes().u16(r).B.toHex()),
+                                          QString::fromLatin1(TBytes().u16(0xC000 | c).B.toHex()));
+    };
+    const auto at = [&](int r, int c) { return QStringLiteral("%1 %2 24").arg(r).arg(c) + ref(r + 1, c - 1) + QStringLiteral("1e020005"); };
+    struct Case {
+        const char *Name;
+        std::vector<std::pair<int, int>> Members;
+        QStringList Groups; // after the save
+    };
+    const Case cases[] = {
+        {"down a column", Box(1, 5, 1, 1), {QStringLiteral("shared 3:5-1:1")}},
+        {"along a row", Box(1, 1, 1, 6), {QStringLiteral("shared 1:1-3:6")}},
+        {"a block", Box(1, 4, 1, 4), {QStringLiteral("shared 1:2-3:4"), QStringLiteral("shared 3:4-1:4")}},
+        {"a block whose side starts with a hole", Box(1, 4, 1, 4, {3, 1}), {QStringLiteral("shared 1:2-3:4")}},
+        {"wholly inside", Box(1, 2, 1, 2), {}},
+        {"wholly outside", Box(3, 5, 3, 4), {QStringLiteral("shared 3:5-3:4")}},
+    };
     const QList<QStringList> rows = {{QStringLiteral("a"), QString(), QString()},
                                      {QString(), QStringLiteral("b"), QString()},
                                      {QString(), QStringLiteral("7"), QString()}};
-    EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), rows), QList<QStringList>{});
-    EXPECT_EQ(PythonRows(QString::fromLatin1(kFormulaRecords), {Path(QStringLiteral("after.xls"))}),
-              (QList<QStringList>{{QStringLiteral("3 1 0 2403000" "0c01e020005")},
-                                  {QStringLiteral("4 1 0 2404000" "0c01e020005")},
-                                  {QStringLiteral("5 1 0 2405000" "0c01e020005")}}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString book = WriteBook("shared.xls", BuildWorkbook({{"Data", 0, 0, SharedGroupSheet(c.Members, tokens)}}, {}));
+        EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), rows), QList<QStringList>{});
+        // Every formula cell outside the target shows what it showed.
+        QStringList want, got;
+        for (const auto &[r, col] : c.Members)
+            if (r >= 3 || col >= 3)
+                want << at(r, col);
+        want += c.Groups;
+        for (const QStringList &line : PythonRows(QString::fromLatin1(kResolvedFormulas), {Path(QStringLiteral("after.xls"))}))
+            got << line.value(0);
+        EXPECT_EQ(got, want);
+    }
+}
 
-    // A group wholly inside the target goes with its cells.
-    QByteArray inside;
-    Rec(inside, 0x0200, Dimension(0, 2, 0, 2));
-    Rec(inside, 0x0203, Cell(0, 0, kGeneral) + TBytes().f64(1).B);
-    Rec(inside, 0x0006, Cell(1, 0, kGeneral) + TBytes().f64(2).B + TBytes().u16(0x0008).u32(0).u16(5).u8(0x01).u16(1).u16(0).B);
-    Rec(inside, 0x04BC, TBytes().u16(1).u16(1).u8(0).u8(1).u8(0).u8(2).u16(5).u8(0x1E).u16(2).u8(0x15).u8(0x15).B);
-    Rec(inside, 0x0006, Cell(1, 1, kGeneral) + TBytes().f64(2).B + TBytes().u16(0x0008).u32(0).u16(5).u8(0x01).u16(1).u16(0).B);
-    const QString small = WriteBook("inside.xls", BuildWorkbook({{"Data", 0, 0, inside}}, {}));
-    EXPECT_EQ(SaveAndCheck(small, QStringLiteral("Data"), rows), QList<QStringList>{});
-    EXPECT_EQ(PythonRows(QString::fromLatin1(kFormulaRecords), {Path(QStringLiteral("after.xls"))}), QList<QStringList>{});
+// The sheet saved into stays the size it was whatever the formula's length
+// and the cells sharing it; cells that cannot stay in a group (their side
+// starts with a cell of no formula) would take a copy of it each: a save
+// that would copy more than the workbook holds is refused, the file as it
+// was.
+TEST_F(GridXlsRewrite, ALongSharedFormulaCutByTheTargetDoesNotGrowTheFile)
+{
+    // =<one row down, one column left> + 1 + 1 + ... in 7,997 bytes
+    TBytes t;
+    t.u8(0x2C).u16(1).u16(0xC0FF);
+    for (int k = 0; k < 1998; ++k)
+        t.u8(0x1E).u16(1).u8(0x03);
+    const QList<QStringList> rows = {{QStringLiteral("new")}};
+    const QString block = WriteBook("block.xls", BuildWorkbook({{"Data", 0, 0, SharedGroupSheet(Box(0, 499, 0, 1), t.B)}}, {}));
+    const QString holed =
+        WriteBook("holed.xls", BuildWorkbook({{"Data", 0, 0, SharedGroupSheet(Box(0, 499, 0, 1, {1, 0}), t.B)}}, {}));
+    {
+        const QString &book = block;
+        const qint64 before = QFileInfo(book).size();
+        Fill(*Grid, rows);
+        Grid->SaveToXLSSheet(book, QStringLiteral("Data"));
+        EXPECT_LT(QFileInfo(book).size(), before + 3 * 8224);
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kResolvedFormulas), {book}).mid(999),
+                  (QList<QStringList>{{QStringLiteral("shared 0:0-1:1")}, {QStringLiteral("shared 1:499-0:1")}}));
+    }
+    const QString message = Refusal(holed, QStringLiteral("Data"), rows);
+    EXPECT_TRUE(message.contains(QLatin1String("shared formula"))) << message.toStdString();
+}
+
+// Per FORMULA record of a sheet (argv[2], by its place in the stream):
+// row, column, its stored result as xlrd reads it and whether it asks to be
+// calculated (always and on load); "string" for a STRING record.
+const char *const kStoredResults = R"(
+import json, os, struct, sys, xlrd.compdoc
+s = xlrd.compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+at, depth, sheet, out = 0, 0, -1, []
+while at + 4 <= len(s):
+    t, n = struct.unpack_from('<HH', s, at)
+    d = s[at + 4:at + 4 + n]
+    at += 4 + n
+    if t == 0x0809:
+        depth += 1
+        if depth == 1: sheet += 1
+    if t == 0x000A: depth -= 1
+    if sheet != int(sys.argv[2]) + 1 or depth != 1: continue
+    if t == 0x0006:
+        r, c, flags = struct.unpack_from('<HH', d, 0) + struct.unpack_from('<H', d, 14)
+        v = 'empty' if d[6] == 3 and d[12:14] == b'\xff\xff' else 'text' if d[6] == 0 and d[12:14] == b'\xff\xff' else \
+            'kept' if d[12:14] != b'\xff\xff' else 'other'
+        out.append(['%d %d %s %d' % (r, c, v, flags & 3)])
+    if t == 0x0207: out.append(['string'])
+print(json.dumps(out))
+)";
+
+// A save that changes cells leaves no stored formula result that may read
+// them: every formula of the sheet written, and each of another sheet that
+// names it (through a reference into it, a shared formula, a defined name
+// or INDIRECT) holds an empty text and asks to be calculated when opened, its
+// STRING record gone, whatever its result was (a number, a text, an error, a
+// boolean). A formula that reads only its own sheet or a third one keeps its
+// result. xlrd and the grid read no old number.
+TEST_F(GridXlsRewrite, FormulasThatMayReadTheCellsWrittenLoseTheirStoredResults)
+{
+    const auto formula = [](int r, int c, const QByteArray &result, const QByteArray &tokens) {
+        return Cell(r, c, kGeneral) + result + TBytes().u16(0).u32(0).u16(int(tokens.size())).B + tokens;
+    };
+    const auto number = [](double v) { return TBytes().f64(v).B; };
+    const QByteArray text = TBytes().u8(0).u8(0).u32(0).u16(0xFFFF).B, error = TBytes().u8(2).u8(0).u8(0x17).u8(0).u16(0).u16(0xFFFF).B,
+                     boolean = TBytes().u8(1).u8(0).u8(1).u8(0).u16(0).u16(0xFFFF).B;
+    const QByteArray old = TBytes().u16(3).u8(0).narrow("old").B;
+    const QByteArray dataB2 = TBytes().u8(0x3A).u16(0).u16(1).u16(0xC001).B; // Data!B2 (EXTERNSHEET entry 0)
+    const QByteArray farA1 = TBytes().u8(0x3A).u16(1).u16(0).u16(0xC000).B;  // Far!A1 (entry 1)
+    QByteArray data;
+    Rec(data, 0x0200, Dimension(0, 3, 0, 3));
+    for (int r = 0; r < 3; ++r)
+        Rec(data, 0x0203, Cell(r, 1, kGeneral) + number(10 * (r + 1)));
+    // C1 =SUM(B1:B3), C2 a text
+    Rec(data, 0x0006, formula(0, 2, number(60), TBytes().u8(0x25).u16(0).u16(2).u16(0xC001).u16(0xC001).u8(0x22).u8(1).u16(4).B));
+    Rec(data, 0x0006, formula(1, 2, text, TBytes().u8(0x24).u16(0).u16(0xC001).B));
+    Rec(data, 0x0207, old);
+    QByteArray other;
+    Rec(other, 0x0200, Dimension(0, 11, 0, 2));
+    const QByteArray times2 = TBytes().u8(0x1E).u16(2).u8(0x05).B;
+    Rec(other, 0x0006, formula(0, 0, number(40), dataB2 + times2));                                        // =Data!B2*2
+    Rec(other, 0x0006, formula(1, 0, number(3), TBytes().u8(0x1E).u16(1).u8(0x1E).u16(2).u8(0x03).B));       // =1+2
+    Rec(other, 0x0006, formula(2, 0, number(5), TBytes().u8(0x24).u16(0).u16(0xC001).B));                    // =B1
+    Rec(other, 0x0006, formula(3, 0, number(7), TBytes().u8(0x23).u32(1).B));                                // =a name
+    Rec(other, 0x0006, formula(4, 0, number(9), TBytes().u8(0x17).u8(1).u8(0).narrow("x").u8(0x22).u8(1).u16(148).B)); // =INDIRECT("x")
+    Rec(other, 0x0006, formula(5, 0, number(11), farA1));                                                      // =Far!A1
+    Rec(other, 0x0006, formula(6, 0, error, dataB2));
+    Rec(other, 0x0006, formula(7, 0, boolean, dataB2));
+    Rec(other, 0x0006, formula(8, 0, text, dataB2));
+    Rec(other, 0x0207, old);
+    // A10:A11 share =Data!B2*2
+    const QByteArray member = TBytes().u16(5).u8(0x01).u16(9).u16(0).B;
+    Rec(other, 0x0006, Cell(9, 0, kGeneral) + number(40) + TBytes().u16(0x0008).u32(0).B + member);
+    Rec(other, 0x04BC, TBytes().u16(9).u16(10).u8(0).u8(0).u8(0).u8(2).u16(int(dataB2.size() + times2.size())).B + dataB2 + times2);
+    Rec(other, 0x0006, Cell(10, 0, kGeneral) + number(40) + TBytes().u16(0x0008).u32(0).B + member);
+    Rec(other, 0x0203, Cell(0, 1, kGeneral) + number(5));
+    QByteArray far;
+    Rec(far, 0x0200, Dimension(0, 1, 0, 1));
+    Rec(far, 0x0006, formula(0, 0, number(11), TBytes().u8(0x1E).u16(11).B));
+    QByteArray links;
+    Rec(links, 0x01AE, TBytes().u16(3).u16(0x0401).B);
+    Rec(links, 0x0017, TBytes().u16(2).u16(0).u16(0).u16(0).u16(0).u16(2).u16(2).B);
+    const QString book = WriteBook("results.xls", BuildWorkbook({{"Data", 0, 0, data}, {"Other", 0, 0, other}, {"Far", 0, 0, far}},
+                                                                {}, links));
+    const QList<QStringList> rows = {{QStringLiteral("x"), QStringLiteral("1")},
+                                     {QStringLiteral("y"), QStringLiteral("2")},
+                                     {QStringLiteral("z"), QStringLiteral("3")}};
+    EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), rows), QList<QStringList>{});
+    const QString after = Path(QStringLiteral("after.xls"));
+    const auto lines = [](std::initializer_list<const char *> l) {
+        QList<QStringList> out;
+        for (const char *s : l)
+            out << QStringList{QLatin1String(s)};
+        return out;
+    };
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("0")}),
+              lines({"0 2 empty 3", "1 2 empty 3"}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("1")}),
+              lines({"0 0 empty 3", "1 0 kept 0", "2 0 kept 0", "3 0 empty 3", "4 0 empty 3", "5 0 kept 0", "6 0 empty 3",
+                     "7 0 empty 3", "8 0 empty 3", "9 0 empty 3", "10 0 empty 3"}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("2")}), lines({"0 0 kept 0"}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kCellRead), {after, QStringLiteral("1"), QStringLiteral("0,0"),
+                                                          QStringLiteral("1,0"), QStringLiteral("6,0")}),
+              lines({"1 ''", "2 3.0", "1 ''"}));
+    // The grid shows no old number either.
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(after, QStringLiteral("Data"));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("x"), QStringLiteral("1"), QString()},
+                                               {QStringLiteral("y"), QStringLiteral("2"), QString()},
+                                               {QStringLiteral("z"), QStringLiteral("3"), QString()}}));
+    g->LoadFromXLSSheet(after, QStringLiteral("Other"));
+    EXPECT_EQ(g->Cells(0, 0), QString());
+    EXPECT_EQ(g->Cells(0, 1), QStringLiteral("3"));
 }
 
 // An array formula (or a data table) the target cuts in part refuses the

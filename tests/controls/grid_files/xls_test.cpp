@@ -14,6 +14,8 @@
 #include "platform/ui/application.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtEndian>
 #include <cstring>
 #include <functional>
@@ -301,6 +303,127 @@ TEST_F(GridXls, LongTextsSpanSeveralRecords)
     Grid->SetCells(0, 0, QString(gridxls::MaxCellText + 1, QChar(u'x')));
     EXPECT_THROW(Grid->SaveToXLS(path), gridxls::EXlsError);
     EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want);
+}
+
+// xlrd reading column argv[2] of the first sheet of each workbook a JSON
+// file lists (argv[1]: [[path, [text, ...]], ...]) against the texts it
+// lists; prints what differs (an unreadable file too), nothing when all holds.
+const char *const kColumnCheck = R"(
+import json, sys, xlrd
+out = []
+for path, want in json.load(open(sys.argv[1], encoding='utf-8')):
+    try:
+        s = xlrd.open_workbook(path).sheet_by_index(0)
+        got = [s.cell_value(r, int(sys.argv[2])) if r < s.nrows else None for r in range(len(want))]
+        bad = [r for r in range(len(want)) if got[r] != want[r]]
+        if bad: out.append([path, 'row %d' % bad[0], '%d rows differ' % len(bad)])
+    except Exception as e:
+        out.append([path, str(e)[:200]])
+print(json.dumps(out))
+)";
+
+// The SST record and its CONTINUE records of a workbook: each piece's size.
+const char *const kSstPieces = R"(
+import json, os, struct, sys, xlrd.compdoc
+s = xlrd.compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+at, out, inside = 0, [], False
+while at + 4 <= len(s):
+    t, n = struct.unpack_from('<HH', s, at)
+    if t == 0x00FC or (t == 0x003C and inside): out.append(str(n)); inside = True
+    elif inside: break
+    at += 4 + n
+print(json.dumps([out]))
+)";
+
+// A character of two UTF-16 units (an emoji) never ends one piece of the
+// shared string table and starts the next: each reader decodes a piece
+// alone. The first text's length shifts where the pieces end through every
+// unit; saved as a new workbook and written into a workbook's sheet (whose
+// kept strings come first), every text reads whole in xlrd and in the grid.
+TEST_F(GridXls, CharactersOfTwoUnitsAreNeverCutBetweenRecords)
+{
+    QJsonArray expected;
+    QList<QStringList> lastRows;
+    const auto expect = [&](const QString &path, const QList<QStringList> &rows) {
+        QJsonArray texts;
+        for (const QStringList &r : rows)
+            texts.append(r.value(0));
+        expected.append(QJsonArray{path, texts});
+    };
+    const QString base = Path(QStringLiteral("base.xls"));
+    Fill(*Grid, {{QStringLiteral("old"), QStringLiteral("kept ∑")}, {QStringLiteral("older"), QStringLiteral("kept 😀 too")}});
+    Grid->SaveToXLS(base);
+    for (int m = 1; m <= 30; ++m) {
+        QList<QStringList> rows{{QString(m, QLatin1Char('x'))}};
+        for (int n = 1; n < 600; ++n)
+            rows << QStringList{QStringLiteral("Sensor %1 😀").arg(n)};
+        Fill(*Grid, rows);
+        const QString fresh = Path(QStringLiteral("new%1.xls").arg(m)), into = Path(QStringLiteral("into%1.xls").arg(m));
+        Grid->SaveToXLS(fresh);
+        ASSERT_TRUE(QFile::copy(base, into));
+        Grid->SaveToXLSSheet(into, QStringLiteral("Sheet1"));
+        expect(fresh, rows);
+        expect(into, rows);
+        lastRows = rows;
+    }
+    // One cell of as many emoji as a cell holds, and a last letter.
+    const QList<QStringList> longest{{QString(QStringLiteral("😀")).repeated(gridxls::MaxCellText / 2) + u'a'}};
+    Fill(*Grid, longest);
+    const QString fresh = Path(QStringLiteral("longest.xls")), into = Path(QStringLiteral("longest_into.xls"));
+    Grid->SaveToXLS(fresh);
+    ASSERT_TRUE(QFile::copy(base, into));
+    Grid->SaveToXLSSheet(into, QStringLiteral("Sheet1"));
+    expect(fresh, longest);
+    expect(into, longest);
+
+    const QString list = Path(QStringLiteral("expected.json"));
+    WriteBytes(list, QJsonDocument(expected).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kColumnCheck), {list, QStringLiteral("0")}), QList<QStringList>{});
+
+    // The grid reads them back whole too, and the kept column stays.
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(into);
+    EXPECT_EQ(g->Cells(0, 0), longest[0][0]);
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("kept 😀 too"));
+    g->LoadFromXLS(Path(QStringLiteral("into30.xls")));
+    EXPECT_EQ(CellsOf(*g).size(), 600);
+    EXPECT_EQ(g->Cells(0, 599), lastRows[599][0]);
+}
+
+// Where a piece of the table ends at a pair: a pair that ends exactly at a
+// record's end stays in it (the record is full), a pair that would be cut
+// goes whole into the next one, and a text of exactly the room left ends
+// the record. The first record holds 8 bytes of counts, the ten-letter
+// text's 13 bytes, and the wide text's head (3 bytes): 4,100 units left.
+TEST_F(GridXls, APieceOfTheStringTableEndsBeforeAPairItWouldCut)
+{
+    const QString pair = QStringLiteral("😀");
+    struct Case {
+        const char *Name;
+        QString Text;
+        QStringList Pieces; // the SST record's size, then each CONTINUE's
+    };
+    const Case cases[] = {
+        {"the pair ends the record", QString(4098, u'z') + pair + QStringLiteral("tail"),
+         {QStringLiteral("8224"), QStringLiteral("16")}},
+        {"the pair would be cut", QString(4099, u'z') + pair + QStringLiteral("tail"),
+         {QStringLiteral("8222"), QStringLiteral("20")}},
+        {"exactly the room left", QString(4098, u'z') + pair, {QStringLiteral("8224"), QStringLiteral("7")}},
+        {"a pair after the room", QString(4100, u'z') + pair, {QStringLiteral("8224"), QStringLiteral("12")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QList<QStringList> rows{{QString(10, u'a')}, {c.Text}, {QStringLiteral("next")}};
+        Fill(*Grid, rows);
+        const QString path = Path(QStringLiteral("pieces.xls"));
+        Grid->SaveToXLS(path);
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kSstPieces), {path}), QList<QStringList>{c.Pieces});
+        QList<QStringList> want = {{QStringLiteral("Sheet1")}, {QStringLiteral("datemode 0")}, {QStringLiteral("#Sheet1")}};
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want + rows);
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->LoadFromXLS(path);
+        EXPECT_EQ(CellsOf(*g), rows);
+    }
 }
 
 TEST_F(GridXls, GridTooLargeForTheFormatIsRefused)

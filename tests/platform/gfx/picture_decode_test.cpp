@@ -298,56 +298,78 @@ TEST(PictureDecode, TheMemoryCountedIsWhatLibjpegHolds)
 // past 500 scans (what libjpeg-turbo allows; an encoder writes about ten) or
 // past the blocks the scans may walk together, the picture is refused before
 // anything is decoded, and the count stops one scan past the bound however
-// many the file holds.
+// many the file holds. Each scan is weighed by the coefficient positions it
+// walks as well (its blocks times its band Ss to Se): an empty scan of a
+// whole AC band walks 63 in every block, an encoder's DC and AC scans of
+// successive approximation, band after band, about three bands a block.
 TEST(PictureDecode, AJpegOfTooManyScansIsRefusedBeforeAnyIsDecoded)
 {
     const qint64 largest = 8192LL * 8192 / 64; // the blocks of the largest grey picture held whole
+    // libjpeg's progressive script: in colour, the DC of all three twice
+    // (first and refined, by MCUs), in Y the bands 1-5, 6-63 and twice 1-63,
+    // in each chroma 1-63 twice; in grey, DC twice and the same AC bands.
+    const qint64 y = 38LL * 25, chroma = 19LL * 13, mcus = 19LL * 13 * 6;
     struct Case
     {
         const char *what;
         QByteArray bytes;
         int scans;          // counted (one past the bound where the count stops)
         qint64 blocks;      // walked by those scans
+        qint64 positions;   // and the coefficient positions they walk
         bool taken;
     };
     const Case cases[] = {
         {"progressive colour", Libjpeg_Write({QSize(300, 200), {0x22, 0x11, 0x11}, true, false}), 10,
-         2 * 19LL * 13 * 6 + 4 * 38LL * 25 + 4 * 19LL * 13, true},
-        {"progressive grey", Libjpeg_Write({QSize(300, 200), {0x11}, true, false}), 6, 6 * 38LL * 25, true},
-        {"a scan per colour", Libjpeg_Write({QSize(300, 200), {0x11, 0x11, 0x11}, false, true}), 3, 3 * 38LL * 25,
-         true},
-        {"one scan", Libjpeg_Write({QSize(300, 200), {0x22, 0x11, 0x11}, false, false}), 1, 19LL * 13 * 6, true},
+         2 * mcus + 4 * y + 4 * chroma, 2 * mcus + (5 + 58 + 63 + 63) * y + 2 * 2 * 63 * chroma, true},
+        {"progressive grey", Libjpeg_Write({QSize(300, 200), {0x11}, true, false}), 6, 6 * y,
+         (1 + 5 + 58 + 63 + 1 + 63) * y, true},
+        {"progressive grey, a restart every MCU",
+         Jpeg_With_Restarts(Libjpeg_Write({QSize(300, 200), {0x11}, true, false})), 6, 6 * y,
+         (1 + 5 + 58 + 63 + 1 + 63) * y, true},
+        {"a scan per colour", Libjpeg_Write({QSize(300, 200), {0x11, 0x11, 0x11}, false, true}), 3, 3 * y,
+         3 * 64 * y, true},
+        {"one scan", Libjpeg_Write({QSize(300, 200), {0x22, 0x11, 0x11}, false, false}), 1, mcus, 64 * mcus, true},
         // Sampled twice as wide as tall: MCUs of 16 x 8 pixels, 19 x 25 of them.
         {"one scan of wide MCUs", Libjpeg_Write({QSize(300, 200), {0x21, 0x11, 0x11}, false, false}), 1,
-         19LL * 25 * 4, true},
-        {"500 empty scans", Jpeg_Empty_Scans(64, 64, 500), 500, 500 * 64, true},
-        {"501 empty scans", Jpeg_Empty_Scans(64, 64, 501), 501, 501 * 64, false},
+         19LL * 25 * 4, 64 * 19LL * 25 * 4, true},
+        {"500 empty scans", Jpeg_Empty_Scans(64, 64, 500), 500, 500 * 64, (1 + 499 * 63) * 64, true},
+        {"501 empty scans", Jpeg_Empty_Scans(64, 64, 501), 501, 501 * 64, (1 + 500 * 63) * 64, false},
         {"100 KB of empty scans over the largest picture", Jpeg_Empty_Scans(8192, 8192, 9300), 501,
-         501 * largest, false},
-        {"1 MB of them", Jpeg_Empty_Scans(8192, 8192, 93000), 501, 501 * largest, false},
-        {"100 scans over the largest picture", Jpeg_Empty_Scans(8192, 8192, 100), 100, 100 * largest, true},
-        {"101 scans over it", Jpeg_Empty_Scans(8192, 8192, 101), 101, 101 * largest, false},
+         501 * largest, (1 + 500 * 63) * largest, false},
+        {"1 MB of them", Jpeg_Empty_Scans(8192, 8192, 93000), 501, 501 * largest, (1 + 500 * 63) * largest, false},
+        // Empty whole AC bands over the largest picture: 17 walk 1,009
+        // positions a block, within 16 x 64; 18 walk 1,072.
+        {"17 AC scans over the largest picture", Jpeg_Empty_Scans(8192, 8192, 17), 17, 17 * largest,
+         (1 + 16 * 63) * largest, true},
+        {"18 over it", Jpeg_Empty_Scans(8192, 8192, 18), 18, 18 * largest, (1 + 17 * 63) * largest, false},
+        {"399 over a screen's picture", Jpeg_Empty_Scans(4096, 4096, 400), 400, 400 * 512LL * 512,
+         (1 + 399 * 63) * 512LL * 512, false},
+        // DC refinements walk one position a block: the blocks bound them.
+        {"100 DC scans over the largest picture", Jpeg_Empty_Scans(8192, 8192, 100, true), 100, 100 * largest,
+         100 * largest, true},
+        {"101 over it", Jpeg_Empty_Scans(8192, 8192, 101, true), 101, 101 * largest, 101 * largest, false},
         // A segment the decoder passes by its length word, whatever the word
         // says: of 0 or 1 it passes the word alone and reads on, every scan
         // after it too (2,000 of them over a screen's picture took 15 s).
         {"behind an APP1 of length 0", Jpeg_After_First_Scan(Jpeg_Empty_Scans(64, 64, 501), {"\xFF\xE1\x00\x00", 4}),
-         501, 501 * 64, false},
+         501, 501 * 64, (1 + 500 * 63) * 64, false},
         {"behind a comment of length 1", Jpeg_After_First_Scan(Jpeg_Empty_Scans(64, 64, 501), {"\xFF\xFE\x00\x01", 4}),
-         501, 501 * 64, false},
+         501, 501 * 64, (1 + 500 * 63) * 64, false},
         {"behind a line count of length 0",
-         Jpeg_After_First_Scan(Jpeg_Empty_Scans(64, 64, 501), {"\xFF\xDC\x00\x00", 4}), 501, 501 * 64, false},
+         Jpeg_After_First_Scan(Jpeg_Empty_Scans(64, 64, 501), {"\xFF\xDC\x00\x00", 4}), 501, 501 * 64,
+         (1 + 500 * 63) * 64, false},
         {"behind empty segments, 500 taken",
          Jpeg_After_First_Scan(Jpeg_Empty_Scans(64, 64, 500), {"\xFF\xE1\x00\x00\xFF\xFE\x00\x01\xFF\xEF\x00\x02", 12}),
-         500, 500 * 64, true},
+         500, 500 * 64, (1 + 499 * 63) * 64, true},
         {"2,000 behind an APP1 of length 0 over a screen's picture",
          Jpeg_After_First_Scan(Jpeg_Empty_Scans(4096, 4096, 2001), {"\xFF\xE1\x00\x00", 4}), 501,
-         501 * (512LL * 512), false},
+         501 * (512LL * 512), (1 + 500 * 63) * 512LL * 512, false},
         // A marker of no segment the decoder knows, met where it expects a
         // restart: it passes the two bytes and looks for the next marker, so
         // what would read as its length hides nothing.
         {"behind a bare marker at a restart",
          Jpeg_After_First_Scan(Jpeg_With_Restarts(Jpeg_Empty_Scans(64, 64, 501)), {"\xFF\x05\x7F\xFF", 4}), 501,
-         501 * 64, false},
+         501 * 64, (1 + 500 * 63) * 64, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,6 +377,7 @@ TEST(PictureDecode, AJpegOfTooManyScansIsRefusedBeforeAnyIsDecoded)
         ASSERT_TRUE(frame.Valid());
         EXPECT_EQ(frame.Scans, c.scans);
         EXPECT_EQ(frame.ScanBlocks, c.blocks);
+        EXPECT_EQ(frame.ScanPositions, c.positions);
         EXPECT_EQ(Jpeg_Decoding_Bounded(frame), c.taken);
         if (frame.Size.width() < 1000) {
             EXPECT_EQ(Libjpeg_Scans(c.bytes), c.scans) << "libjpeg's own count";
@@ -394,6 +417,56 @@ TEST(PictureDecode, AJpegOfTooManyScansIsRefusedBeforeAnyIsDecoded)
     }
     // The hostile shape is small: the 100 KB case is the size met.
     EXPECT_LT(Jpeg_Empty_Scans(8192, 8192, 600).size(), 7000);
+}
+
+// Honest photos of a screen's size and larger read as before: libjpeg's
+// own progressive script (and a baseline scan) over pictures of 4,096 x
+// 4,096 and 8,192 x 4,096 walk a few bands a block, far within the bound.
+// The scans are the encoder's own, written over a small picture; only the
+// frame's size is set to the large one (the count reads the headers alone).
+TEST(PictureDecode, HonestLargePhotosStayWithinTheScanBound)
+{
+    const auto sized = [](QByteArray jpeg, int width, int height) {
+        for (qsizetype at = 2; at + 9 < jpeg.size(); ++at)
+            if (uchar(jpeg[at]) == 0xFF && (uchar(jpeg[at + 1]) == 0xC0 || uchar(jpeg[at + 1]) == 0xC2)) {
+                jpeg[at + 5] = char(height >> 8);
+                jpeg[at + 6] = char(height & 0xFF);
+                jpeg[at + 7] = char(width >> 8);
+                jpeg[at + 8] = char(width & 0xFF);
+                break;
+            }
+        return jpeg;
+    };
+    const QByteArray progressive = Libjpeg_Write({QSize(64, 64), {0x22, 0x11, 0x11}, true, false});
+    const QByteArray grey = Libjpeg_Write({QSize(64, 64), {0x11}, true, false});
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        qint64 positions;
+    };
+    const auto colour = [](qint64 w, qint64 h) {
+        const qint64 y = w / 8 * (h / 8), chroma = y / 4;
+        return 2 * 6 * chroma + (5 + 58 + 63 + 63) * y + 2 * 2 * 63 * chroma;
+    };
+    const Case cases[] = {
+        {"progressive colour, 4,096 square", sized(progressive, 4096, 4096), colour(4096, 4096)},
+        {"progressive colour, 8,192 x 4,096", sized(progressive, 8192, 4096), colour(8192, 4096)},
+        {"progressive grey, 8,192 square", sized(grey, 8192, 8192), 191 * 1024LL * 1024},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TJpegFrame frame = Read_Jpeg_Frame(c.bytes);
+        ASSERT_TRUE(frame.Valid());
+        EXPECT_EQ(frame.ScanPositions, c.positions);
+        EXPECT_TRUE(Jpeg_Decoding_Bounded(frame));
+        EXPECT_LT(frame.ScanPositions * 4, MaxJpegScanPositions);
+    }
+    // A baseline photo is decoded row by row, whatever its scan walks.
+    const TJpegFrame baseline =
+        Read_Jpeg_Frame(sized(Libjpeg_Write({QSize(64, 64), {0x22, 0x11, 0x11}, false, false}), 8192, 4096));
+    EXPECT_FALSE(baseline.WholeImageHeld);
+    EXPECT_TRUE(Jpeg_Decoding_Bounded(baseline));
 }
 
 // The floor under every JPEG reader of the process, Qt's own included (rich

@@ -19,6 +19,7 @@ namespace gridxls::records {
 enum : quint16 {
     rtFormula = 0x0006,
     rtEof = 0x000A,
+    rtExternSheet = 0x0017,
     rtNote = 0x001C,
     rtDateMode = 0x0022,
     rtFilePass = 0x002F,

@@ -10,6 +10,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace gridxls {
@@ -83,6 +84,68 @@ void OwnReference(uchar *rowField, uchar *colField, int row, int col)
     }
 }
 
+// The size of the formula token at `at` of n bytes, 0 for a token this
+// writer does not know the size of or one cut short.
+qsizetype TokenSize(const uchar *d, qsizetype at, qsizetype n)
+{
+    const uchar ptg = d[at];
+    const uchar kind = ptg >= 0x20 ? uchar(0x20 | (ptg & 0x1F)) : ptg;
+    qsizetype size = 0;
+    switch (kind) {
+    case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
+    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
+    case 0x15: case 0x16:
+        size = 1;
+        break;
+    case 0x17: // a string: its length, its width, its characters
+        if (at + 3 > n)
+            return 0;
+        size = 3 + qsizetype(d[at + 1]) * ((d[at + 2] & 1) ? 2 : 1);
+        break;
+    case 0x19: // an attribute; a choice lists its jumps
+        if (at + 4 > n)
+            return 0;
+        size = (d[at + 1] & 0x04) ? 4 + 2 * (qsizetype(U16(d + at + 2)) + 1) : 4;
+        break;
+    case 0x1C: case 0x1D:
+        size = 2;
+        break;
+    case 0x1E:
+        size = 3;
+        break;
+    case 0x1F:
+        size = 9;
+        break;
+    case 0x20:
+        size = 8;
+        break;
+    case 0x21: case 0x29: case 0x2E: case 0x2F:
+        size = 3;
+        break;
+    case 0x22:
+        size = 4;
+        break;
+    case 0x23: case 0x24: case 0x2A: case 0x2C:
+        size = 5;
+        break;
+    case 0x25: case 0x2B: case 0x2D:
+        size = 9;
+        break;
+    case 0x26: case 0x27: case 0x28:
+        size = 7;
+        break;
+    case 0x39: case 0x3A: case 0x3C:
+        size = 7;
+        break;
+    case 0x3B: case 0x3D:
+        size = 11;
+        break;
+    default:
+        return 0;
+    }
+    return at + size > n ? 0 : size;
+}
+
 // The tokens of a shared formula as one cell holds them as its own: its
 // relative references made absolute. False for a token this writer does not
 // know the size of (the cell's formula could not be kept).
@@ -93,95 +156,78 @@ bool OwnTokens(const QByteArray &shared, int row, int col, QByteArray &out)
     const qsizetype n = out.size();
     qsizetype at = 0;
     while (at < n) {
+        const qsizetype size = TokenSize(d, at, n);
+        if (size == 0)
+            return false;
         const uchar ptg = d[at];
-        const uchar kind = ptg >= 0x20 ? uchar(0x20 | (ptg & 0x1F)) : ptg;
-        qsizetype size = 0;
-        switch (kind) {
-        case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
-        case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
-        case 0x15: case 0x16:
-            size = 1;
-            break;
-        case 0x17: // a string: its length, its width, its characters
-            if (at + 3 > n)
-                return false;
-            size = 3 + qsizetype(d[at + 1]) * ((d[at + 2] & 1) ? 2 : 1);
-            break;
-        case 0x19: // an attribute; a choice lists its jumps
-            if (at + 4 > n)
-                return false;
-            size = (d[at + 1] & 0x04) ? 4 + 2 * (qsizetype(U16(d + at + 2)) + 1) : 4;
-            break;
-        case 0x1C: case 0x1D:
-            size = 2;
-            break;
-        case 0x1E:
-            size = 3;
-            break;
-        case 0x1F:
-            size = 9;
-            break;
-        case 0x20:
-            size = 8;
-            break;
-        case 0x21: case 0x29: case 0x2E: case 0x2F:
-            size = 3;
-            break;
-        case 0x22:
-            size = 4;
-            break;
-        case 0x23: case 0x24: case 0x2A:
-            size = 5;
-            break;
-        case 0x25: case 0x2B:
-            size = 9;
-            break;
-        case 0x26: case 0x27: case 0x28:
-            size = 7;
-            break;
+        switch (ptg >= 0x20 ? uchar(0x20 | (ptg & 0x1F)) : ptg) {
         case 0x2C: // a relative reference: a reference of the cell's own
-            if (at + 5 > n)
-                return false;
             d[at] = uchar(ptg - 8);
             OwnReference(d + at + 1, d + at + 3, row, col);
-            size = 5;
             break;
         case 0x2D: // a relative area
-            if (at + 9 > n)
-                return false;
             d[at] = uchar(ptg - 8);
             OwnReference(d + at + 1, d + at + 5, row, col);
             OwnReference(d + at + 3, d + at + 7, row, col);
-            size = 9;
-            break;
-        case 0x39: case 0x3C:
-            size = 7;
             break;
         case 0x3A: // a reference into another sheet, relative as in a shared formula
-            if (at + 7 > n)
-                return false;
             OwnReference(d + at + 3, d + at + 5, row, col);
-            size = 7;
             break;
         case 0x3B:
-            if (at + 11 > n)
-                return false;
             OwnReference(d + at + 3, d + at + 7, row, col);
             OwnReference(d + at + 5, d + at + 9, row, col);
-            size = 11;
-            break;
-        case 0x3D:
-            size = 11;
             break;
         default:
-            return false;
+            break;
         }
-        if (at + size > n)
-            return false;
         at += size;
     }
     return true;
 }
+
+} // namespace
+
+bool TokensMayRead(const uchar *Tokens, int Size, const std::function<bool(quint16)> &SheetsRead)
+{
+    for (qsizetype at = 0; at < Size;) {
+        const qsizetype size = TokenSize(Tokens, at, Size);
+        if (size == 0)
+            return true; // what it reads is not known
+        const uchar ptg = Tokens[at];
+        switch (ptg >= 0x20 ? uchar(0x20 | (ptg & 0x1F)) : ptg) {
+        case 0x23: // a defined name, or another workbook's
+        case 0x39:
+            return true;
+        case 0x21: // a function whose references it computes itself (INDIRECT), or an add-in's
+        case 0x22: {
+            const quint16 function = U16(Tokens + at + size - 2) & 0x7FFF;
+            if (function == 148 || function == 255)
+                return true;
+            break;
+        }
+        case 0x3A: case 0x3B: case 0x3C: case 0x3D:
+            if (SheetsRead(U16(Tokens + at + 1)))
+                return true;
+            break;
+        default:
+            break;
+        }
+        at += size;
+    }
+    return false;
+}
+
+void DropStoredResult(QByteArray &Formula)
+{
+    // An empty text as its result (the record has no "none"), and the flags
+    // that ask for it to be calculated always and when the file is opened.
+    static const char empty[8] = {0x03, 0, 0, 0, 0, 0, char(0xFF), char(0xFF)};
+    std::memcpy(Formula.data() + 6, empty, 8);
+    qToLittleEndian<quint16>(quint16(U16(reinterpret_cast<const uchar *>(Formula.constData()) + 14) | 0x0003),
+                             Formula.data() + 14);
+}
+
+namespace {
 
 // Counts, and writes nothing.
 class TNullSink : public gridcfb::TSink
@@ -315,7 +361,7 @@ void TSheetRewrite::Read()
         }
         switch (type) {
         case rtWsBool:
-            if (r.Size >= 2 && (U16(d) & 0x0010))
+            if (FRows > 0 && r.Size >= 2 && (U16(d) & 0x0010))
                 throw EXlsError(QStringLiteral("The sheet \"%1\" is a dialog sheet; the grid writes into worksheets "
                                                "only")
                                     .arg(FName));
@@ -338,8 +384,8 @@ void TSheetRewrite::Read()
             const int firstRow = U16(d), lastRow = U16(d + 2), firstCol = d[4], lastCol = d[5];
             if (!InTarget(firstRow, firstCol) || (lastRow < FRows && lastCol < FCols))
                 break;
-            // The first cell goes and the others stay: each keeps the formula
-            // as its own.
+            // The first cell goes and the others stay, as one group with a
+            // new first cell, or each with the formula as its own.
             const int count = U16(d + 8);
             if (10 + count > r.Size)
                 Damaged(QStringLiteral("a SHRFMLA record of \"%1\" is cut short").arg(FName));
@@ -373,6 +419,12 @@ void TSheetRewrite::Read()
         default:
             break;
         }
+        if ((type == rtFormula || type == rtFormulaOld) && r.Size >= 27 && U16(d + 20) == 5 && d[22] == 0x01) {
+            // A cell of a shared formula whose first cell the target writes.
+            const int row = U16(d), col = U16(d + 2);
+            if (!InTarget(row, col) && InTarget(U16(d + 23), U16(d + 25)))
+                FGroupParts[{U16(d + 23), U16(d + 25)}][row < FRows ? 0 : 1].Add(row, col);
+        }
         if (type == rtFormula || type == rtFormulaOld) {
             afterFormula = r.Size >= 6;
             if (afterFormula)
@@ -396,6 +448,18 @@ void TSheetRewrite::Read()
     FOld.shrink_to_fit();
 }
 
+void TSheetRewrite::TGroupPart::Add(int Row, int Col)
+{
+    if (Count++ == 0) {
+        FirstRow = Row;
+        FirstCol = Col;
+    }
+    MinRow = std::min(MinRow, Row);
+    MaxRow = std::max(MaxRow, Row);
+    MinCol = std::min(MinCol, Col);
+    MaxCol = std::max(MaxCol, Col);
+}
+
 void TSheetRewrite::Number(std::vector<quint32> StringNumber, quint16 DefaultXf)
 {
     FStringNumber = std::move(StringNumber);
@@ -406,6 +470,7 @@ quint64 TSheetRewrite::Size()
 {
     if (!FMeasured) {
         TNullSink none;
+        FCopiedTokens = 0;
         Pass(none, 0, [](quint32 i) { return i; }, true);
         FMeasured = true;
     }
@@ -475,6 +540,7 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
     int depth = 0;
     bool cellsBegun = false, cellsEnded = false;
     bool dropFollowers = false; // the records after a formula that went
+    bool staleText = false;     // the text result of a formula whose result went
     bool dropContinues = false;
     bool afterCell = false; // the last record of the sheet's own was a cell's
     QByteArray b;
@@ -504,13 +570,14 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
             continue;
         }
         if (IsFormulaFollower(type)) {
-            if (dropFollowers)
+            if (dropFollowers || (type == rtString && staleText))
                 dropContinues = true;
             else
                 PutRecord(out, type, d, r.Size);
             continue;
         }
         dropFollowers = false;
+        staleText = false;
         const bool cell = IsCellRecord(type) && r.Size >= 6;
         const bool rowAfterCells = type == rtRow && afterCell;
         afterCell = cell;
@@ -566,7 +633,34 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
             if ((type == rtFormula || type == rtFormulaOld) && r.Size >= 27 && U16(d + 20) == 5 && d[22] == 0x01) {
                 // A cell of a shared formula whose first cell the target
                 // wrote: the formula becomes the cell's own.
-                const auto group = FShared.find({U16(d + 23), U16(d + 25)});
+                const std::pair<quint16, quint16> first{U16(d + 23), U16(d + 25)};
+                const auto group = FShared.find(first);
+                const auto parts = FGroupParts.find(first);
+                const TGroupPart *part = parts != FGroupParts.end() ? &parts->second[row < FRows ? 0 : 1] : nullptr;
+                if (group != FShared.end() && part && part->Shared() && part->Holds(row, col)) {
+                    // The group goes on from its part's top left cell: each
+                    // cell names that one, which the formula follows.
+                    b = QByteArray(reinterpret_cast<const char *>(d), r.Size);
+                    qToLittleEndian<quint16>(quint16(part->MinRow), b.data() + 23);
+                    qToLittleEndian<quint16>(quint16(part->MinCol), b.data() + 25);
+                    DropStoredResult(b);
+                    staleText = true;
+                    PutRecord(out, type, b);
+                    if (row == part->MinRow && col == part->MinCol) {
+                        b.clear();
+                        AddU16(b, quint16(part->MinRow));
+                        AddU16(b, quint16(part->MaxRow));
+                        b += char(part->MinCol);
+                        b += char(part->MaxCol);
+                        b += char(0);
+                        b += char(std::min<quint32>(part->Count, 0xFF));
+                        AddU16(b, quint16(group->second.Tokens.size()));
+                        b += group->second.Tokens;
+                        b += group->second.Extra;
+                        PutRecord(out, rtShrFmla, b);
+                    }
+                    continue;
+                }
                 if (group != FShared.end()) {
                     QByteArray own;
                     OwnTokens(group->second.Tokens, row, col, own);
@@ -575,9 +669,29 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
                     qToLittleEndian<quint16>(quint16(own.size()), b.data() + 20);
                     b += own;
                     b += group->second.Extra;
+                    // Cells that cannot stay in a group take its formula
+                    // each: what that adds may not outgrow the workbook
+                    // (cells times formula length has no bound of its own).
+                    FCopiedTokens += Measure ? quint64(own.size() + group->second.Extra.size()) : 0;
+                    if (FCopiedTokens > FStream.Size())
+                        throw EXlsError(QStringLiteral("Saving into the sheet \"%1\" would copy a shared formula "
+                                                       "into each of its cells, more than the workbook holds; the file "
+                                                       "was not changed")
+                                            .arg(FName));
+                    DropStoredResult(b);
+                    staleText = true;
                     PutRecord(out, type, b);
                     continue;
                 }
+            }
+            if ((type == rtFormula || type == rtFormulaOld) && r.Size >= 20 && (!FStale || FStale(d, r.Size))) {
+                // Every formula of the sheet written into may read the cells
+                // written; of another sheet, those FStale says may.
+                b = QByteArray(reinterpret_cast<const char *>(d), r.Size);
+                DropStoredResult(b);
+                staleText = true;
+                PutRecord(out, type, b);
+                continue;
             }
             PutRecord(out, type, d, r.Size);
             continue;

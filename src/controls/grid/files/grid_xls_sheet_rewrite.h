@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <map>
 #include <utility>
@@ -31,6 +32,18 @@ struct TCellFormats {
         return id < TextFormat.size() && TextFormat[id];
     }
 };
+
+// Whether formula tokens may read cells of the sheet saved into: a
+// reference through an EXTERNSHEET entry SheetsRead says covers it, a
+// defined name, a function that computes its references, or a token whose
+// size is not known.
+bool TokensMayRead(const uchar *Tokens, int Size, const std::function<bool(quint16)> &SheetsRead);
+
+// A FORMULA record's stored result dropped (a formula that reads cells a
+// save changed would show its old result): it then holds an empty text and
+// asks to be calculated when the file is opened. The record's STRING record,
+// if any, must go with the old result.
+void DropStoredResult(QByteArray &Formula);
 
 class TSheetRewrite
 {
@@ -60,6 +73,12 @@ public:
     // Strings() in the table written, and the default cell format.
     void Number(std::vector<quint32> StringNumber, quint16 DefaultXf);
 
+    // For another sheet than the one written into (no rows): which of its
+    // FORMULA records (data, size) may read the cells written, whose stored
+    // results go; the sheet is otherwise copied as it is, its positions
+    // (INDEX, DBCELL) following the STRING records that go.
+    void SetStaleFormulas(std::function<bool(const uchar *, int)> Stale) { FStale = std::move(Stale); }
+
     // The size of the sheet written (the first call writes it into a counter).
     quint64 Size();
     // Writes the sheet at stream position At; Renumber gives the number an
@@ -74,6 +93,18 @@ private:
     // does not: its tokens and extra data, for those other cells.
     struct TSharedFormula {
         QByteArray Tokens, Extra;
+    };
+    // The cells of such a formula left on one side of the target (right of
+    // it, in its rows; or below it): they stay one group, whose first cell
+    // is the top left one of their box when that cell holds the formula and
+    // comes first in the sheet, as the group's first cell must.
+    struct TGroupPart {
+        int MinRow = 0x10000, MaxRow = -1, MinCol = 0x10000, MaxCol = -1;
+        int FirstRow = -1, FirstCol = -1; // the first cell met
+        quint32 Count = 0;
+        void Add(int Row, int Col);
+        bool Shared() const { return Count > 0 && FirstRow == MinRow && FirstCol == MinCol; }
+        bool Holds(int Row, int Col) const { return Row >= MinRow && Row <= MaxRow && Col >= MinCol && Col <= MaxCol; }
     };
     void Read();
     QString TextAt(int Row, int Col) const;
@@ -92,6 +123,12 @@ private:
     std::vector<int> FColXf;      // per target column
     std::vector<bool> FHasRowRecord; // per target row: the sheet holds a ROW record for it
     std::map<std::pair<quint16, quint16>, TSharedFormula> FShared; // by the first cell
+    // By the old first cell: the parts right of the target and below it.
+    std::map<std::pair<quint16, quint16>, std::array<TGroupPart, 2>> FGroupParts;
+    // What copying shared formulas into cells of their own adds (counted
+    // when the sheet is measured): bounded by the workbook's own size.
+    quint64 FCopiedTokens = 0;
+    std::function<bool(const uchar *, int)> FStale;
     QStringList FStrings;
     QHash<QString, quint32> FStringIndex;
     std::vector<quint32> FStringNumber;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <set>
 
 namespace gridxls {
 
@@ -126,8 +127,8 @@ const unsigned char kCellXf[20] = {0, 0, 0, 0, 0x01, 0x00, 0x20, 0, 0, 0, 0, 0, 
 // The shared string table written into a sink: the SST record and as many
 // CONTINUE records as it needs, then the EXTSST record that tells where
 // every eighth (or so) string starts. A string's head never splits; its
-// characters may, and the piece in the next record starts with the width
-// flag again; its rich-text runs split only between runs (four bytes each,
+// characters may (never inside a surrogate pair), and the piece in the next
+// record starts with the width flag again; its rich-text runs split only between runs (four bytes each,
 // as readers take them); its phonetic data may split anywhere.
 class TSstWriter
 {
@@ -150,7 +151,7 @@ public:
         const bool wide = Wide(s);
         const int unit = wide ? 2 : 1;
         const int head = 3 + (runs.isEmpty() ? 0 : 2) + (ext ? 4 : 0);
-        if (FRec.size() + head + (s.isEmpty() ? 0 : unit) > kMaxRecordData)
+        if (FRec.size() + head + FirstPiece(s, 0) * unit > kMaxRecordData)
             Flush();
         if (FCount++ % FBucket == 0 && FExt.size() < 2 + 128 * 8) {
             AddU32(FExt, quint32(FAt + 4 + quint64(FRec.size())));
@@ -166,12 +167,17 @@ public:
         qsizetype done = 0;
         while (done < s.size()) {
             qsizetype room = (kMaxRecordData - FRec.size()) / unit;
-            if (room == 0) {
+            if (room < FirstPiece(s, done)) {
                 Flush();
                 FRec += char(wide ? 1 : 0);
                 room = (kMaxRecordData - 1) / unit;
             }
-            const qsizetype take = std::min(room, s.size() - done);
+            qsizetype take = std::min(room, s.size() - done);
+            // Readers decode each record's piece alone: a character of two
+            // units cut between them is lost (or refuses the file), so the
+            // piece ends one unit early instead.
+            if (done + take < s.size() && s[done + take - 1].isHighSurrogate() && s[done + take].isLowSurrogate())
+                --take;
             AddChars(FRec, s.mid(done, take), wide);
             done += take;
         }
@@ -201,6 +207,14 @@ public:
     }
 
 private:
+    // The units the piece of s from `at` on must hold at least: the whole
+    // character there (two units for a surrogate pair), none at the end.
+    static int FirstPiece(QStringView s, qsizetype at)
+    {
+        if (at >= s.size())
+            return 0;
+        return at + 1 < s.size() && s[at].isHighSurrogate() && s[at + 1].isLowSurrogate() ? 2 : 1;
+    }
     void Flush()
     {
         PutRecord(FOut, FType, FRec);
@@ -559,6 +573,14 @@ public:
             FRewrite = std::make_unique<TSheetRewrite>(FStream, FExtent[size_t(exact)].first,
                                                        FExtent[size_t(exact)].second, name, rows, FFormats);
             MarkStringsInUse();
+            // The other sheets whose formulas may read the cells written:
+            // written again without those formulas' stored results.
+            for (size_t k : FStaleSheets) {
+                auto copy = std::make_unique<TSheetRewrite>(FStream, FExtent[k].first, FExtent[k].second,
+                                                            FBook.FBound[k].Name, FNoRows, FFormats);
+                copy->SetStaleFormulas([this, k](const uchar *d, int size) { return FormulaMayRead(k, d, size); });
+                FStaleCopies[k] = std::move(copy);
+            }
             FNewTexts = FRewrite->Strings();
             FNewReferences = FRewrite->References();
             QHash<QString, quint32> index;
@@ -603,7 +625,10 @@ public:
         quint64 pos = globals.Count;
         for (size_t k = 0; k < FBook.FBound.size(); ++k) {
             at.push_back(quint32(std::min<quint64>(pos, 0xFFFFFFFF)));
-            pos += qint64(k) == FReplaced ? FRewrite->Size() : FExtent[k].second - FExtent[k].first;
+            const auto stale = FStaleCopies.find(k);
+            pos += qint64(k) == FReplaced    ? FRewrite->Size()
+                   : stale != FStaleCopies.end() ? stale->second->Size()
+                                                 : FExtent[k].second - FExtent[k].first;
         }
         if (FReplaced < 0) {
             at.push_back(quint32(std::min<quint64>(pos, 0xFFFFFFFF)));
@@ -614,8 +639,11 @@ public:
         SaveWorkbook(fileName, pos, [&](gridcfb::TSink &out) {
             Globals(out, at);
             for (size_t k = 0; k < FBook.FBound.size(); ++k) {
+                const auto stale = FStaleCopies.find(k);
                 if (qint64(k) == FReplaced)
                     FRewrite->Write(out, at[k], [&](quint32 i) { return FInUse->NewIndex(i); });
+                else if (stale != FStaleCopies.end())
+                    stale->second->Write(out, at[k], [&](quint32 i) { return FInUse->NewIndex(i); });
                 else
                     CopySheet(out, k, at[k]);
             }
@@ -664,8 +692,11 @@ private:
             TRecordCursor cur(FStream, FExtent[k].first);
             TRecord r;
             int depth = 0;
+            std::pair<quint16, quint16> formulaAt{0xFFFF, 0xFFFF};
             while (cur.Position() < FExtent[k].second && cur.Next(r)) {
                 depth += r.Type == rtBof ? 1 : r.Type == rtEof ? -1 : 0;
+                if (FRewrite && !target && depth == 1)
+                    NoteReadingGroup(k, r, formulaAt);
                 if (r.Type != rtLabelSst || r.Size < 10)
                     continue;
                 if (target && depth == 1 && FRewrite->InTarget(U16(r.Data), U16(r.Data + 2)))
@@ -681,6 +712,55 @@ private:
             }
         }
         FInUse->Number();
+    }
+
+    // A shared or array formula of sheet k whose tokens may read the sheet
+    // written into: its cells' stored results go (the FORMULA record of its
+    // first cell, at formulaAt, comes before it).
+    void NoteReadingGroup(size_t k, const TRecord &r, std::pair<quint16, quint16> &formulaAt)
+    {
+        const uchar *d = r.Data;
+        if ((r.Type == rtFormula || r.Type == rtFormulaOld) && r.Size >= 6)
+            formulaAt = {U16(d), U16(d + 2)};
+        if ((r.Type == rtFormula || r.Type == rtFormulaOld) && r.Size >= 22 && FormulaMayRead(k, r))
+            FStaleSheets.insert(k);
+        const int head = r.Type == rtShrFmla ? 10 : r.Type == rtArray ? 14 : 0;
+        if (head == 0 || r.Size < head)
+            return;
+        const int count = U16(d + head - 2);
+        if (head + count > r.Size || TokensMayRead(d + head, count, [&](quint16 i) { return SheetRead(i); })) {
+            if (FReadingGroups.size() <= k)
+                FReadingGroups.resize(FBook.FBound.size());
+            FReadingGroups[k].insert(formulaAt);
+            FReadingGroups[k].insert({U16(d), quint16(d[4])});
+            FStaleSheets.insert(k);
+        }
+    }
+
+    // Whether an EXTERNSHEET entry names the sheet written into (one this
+    // workbook does not list may).
+    bool SheetRead(quint16 entry) const
+    {
+        if (entry >= FXti.size())
+            return true;
+        const TXti &x = FXti[entry];
+        if (x.SupBook != FSelfSupBook)
+            return false;
+        if (x.First < 0 || x.Last < 0)
+            return x.First == -2; // -2: the workbook's own names; -1: a sheet deleted
+        return x.First <= FReplaced && FReplaced <= x.Last;
+    }
+
+    // Whether a FORMULA record of sheet k may read the sheet written into.
+    bool FormulaMayRead(size_t k, const TRecord &r) const { return FormulaMayRead(k, r.Data, r.Size); }
+    bool FormulaMayRead(size_t k, const uchar *d, int size) const
+    {
+        const int count = U16(d + 20);
+        if (22 + count > size)
+            return true;
+        if (count >= 5 && d[22] == 0x01)
+            return k < FReadingGroups.size() && FReadingGroups[k].count({U16(d + 23), U16(d + 25)}) > 0;
+        return TokensMayRead(d + 22, count, [&](quint16 i) { return SheetRead(i); });
     }
 
     // The new sheet's strings numbered after the kept ones; a text that a
@@ -787,7 +867,23 @@ private:
         TRecord r;
         cur.Next(r); // the BOF, checked when the workbook was read
         std::map<quint16, bool> textCode; // the ids the FORMAT records define: true for a code "@"
+        QByteArray externSheet;
+        bool inExternSheet = false;
+        int supBooks = 0;
         while (cur.NextOwn(r)) {
+            if (r.Type == rtContinue) {
+                if (inExternSheet && externSheet.size() < 6 * 0x10000)
+                    externSheet.append(reinterpret_cast<const char *>(r.Data), r.Size);
+                continue;
+            }
+            inExternSheet = r.Type == rtExternSheet;
+            if (inExternSheet)
+                externSheet = QByteArray(reinterpret_cast<const char *>(r.Data), r.Size);
+            if (r.Type == rtSupBook) {
+                if (FSelfSupBook < 0 && r.Size == 4 && U16(r.Data + 2) == 0x0401)
+                    FSelfSupBook = supBooks;
+                ++supBooks;
+            }
             if (r.Type == rtXf) {
                 if (FXfCount == 0)
                     FFirstXf = r.At;
@@ -811,6 +907,12 @@ private:
                     FFirstBound = r.At;
             }
         }
+        // The sheets each EXTERNSHEET entry names: a workbook (the index of
+        // its SUPBOOK record) and its first and last sheet.
+        const auto *x = reinterpret_cast<const uchar *>(externSheet.constData());
+        const qsizetype entries = externSheet.size() >= 2 ? std::min<qsizetype>(U16(x), (externSheet.size() - 2) / 6) : 0;
+        for (qsizetype k = 0; k < entries; ++k)
+            FXti.push_back({int(U16(x + 2 + 6 * k)), int(qint16(U16(x + 4 + 6 * k))), int(qint16(U16(x + 6 + 6 * k)))});
         const auto zero = FFormatCode.find(0);
         FGeneralRedefined = zero != FFormatCode.end() && !zero->second;
         // Built-in format 49 is Text, unless the workbook gives it a code of
@@ -1007,6 +1109,17 @@ private:
     quint32 FKeptReferences = 0;           // cells of the kept sheets that show a shared string
     std::vector<quint32> FNewStrings;      // the new sheet's strings written behind the kept ones
     std::vector<std::pair<quint64, quint64>> FExtent; // per listed sheet: its records' start and end
+    struct TXti {
+        int SupBook, First, Last;
+    };
+    std::vector<TXti> FXti; // the EXTERNSHEET entries
+    int FSelfSupBook = -1;  // the SUPBOOK record of the workbook's own sheets
+    // Per sheet: the first cells of its shared and array formulas that may
+    // read the sheet written into.
+    std::vector<std::set<std::pair<quint16, quint16>>> FReadingGroups;
+    std::set<size_t> FStaleSheets; // the other sheets that hold such formulas
+    const std::vector<QStringList> FNoRows;
+    std::map<size_t, std::unique_ptr<TSheetRewrite>> FStaleCopies; // those sheets, written again
     int FXfCount = 0;
     quint64 FFirstXf = 0, FLastXf = 0, FFirstBound = 0, FLastBound = 0;
     std::map<quint16, bool> FFormatCode; // the ids the FORMAT records define: true for a code "General"
