@@ -15,9 +15,10 @@
 // styles and a document's text grow with what a user made and may build
 // many nodes, but no more than MaxPartNodes however loosely they are packed
 // (packing says little: one element name in 64 told apart packs a part of
-// empty elements looser than any bound on the ratio would refuse); and the
-// parts of a sheet parsed on a save keep the rule by weight and packing. A
-// part is refused above MaxPartWeight of weight when also above
+// empty elements looser than any bound on the ratio would refuse). The
+// rule by weight and packing holds for every part but the small ones (for
+// a large part it bounds the copies of its bytes: a run of text packed
+// tight): a part is refused above MaxPartWeight of weight when also above
 // MaxPartWeightPerPacked times the bytes it takes in the package, or above
 // MaxPartWeightAlways whatever its packing: a part that large is one a
 // writer made large, not one a few packed bytes expand to.
