@@ -113,7 +113,7 @@ protected:
                "</sheetData></worksheet>";
     }
     // A workbook of one sheet "S" with these rows and shared strings.
-    QString Workbook(const QByteArray &rows, const QByteArray &strings)
+    QString Workbook(const QByteArray &rows, const QByteArray &strings, const QByteArray &before = {})
     {
         gridzip::TZipPackage p;
         p.SetPart(QStringLiteral("[Content_Types].xml"),
@@ -136,15 +136,16 @@ protected:
                   "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
         p.SetPart(QStringLiteral("xl/sharedStrings.xml"),
                   "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + strings + "</sst>");
-        p.SetPart(QStringLiteral("xl/worksheets/sheet1.xml"), SheetOf(rows));
+        p.SetPart(QStringLiteral("xl/worksheets/sheet1.xml"), before + SheetOf(rows));
         const QString path = Path(QStringLiteral("blanks.xlsx"));
         p.Save(path);
         return path;
     }
 };
 
-// Two megabytes of blanks (or of line ends) between rows, between two cells
-// of a row, between two shared strings, and between a cell's attributes:
+// Two megabytes of blanks (or of line ends) before the sheet's root, between
+// rows, between two cells of a row, between two shared strings, and between
+// a cell's attributes:
 // the sheet loads as without them, the reader holding a few blocks of the
 // run at a time; saved into, the sheet keeps every blank byte for byte,
 // also where they stood in the target's rows, and the reader held no more.
@@ -157,31 +158,34 @@ TEST_F(BlankRuns, RunsOfBlanksAreReadAndCopiedABlockAtATime)
         const char *What;
         QByteArray Rows, Strings, Kept; // Kept: the run as the saved sheet must hold it
         QString B3;                     // the text B3 shows
+        QByteArray Before;              // before the sheet's root
     } cases[] = {
+        {"before the root", "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>", "<si><t>a</t></si><si><t>b</t></si>",
+         run, QStringLiteral("b"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + run},
         {"between rows", "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>" + run +
                              "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
-         "<si><t>a</t></si><si><t>b</t></si>", run, QStringLiteral("b")},
+         "<si><t>a</t></si><si><t>b</t></si>", run, QStringLiteral("b"), {}},
         {"line ends between rows", "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>" + lines +
                                        "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
-         "<si><t>a</t></si><si><t>b</t></si>", lines, QStringLiteral("b")},
+         "<si><t>a</t></si><si><t>b</t></si>", lines, QStringLiteral("b"), {}},
         {"between two cells of a row", "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c>" + run +
                                            "<c r=\"C3\" t=\"s\"><v>0</v></c></row>",
-         "<si><t>a</t></si><si><t>b</t></si>", run, QStringLiteral("b")},
+         "<si><t>a</t></si><si><t>b</t></si>", run, QStringLiteral("b"), {}},
         {"between two cells of a row the save writes", "<row r=\"2\"><c r=\"D2\" t=\"s\"><v>0</v></c>" + run +
                                                             "<c r=\"E2\" t=\"s\"><v>0</v></c></row>"
                                                             "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
-         "<si><t>a</t></si><si><t>b</t></si>", run, QStringLiteral("b")},
+         "<si><t>a</t></si><si><t>b</t></si>", run, QStringLiteral("b"), {}},
         {"between two shared strings", "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
-         "<si><t>a</t></si>" + run + "<si><t>b</t></si>", QByteArray(), QStringLiteral("b")},
+         "<si><t>a</t></si>" + run + "<si><t>b</t></si>", QByteArray(), QStringLiteral("b"), {}},
         {"between a cell's attributes", "<row r=\"3\"><c r=\"B3\"" + QByteArray(300000, ' ') + "t=\"s\"><v>1</v></c></row>",
-         "<si><t>a</t></si><si><t>b</t></si>", QByteArray(300000, ' '), QStringLiteral("b")},
+         "<si><t>a</t></si><si><t>b</t></si>", QByteArray(300000, ' '), QStringLiteral("b"), {}},
         {"inside a shared string's text", "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
          "<si><t>a</t></si><si><t xml:space=\"preserve\">" + inText + "</t></si>", QByteArray(),
-         QString::fromLatin1(inText)},
+         QString::fromLatin1(inText), {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
-        const QString path = Workbook(c.Rows, c.Strings);
+        const QString path = Workbook(c.Rows, c.Strings, c.Before);
         gridxml::ResetPullMostHeld();
         Grid->LoadFromXLSSheet(path, QStringLiteral("S"));
         EXPECT_TRUE(Shows(c.B3));

@@ -655,11 +655,21 @@ TEST_F(XlsxPartWeight, AboveTheBoundThePackingDecidesForOtherParts)
     EXPECT_NE(Road(QStringLiteral("save"), WithBulk(QStringLiteral("tight.xlsx"), part, bulk)), QString());
     EXPECT_EQ(Road(QStringLiteral("save"), WithBulk(QStringLiteral("stored.xlsx"), part, bulk, TPacking::Stored)),
               QString());
-    for (const char *small : {"xl/workbook.xml", "xl/styles.xml"}) {
-        SCOPED_TRACE(small);
-        EXPECT_NE(Road(QStringLiteral("load"), WithBulk(QStringLiteral("stored.xlsx"), QString::fromLatin1(small),
-                                                        EmptyElements(100000), TPacking::Stored)),
-                  QString());
+    const struct {
+        const char *Part, *Road;
+    } unpacked[] = {
+        {"xl/workbook.xml", "sheets"},
+        {"xl/_rels/workbook.xml.rels", "sheets"},
+        {"xl/styles.xml", "load"},
+        {"xl/styles.xml", "save"},
+        {"[Content_Types].xml", "save"},
+    };
+    for (const auto &c : unpacked) {
+        SCOPED_TRACE(std::string(c.Part) + " on the road " + c.Road);
+        const QString why = Road(QString::fromLatin1(c.Road), WithBulk(QStringLiteral("stored.xlsx"),
+                                                                       QString::fromLatin1(c.Part),
+                                                                       EmptyElements(100000), TPacking::Stored));
+        EXPECT_TRUE(why.contains(QStringLiteral("is too large to read"))) << why.toStdString();
     }
 
     // The weight and packed size with `letters` letters of filler, from the
