@@ -666,10 +666,12 @@ TEST_F(XlsxPartWeight, AboveTheBoundThePackingDecidesForOtherParts)
     };
     for (const auto &c : unpacked) {
         SCOPED_TRACE(std::string(c.Part) + " on the road " + c.Road);
-        const QString why = Road(QString::fromLatin1(c.Road), WithBulk(QStringLiteral("stored.xlsx"),
-                                                                       QString::fromLatin1(c.Part),
-                                                                       EmptyElements(100000), TPacking::Stored));
+        const QString path = WithBulk(QStringLiteral("stored.xlsx"), QString::fromLatin1(c.Part),
+                                      EmptyElements(100000), TPacking::Stored);
+        const QByteArray file = ReadBytes(path);
+        const QString why = Road(QString::fromLatin1(c.Road), path);
         EXPECT_TRUE(why.contains(QStringLiteral("is too large to read"))) << why.toStdString();
+        EXPECT_EQ(ReadBytes(path), file) << "the file changed";
     }
 
     // The weight and packed size with `letters` letters of filler, from the
