@@ -79,6 +79,67 @@ void CheckWeight(const QByteArray &bytes, gridxml::TPartEncoding encoding, qsize
     }
 }
 
+// One walk of the pull reader over the bytes with text handed on in blocks
+// of `block` bytes (0: the reader's own): every token in order, texts run
+// together as a reader joins them, and the bytes a copier keeps (RawBefore
+// and RawToken of every token).
+struct TWalk {
+    std::vector<std::string> Tokens;
+    QByteArray Raw;
+    bool Valid = false;
+};
+
+TWalk Walk(QByteArray bytes, size_t block)
+{
+    gridxml::SetPullTextBlockForTests(block);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    gridxml::TXmlPull xml(&device);
+    std::vector<std::string> open;
+    QString value;
+    TWalk w;
+    const size_t size = size_t(bytes.size());
+    for (size_t steps = 0;; ++steps) {
+        if (steps > 2 * size + 4)
+            Fail("more tokens than bytes");
+        const gridxml::TXmlPull::TToken t = xml.Next();
+        if (t == gridxml::TXmlPull::Invalid) {
+            if (xml.ErrorString().isEmpty())
+                Fail("an error without a message");
+            break;
+        }
+        w.Raw += QByteArray(xml.RawBefore().data(), qsizetype(xml.RawBefore().size()));
+        w.Raw += QByteArray(xml.RawToken().data(), qsizetype(xml.RawToken().size()));
+        if (t == gridxml::TXmlPull::EndDocument) {
+            if (!open.empty())
+                Fail("the document ended with open elements");
+            w.Valid = true;
+            break;
+        }
+        if (t == gridxml::TXmlPull::StartElement) {
+            open.emplace_back(xml.QualifiedName());
+            (void)xml.Attribute("r", value);
+            (void)xml.HasAttribute("t");
+            w.Tokens.push_back("<" + open.back() + " " + value.toStdString());
+        } else if (t == gridxml::TXmlPull::EndElement) {
+            if (open.empty() || open.back() != xml.QualifiedName())
+                Fail("an end that matches no start");
+            open.pop_back();
+            w.Tokens.push_back("/");
+        } else {
+            const std::string text = xml.Text().toString().toStdString();
+            if (text.empty())
+                continue; // blanks outside the root, passed over
+            if (!w.Tokens.empty() && w.Tokens.back().front() == '"')
+                w.Tokens.back() += text;
+            else
+                w.Tokens.push_back('"' + text);
+        }
+    }
+    gridxml::SetPullTextBlockForTests(0);
+    return w;
+}
+
 } // namespace
 
 extern "C" int LW_FUZZ_TEST(office_xml)(const uint8_t *data, size_t size)
@@ -89,45 +150,14 @@ extern "C" int LW_FUZZ_TEST(office_xml)(const uint8_t *data, size_t size)
     const qsizetype block = size > 0 ? qsizetype(data[size - 1] % 13) + 1 : 1;
     CheckWeight(bytes, gridxml::TPartEncoding::Detect, block);
     CheckWeight(bytes, gridxml::TPartEncoding::Utf8, block);
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    gridxml::TXmlPull xml(&device);
-    std::vector<std::string> open;
-    QString value;
-    for (size_t steps = 0;; ++steps) {
-        if (steps > 2 * size + 4) {
-            std::fprintf(stderr, "more tokens than bytes\n");
-            std::abort();
-        }
-        const gridxml::TXmlPull::TToken t = xml.Next();
-        if (t == gridxml::TXmlPull::Invalid) {
-            if (xml.ErrorString().isEmpty()) {
-                std::fprintf(stderr, "an error without a message\n");
-                std::abort();
-            }
-            break;
-        }
-        if (t == gridxml::TXmlPull::EndDocument) {
-            if (!open.empty()) {
-                std::fprintf(stderr, "the document ended with open elements\n");
-                std::abort();
-            }
-            break;
-        }
-        if (t == gridxml::TXmlPull::StartElement) {
-            open.emplace_back(xml.QualifiedName());
-            (void)xml.Attribute("r", value);
-            (void)xml.HasAttribute("t");
-        } else if (t == gridxml::TXmlPull::EndElement) {
-            if (open.empty() || open.back() != xml.QualifiedName()) {
-                std::fprintf(stderr, "an end that matches no start\n");
-                std::abort();
-            }
-            open.pop_back();
-        } else {
-            (void)xml.Text().size();
-        }
-    }
+    // Text handed on in blocks of any size reads as whole, and a copier of
+    // every token's bytes gives the document back as it was.
+    const TWalk whole = Walk(bytes, 0);
+    const TWalk cut = Walk(bytes, 16 + size_t(size > 0 ? data[0] % 32 : 0));
+    if (whole.Valid != cut.Valid)
+        Fail("text cut in blocks changed whether the document reads");
+    if (whole.Valid && (whole.Tokens != cut.Tokens || whole.Raw != bytes || cut.Raw != bytes))
+        Fail("text cut in blocks reads otherwise, or a copy of its tokens is not the document");
     return 0;
 }
 

@@ -420,31 +420,102 @@ TEST_F(DocumentAppend, APartWhoseCharactersDoNotConvertIsRefusedAndTheFileKept)
 // A document part of empty paragraphs, a few bytes each, packs a million of
 // them into a few kilobytes of package, and its parse took a node of 64
 // bytes for each (a package of 100 KB took a gigabyte and ten seconds to
-// append to); so did one of a million runs nested in one another. A part
-// whose parse would take more than a document part may take is refused
-// from its bytes, before it is parsed, and the file kept.
+// append to); so did one of a million runs nested in one another. A
+// document part is held to a bound in nodes whatever its packing (one
+// element name in 64 told apart packs it looser than a bound on the
+// packing would refuse): at the bound (lowered here to 20,000 nodes) it
+// appends, one paragraph past it, packed tight or stored, it is refused from
+// its bytes before it is parsed, and the file is kept. The default bounds
+// refuse the million paragraphs as well.
 TEST_F(DocumentAppend, APartTooLargeToParseIsRefusedBeforeItIsParsed)
 {
-    const qsizetype paragraphs = qsizetype(gridxml::MaxPartWeight / 64) + 1;
-    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"" + QByteArray(kWNs) +
-                           "\"><w:body>" + QByteArray("<w:p/>").repeated(paragraphs) +
-                           "<w:sectPr/></w:body></w:document>";
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"" + QByteArray(kWNs) +
+                            "\"><w:body>";
+    const QByteArray tail = "<w:sectPr/></w:body></w:document>";
+    const packedparts::TTree base = packedparts::ParsedTree(head + tail, gridxml::TPartEncoding::Detect);
+    const qint64 baseNodes = base.Elements + base.Texts + base.Comments + base.Instructions + base.Attributes;
+    gridxml::TPartBounds bounds;
+    bounds.PartNodes = 20000;
     const QString path = Path(QStringLiteral("paragraphs.docx"));
-    MakeDocx(path, xml);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray file = f.readAll();
-    f.close();
-    EXPECT_LT(file.size(), qsizetype(1) << 20) << "the package is small";
-    try {
-        Grid->AppendToDoc(path, QString());
-        ADD_FAILURE() << "appended";
-    } catch (const griddocx::EDocxError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("too large to append to"))) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    const auto append = [&](qsizetype paragraphs, packedparts::TPacking packing) -> QString {
+        const QByteArray xml = head + QByteArray("<w:p/>").repeated(paragraphs) + tail;
+        std::vector<packedparts::TEntry> entries;
+        MakeDocx(path, "<w:document/>");
+        const gridzip::TZipPackage made = gridzip::TZipPackage::Load(path);
+        for (const QString &name : made.Names())
+            entries.push_back({name, name == QLatin1String("word/document.xml") ? xml : made.Part(name), packing});
+        WriteBytes(path, packedparts::ZipOf(entries));
+        const QByteArray file = ReadBytes(path);
+        try {
+            Grid->AppendToDoc(path, QString());
+        } catch (const griddocx::EDocxError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("too large to append to"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            EXPECT_TRUE(ReadBytes(path) == file) << "the file changed";
+            return e.Message();
+        }
+        EXPECT_EQ(DocumentPart(path).count("<w:tbl>"), 1);
+        return {};
+    };
+    {
+        const gridxml::TPartBoundsForTests lowered(bounds);
+        const qsizetype atBound = qsizetype(bounds.PartNodes - baseNodes);
+        for (const auto packing : {packedparts::TPacking::Deflated, packedparts::TPacking::Stored}) {
+            SCOPED_TRACE(packing == packedparts::TPacking::Stored ? "stored" : "deflated");
+            EXPECT_EQ(append(atBound, packing), QString());
+            const QString why = append(atBound + 1, packing);
+            EXPECT_TRUE(why.contains(QStringLiteral("its parse would build %1 nodes").arg(bounds.PartNodes + 1)) &&
+                        why.contains(QStringLiteral("more than the 20000 a part may build")))
+                << why.toStdString();
+        }
     }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll() == file) << "the file changed";
+    // A million paragraphs packed tight: under the bound in nodes, but
+    // their weight is more than 64 MiB and 2,000 times their packed bytes.
+    EXPECT_NE(append(qsizetype(gridxml::MaxPartWeight / 64) + 1, packedparts::TPacking::Deflated), QString());
+}
+
+// The package relationships and the document part are read on one road: a
+// document under its own bound is refused when, with the relationships read
+// before it, the road would build more nodes than it may (lowered here).
+TEST_F(DocumentAppend, TheRelationshipsAndTheDocumentShareOneBudget)
+{
+    const QByteArray xml = "<w:document xmlns:w=\"" + QByteArray(kWNs) + "\"><w:body>" +
+                           QByteArray("<w:p/>").repeated(6000) + "<w:sectPr/></w:body></w:document>";
+    const QString path = Path(QStringLiteral("road.docx"));
+    MakeDocx(path, xml);
+    const gridzip::TZipPackage made = gridzip::TZipPackage::Load(path);
+    std::vector<packedparts::TEntry> entries;
+    for (const QString &name : made.Names()) {
+        QByteArray bytes = made.Part(name);
+        if (name == QLatin1String("_rels/.rels"))
+            bytes.insert(bytes.lastIndexOf("</"), QByteArray("<x/>").repeated(6000));
+        entries.push_back({name, bytes});
+    }
+    WriteBytes(path, packedparts::ZipOf(entries));
+    const QByteArray file = ReadBytes(path);
+    gridxml::TPartBounds bounds;
+    bounds.PartNodes = 10000;
+    for (const qint64 road : {qint64(20000), qint64(10000)}) {
+        SCOPED_TRACE(road);
+        bounds.RoadNodes = road;
+        const gridxml::TPartBoundsForTests lowered(bounds);
+        if (road == 20000) {
+            const QString copy = Path(QStringLiteral("copy.docx"));
+            WriteBytes(copy, file);
+            EXPECT_NO_THROW(Grid->AppendToDoc(copy, QString()));
+            continue;
+        }
+        try {
+            Grid->AppendToDoc(path, QString());
+            ADD_FAILURE() << "appended";
+        } catch (const griddocx::EDocxError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("the document part \"word/document.xml\" is too large")) &&
+                        e.Message().contains(QStringLiteral("more than the 10000 one reading or saving of a file may "
+                                                            "build")))
+                << e.Message().toStdString();
+        }
+        EXPECT_TRUE(ReadBytes(path) == file) << "the file changed";
+    }
 }
 
 // A document AppendToDoc itself grew was refused: a one-paragraph document
@@ -549,13 +620,17 @@ TEST_F(DocumentAppend, ARunOfMuchTextPackedTightIsRefused)
 }
 
 // The package relationships are parsed whole too, to find the main part:
-// weighed first, and refused so, naming them.
+// weighed first as the small part they are (their bound lowered here to
+// 256 KiB), and refused so, naming them.
 TEST_F(DocumentAppend, ThePackageRelationshipsAreWeighedToo)
 {
+    gridxml::TPartBounds bounds;
+    bounds.SmallPartWeight = 256 << 10;
+    const gridxml::TPartBoundsForTests lowered(bounds);
     const QString path = Path(QStringLiteral("rels.docx"));
     MakeDocx(path, "<w:document xmlns:w=\"" + QByteArray(kWNs) + "\"><w:body><w:p/></w:body></w:document>");
     const gridzip::TZipPackage made = gridzip::TZipPackage::Load(path);
-    for (const qsizetype elements : {1200000, 900000}) {
+    for (const qsizetype elements : {100000, 3000}) {
         SCOPED_TRACE(elements);
         std::vector<packedparts::TEntry> entries;
         for (const QString &name : made.Names()) {
@@ -565,7 +640,7 @@ TEST_F(DocumentAppend, ThePackageRelationshipsAreWeighedToo)
             entries.push_back({name, bytes});
         }
         WriteBytes(path, packedparts::ZipOf(entries));
-        if (elements > 1000000) {
+        if (elements > 10000) {
             try {
                 Grid->AppendToDoc(path, QString());
                 ADD_FAILURE() << "appended";

@@ -4,9 +4,13 @@
 // of 64 bytes for every four bytes of part). The weighing counts what the
 // parser builds (checked against the parser's own tree, in every encoding
 // it reads), and a part is refused above 64 MiB of weight when also above
-// 2,000 times its packed bytes, or above 512 MiB whatever its packing; every
-// part the workbook reader and writer parse whole is weighed first, and the
-// refusal names the part and the file.
+// 2,000 times its packed bytes, or above 512 MiB whatever its packing; the
+// workbook, relationships and content types above a small bound of their
+// own, and the styles and a document above a bound in nodes, whatever their
+// packing; and a road (listing the sheets, loading, saving) holds every part
+// it parses to one budget. Every part the workbook reader and writer parse
+// whole is weighed first, and the refusal names the part and the file. The
+// bounds are lowered for most tests, so that a part of kilobytes shows them.
 
 #include "grid_files_fixture.h"
 #include "packed_parts.h"
@@ -89,6 +93,64 @@ TEST(PartWeightRule, RefusedAbove64MiBWhenAlsoAbove2000TimesThePackedBytesOrAbov
     EXPECT_EQ(w.Weight(), 64 * (3 + 5 + 7 + 11) + 40 * 13 + 6 * 1500);
     w.Utf8Bytes = 500;
     EXPECT_EQ(w.Weight(), 64 * (3 + 5 + 7 + 11) + 40 * 13 + 6 * 1000);
+}
+
+// The bounds by kind and the road's budget (their defaults): a small part
+// (workbook, relationships, content types) by its weight, a large part
+// (styles, a document) by its nodes, packed however it is; a large part's
+// bytes and any other part by weight and packing as above; the parts a road
+// parses whole together by weight and nodes, other parts not counted.
+TEST(PartWeightRule, EachKindHasItsBoundAndARoadOneBudget)
+{
+    using gridxml::TPartKind;
+    const qint64 small = gridxml::MaxSmallPartWeight, nodes = gridxml::MaxPartNodes;
+    const qint64 road = gridxml::MaxRoadWeight, roadNodes = gridxml::MaxRoadNodes;
+    const struct {
+        const char *What;
+        TPartKind Kind;
+        qint64 Nodes, Weight, Packed, RoadWeight, RoadNodes;
+        const char *Refusal; // nullptr: read
+    } cases[] = {
+        {"small, at its bound, stored", TPartKind::Small, 1000, small, small, 0, 0, nullptr},
+        {"small, a byte past, stored", TPartKind::Small, 1000, small + 1, small + 1, 0, 0,
+         "a workbook, relationships or content types part may take"},
+        {"small, a byte past, packed tight", TPartKind::Small, 1000, small + 1, 100, 0, 0,
+         "a workbook, relationships or content types part may take"},
+        {"large, at its bound in nodes, stored", TPartKind::Large, nodes, 64 * nodes, 64 * nodes, 0, 0, nullptr},
+        {"large, a node past, stored", TPartKind::Large, nodes + 1, 64 * (nodes + 1), 64 * (nodes + 1), 0, 0,
+         "a part may build"},
+        {"large, few nodes, much text packed tight", TPartKind::Large, 10, 100 * kMiB, 1000, 0, 0,
+         "times the 1000 bytes it is packed in"},
+        {"large, few nodes, much text packed loose", TPartKind::Large, 10, 100 * kMiB, 100 * kMiB, 0, 0, nullptr},
+        {"other, past the bound in nodes, packed loose", TPartKind::Other, nodes + 1, 64 * (nodes + 1),
+         64 * (nodes + 1), road, roadNodes, nullptr},
+        {"small, filling the road's bytes", TPartKind::Small, 1000, small, small, road - small, 0, nullptr},
+        {"small, a byte past the road's bytes", TPartKind::Small, 1000, small, small, road - small + 1, 0,
+         "one reading or saving of a file may take"},
+        {"large, filling the road's nodes", TPartKind::Large, nodes, 64 * nodes, 64 * nodes, 0, roadNodes - nodes,
+         nullptr},
+        {"large, a node past the road's nodes", TPartKind::Large, nodes, 64 * nodes, 64 * nodes, 0,
+         roadNodes - nodes + 1, "one reading or saving of a file may build"},
+        {"any, past 512 MiB, stored", TPartKind::Other, 10, 512 * kMiB + 1, 512 * kMiB + 1, 0, 0,
+         "any part may take"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        TPartWeight w;
+        w.Kind = c.Kind;
+        w.Elements = c.Nodes;
+        w.Bytes = c.Weight - 64 * c.Nodes;
+        w.Packed = c.Packed;
+        w.RoadWeight = c.RoadWeight;
+        w.RoadNodes = c.RoadNodes;
+        w.Whole = true;
+        ASSERT_EQ(w.Weight(), c.Weight);
+        const QString why = w.Refusal();
+        if (c.Refusal)
+            EXPECT_TRUE(why.contains(QString::fromLatin1(c.Refusal))) << why.toStdString();
+        else
+            EXPECT_EQ(why, QString());
+    }
 }
 
 // ---- the walk ------------------------------------------------------------------------------
@@ -315,6 +377,20 @@ wb.save(sys.argv[1])
 class XlsxPartWeight : public GridFiles
 {
 protected:
+    // The bounds some 64 times lower than their defaults: a part of a few
+    // hundred kilobytes shows what one of tens of megabytes would.
+    static gridxml::TPartBounds Lowered()
+    {
+        gridxml::TPartBounds b;
+        b.PartWeight = kMiB;
+        b.PartWeightAlways = 8 * kMiB;
+        b.SmallPartWeight = 256 << 10;
+        b.PartNodes = 40000;
+        b.RoadWeight = 8 * kMiB;
+        b.RoadNodes = 60000;
+        return b;
+    }
+
     // The parts of the workbook openpyxl writes.
     std::vector<TEntry> BaseParts()
     {
@@ -387,12 +463,13 @@ protected:
 };
 
 // Each part the reader or the writer parses whole, on the road that parses
-// it first, with 1.2 million empty elements in it (weighing 80 MB, packed
-// in a few kilobytes): refused, naming the part and the file, after a walk
-// of less than the part, and a file to save into is left as it was. With
-// 0.9 million (just under 64 MiB of weight) the road goes through.
+// it first, with 100,000 empty elements in it (packed in a few kilobytes;
+// past the bound of each kind of part, lowered): refused, naming the part
+// and the file, after a walk of less than the part, and a file to save into
+// is left as it was. With 3,000 the road goes through.
 TEST_F(XlsxPartWeight, EveryPartParsedWholeIsWeighedFirst)
 {
+    const gridxml::TPartBoundsForTests lowered(Lowered());
     const struct {
         const char *Part, *Road;
     } cases[] = {
@@ -408,7 +485,7 @@ TEST_F(XlsxPartWeight, EveryPartParsedWholeIsWeighedFirst)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Part) + " on the road " + c.Road);
         const QString part = QString::fromLatin1(c.Part), road = QString::fromLatin1(c.Road);
-        const qsizetype hostile = 1200000;
+        const qsizetype hostile = 100000;
         const QString path = WithBulk(QStringLiteral("hostile.xlsx"), part, EmptyElements(hostile));
         const QByteArray file = ReadBytes(path);
         const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
@@ -417,96 +494,196 @@ TEST_F(XlsxPartWeight, EveryPartParsedWholeIsWeighedFirst)
         const gridxml::TPartWeightWork after = gridxml::PartWeightWork();
         EXPECT_LT(gridzip::PackageWork().Inflated - inflated, 4 * hostile) << "the part was inflated whole";
         EXPECT_TRUE(why.startsWith(QStringLiteral("The workbook part \"%1\" of \"%2\" is too large to read (its parse "
-                                                  "would take ")
+                                                  "would ")
                                        .arg(part, path)))
             << why.toStdString();
         EXPECT_EQ(after.Refused - before.Refused, 1);
         EXPECT_LT(after.Walked - before.Walked, 4 * hostile) << "walked no further than it had to";
         EXPECT_EQ(ReadBytes(path), file) << "the file changed";
 
-        const QString fine = WithBulk(QStringLiteral("fine.xlsx"), part, EmptyElements(900000));
+        const QString fine = WithBulk(QStringLiteral("fine.xlsx"), part, EmptyElements(3000));
         const gridxml::TPartWeightWork start = gridxml::PartWeightWork();
         EXPECT_EQ(Road(road, fine), QString());
         const gridxml::TPartWeightWork end = gridxml::PartWeightWork();
-        EXPECT_GE(end.Elements - start.Elements, 900000) << "the part was weighed";
+        EXPECT_GE(end.Elements - start.Elements, 3000) << "the part was weighed";
         EXPECT_EQ(end.Refused - start.Refused, 0);
     }
 
     // The sheet a grid is saved into is streamed, never parsed whole: the
-    // same 1.2 million elements in it are neither weighed nor refused, and
-    // the sheet keeps them.
+    // same 100,000 elements in it are neither weighed nor refused, and the
+    // sheet keeps them.
     const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
-    const QString path = WithBulk(QStringLiteral("streamed.xlsx"), sheet, EmptyElements(1200000));
+    const QString path = WithBulk(QStringLiteral("streamed.xlsx"), sheet, EmptyElements(100000));
     const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
     EXPECT_EQ(Road(QStringLiteral("save"), path), QString());
     const gridxml::TPartWeightWork after = gridxml::PartWeightWork();
     EXPECT_EQ(after.Refused - before.Refused, 0);
-    EXPECT_LT(after.Elements - before.Elements, 100000) << "the sheet was weighed as if parsed whole";
-    EXPECT_EQ(gridzip::TZipPackage::Load(path).Part(sheet).count("<x/>"), 1200000);
+    EXPECT_LT(after.Elements - before.Elements, 10000) << "the sheet was weighed as if parsed whole";
+    EXPECT_EQ(gridzip::TZipPackage::Load(path).Part(sheet).count("<x/>"), 100000);
 }
 
-// The workbook part of exactly 64 MiB of weight (counted from the tree the
-// parser builds, and two copies of its bytes) lists its sheets; a byte more
-// of it is refused, packed as tight as it is.
-TEST_F(XlsxPartWeight, TheBoundHoldsToTheByte)
+// A small part (the workbook part) of exactly its bound of weight (counted
+// from the tree the parser builds and two copies of its bytes) lists its
+// sheets, and a byte more is refused, stored or packed tight; a large part
+// (the styles) of exactly its bound in nodes loads, and one node more is
+// refused, stored or packed tight. The bounds are lowered.
+TEST_F(XlsxPartWeight, TheBoundsHoldToTheByteAndTheNode)
 {
-    // Without a declaration, the part's nodes are those of its tree.
-    const QByteArray head = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                            "<sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"rId1\"/></sheets><extLst><ext uri=\"{lw}\">";
-    const QByteArray tail = "</ext></extLst></workbook>";
-    const qsizetype elements = 900000;
-    QByteArray part = head + QByteArray("<x/>").repeated(elements) + tail;
-    const TTree tree = ParsedTree(part, TPartEncoding::Utf8);
-    ASSERT_EQ(tree.Elements, elements + 5);
-    // Blanks between elements make no node: each weighs its two copies.
-    const qint64 weight = 64 * (tree.Elements + tree.Texts) + 40 * tree.Attributes + 2 * part.size();
-    const qint64 blanks = (gridxml::MaxPartWeight - weight) / 2;
-    ASSERT_EQ((gridxml::MaxPartWeight - weight) % 2, 0);
-    ASSERT_GT(blanks, 0);
-    part.insert(part.size() - tail.size(), QByteArray(blanks, ' '));
-    for (const bool over : {false, true}) {
-        SCOPED_TRACE(over ? "a byte over" : "at the bound");
+    gridxml::TPartBounds bounds = Lowered();
+    // Neither the road's budget nor the bound by weight and packing is what
+    // this shows.
+    bounds.RoadNodes = bounds.RoadWeight = bounds.PartWeight = qint64(1) << 40;
+    const gridxml::TPartBoundsForTests lowered(bounds);
+    const auto base = [&](const QString &name) {
+        for (const TEntry &e : BaseParts())
+            if (e.Name == name)
+                return e.Bytes;
+        return QByteArray();
+    };
+    const auto with = [&](const QString &name, const QByteArray &bytes, TPacking packing) {
         std::vector<TEntry> parts = BaseParts();
         for (TEntry &e : parts)
-            if (e.Name == QLatin1String("xl/workbook.xml"))
-                e.Bytes = over ? part + ' ' : part;
+            if (e.Name == name) {
+                e.Bytes = bytes;
+                e.Packing = packing;
+            }
         const QString path = Path(QStringLiteral("bound.xlsx"));
         WriteBytes(path, ZipOf(parts));
-        const QString why = Road(QStringLiteral("sheets"), path);
-        if (over) {
-            EXPECT_TRUE(why.contains(QStringLiteral("its parse would take %1 bytes").arg(gridxml::MaxPartWeight + 2)) &&
-                        why.contains(QStringLiteral("more than the %1 a part may take").arg(gridxml::MaxPartWeight)))
-                << why.toStdString();
-        } else {
-            EXPECT_EQ(why, QString());
-        }
+        return path;
+    };
+    const auto bulk = [&](const QString &name, qsizetype count) {
+        QByteArray bytes = base(name);
+        bytes.insert(bytes.lastIndexOf("</"), EmptyElements(count));
+        return bytes;
+    };
+    for (const TPacking packing : {TPacking::Deflated, TPacking::Stored}) {
+        SCOPED_TRACE(packing == TPacking::Stored ? "stored" : "deflated");
+        // The workbook part: blanks between elements make no node, and
+        // weigh their two copies.
+        const QString workbook = QStringLiteral("xl/workbook.xml");
+        QByteArray part = bulk(workbook, 2000);
+        const TTree tree = ParsedTree(part, TPartEncoding::Utf8);
+        const qint64 weight = 64 * (tree.Elements + tree.Texts + tree.Comments + tree.Instructions) +
+                              40 * tree.Attributes + 2 * part.size();
+        ASSERT_GT(bounds.SmallPartWeight, weight);
+        ASSERT_EQ((bounds.SmallPartWeight - weight) % 2, 0);
+        part.insert(part.lastIndexOf("</"), QByteArray((bounds.SmallPartWeight - weight) / 2, ' '));
+        EXPECT_EQ(Road(QStringLiteral("sheets"), with(workbook, part, packing)), QString());
+        QString why = Road(QStringLiteral("sheets"), with(workbook, part.insert(part.lastIndexOf("</"), ' '), packing));
+        EXPECT_TRUE(why.contains(QStringLiteral("its parse would take %1 bytes").arg(bounds.SmallPartWeight + 2)) &&
+                    why.contains(QStringLiteral("more than the %1 a workbook, relationships or content types part "
+                                                "may take")
+                                     .arg(bounds.SmallPartWeight)))
+            << why.toStdString();
+
+        // The styles part.
+        const QString styles = QStringLiteral("xl/styles.xml");
+        const TTree none = ParsedTree(bulk(styles, 0), TPartEncoding::Utf8);
+        const qint64 nodes0 = none.Elements + none.Texts + none.Comments + none.Instructions + none.Attributes;
+        const qsizetype atBound = qsizetype(bounds.PartNodes - nodes0);
+        EXPECT_EQ(Road(QStringLiteral("load"), with(styles, bulk(styles, atBound), packing)), QString());
+        why = Road(QStringLiteral("load"), with(styles, bulk(styles, atBound + 1), packing));
+        EXPECT_TRUE(why.contains(QStringLiteral("its parse would build %1 nodes").arg(bounds.PartNodes + 1)) &&
+                    why.contains(QStringLiteral("more than the %1 a part may build").arg(bounds.PartNodes)))
+            << why.toStdString();
     }
 }
 
-// Between 64 and 512 MiB of weight the packing decides: the same workbook
-// part refused packed tight reads stored; and at the edge, where its weight
-// passes 2,000 times its packed bytes (the packing loosened by a filler of
-// letters in an attribute), it reads on the one side and is refused on the
-// other.
-TEST_F(XlsxPartWeight, AboveTheBoundThePackingDecides)
+// Every part a road parses whole counts against one budget, in nodes and in
+// bytes (lowered here): a workbook part and a styles part of 3,000 nodes
+// each load one by one, and together are refused on the load; the workbook
+// part, its relationships and the content types of 1,500 each list the
+// sheets but are refused on a save, which parses them again, the file kept.
+TEST_F(XlsxPartWeight, TheReadersAndWritersPartsShareOneBudget)
 {
-    const QString part = QStringLiteral("xl/workbook.xml");
-    const QByteArray bulk = EmptyElements(1200000);
-    EXPECT_NE(Road(QStringLiteral("sheets"), WithBulk(QStringLiteral("tight.xlsx"), part, bulk)), QString());
-    EXPECT_EQ(Road(QStringLiteral("sheets"), WithBulk(QStringLiteral("stored.xlsx"), part, bulk, TPacking::Stored)),
+    gridxml::TPartBounds bounds = Lowered();
+    bounds.RoadNodes = 5000;
+    const gridxml::TPartBoundsForTests lowered(bounds);
+    const auto package = [&](const std::vector<QString> &bulked, qsizetype count = 3000) {
+        std::vector<TEntry> parts = BaseParts();
+        for (TEntry &e : parts)
+            for (const QString &name : bulked)
+                if (e.Name == name)
+                    e.Bytes.insert(e.Bytes.lastIndexOf("</"), EmptyElements(count));
+        const QString path = Path(QStringLiteral("road.xlsx"));
+        WriteBytes(path, ZipOf(parts));
+        return path;
+    };
+    const QString workbook = QStringLiteral("xl/workbook.xml"), styles = QStringLiteral("xl/styles.xml"),
+                  rels = QStringLiteral("xl/_rels/workbook.xml.rels"), types = QStringLiteral("[Content_Types].xml");
+    EXPECT_EQ(Road(QStringLiteral("load"), package({workbook})), QString());
+    EXPECT_EQ(Road(QStringLiteral("load"), package({styles})), QString());
+    QString why = Road(QStringLiteral("load"), package({workbook, styles}));
+    EXPECT_TRUE(why.contains(QStringLiteral("\"%1\"").arg(styles)) &&
+                why.contains(QStringLiteral("more than the 5000 one reading or saving of a file may build")))
+        << why.toStdString();
+    const QString three = package({workbook, rels, types}, 1500);
+    const QByteArray file = ReadBytes(three);
+    EXPECT_EQ(Road(QStringLiteral("sheets"), three), QString());
+    why = Road(QStringLiteral("save"), three);
+    EXPECT_TRUE(why.contains(QStringLiteral("more than the 5000 one reading or saving of a file may build")))
+        << why.toStdString();
+    EXPECT_EQ(ReadBytes(three), file) << "the file changed";
+    // In bytes: the same two parts against a budget of fewer bytes than
+    // they weigh together.
+    bounds.RoadNodes = 60000;
+    const gridzip::TZipPackage p = gridzip::TZipPackage::Open(package({workbook, styles}));
+    bounds.RoadWeight = gridxml::WeighPart(p, workbook, TPartEncoding::Utf8, 2).Weight() +
+                        gridxml::WeighPart(p, styles, TPartEncoding::Utf8, 2).Weight() - 1;
+    {
+        const gridxml::TPartBoundsForTests tighter(bounds);
+        why = Road(QStringLiteral("load"), package({workbook, styles}));
+        EXPECT_TRUE(why.contains(QStringLiteral("\"%1\"").arg(styles)) &&
+                    why.contains(QStringLiteral("one reading or saving of a file may take")))
+            << why.toStdString();
+    }
+}
+
+// Other parts parsed whole (the tables of the sheet saved into, its
+// calculation chain) keep the bound by weight and packing: between the
+// bound and the cap (lowered here) the packing decides: the same table part
+// refused packed tight is saved into stored; and at the edge, where its
+// weight passes 2,000 times its packed bytes (the packing loosened by a
+// filler of letters in an attribute), it saves on the one side and is
+// refused on the other. A workbook or styles part no packing lets through.
+TEST_F(XlsxPartWeight, AboveTheBoundThePackingDecidesForOtherParts)
+{
+    const gridxml::TPartBoundsForTests lowered(Lowered());
+    const QString part = QStringLiteral("xl/tables/table1.xml");
+    const qsizetype count = 30000;
+    const QByteArray bulk = EmptyElements(count);
+    EXPECT_NE(Road(QStringLiteral("save"), WithBulk(QStringLiteral("tight.xlsx"), part, bulk)), QString());
+    EXPECT_EQ(Road(QStringLiteral("save"), WithBulk(QStringLiteral("stored.xlsx"), part, bulk, TPacking::Stored)),
               QString());
+    const struct {
+        const char *Part, *Road;
+    } unpacked[] = {
+        {"xl/workbook.xml", "sheets"},
+        {"xl/_rels/workbook.xml.rels", "sheets"},
+        {"xl/styles.xml", "load"},
+        {"xl/styles.xml", "save"},
+        {"[Content_Types].xml", "save"},
+    };
+    for (const auto &c : unpacked) {
+        SCOPED_TRACE(std::string(c.Part) + " on the road " + c.Road);
+        const QString path = WithBulk(QStringLiteral("stored.xlsx"), QString::fromLatin1(c.Part),
+                                      EmptyElements(100000), TPacking::Stored);
+        const QByteArray file = ReadBytes(path);
+        const QString why = Road(QString::fromLatin1(c.Road), path);
+        EXPECT_TRUE(why.contains(QStringLiteral("is too large to read"))) << why.toStdString();
+        EXPECT_EQ(ReadBytes(path), file) << "the file changed";
+    }
 
     // The weight and packed size with `letters` letters of filler, from the
     // tree and the package.
     QByteArray filler;
     quint32 seed = 12345;
-    for (int i = 0; i < 400000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
         seed = seed * 1103515245u + 12345u;
         filler += char('A' + (seed >> 16) % 26);
     }
     const auto bulkOf = [&](qsizetype letters) {
-        return "<extLst><ext uri=\"" + filler.left(letters) + "\">" + QByteArray("<x/>").repeated(1200000) +
+        return "<extLst><ext uri=\"" + filler.left(letters) + "\">" + QByteArray("<x/>").repeated(count) +
                "</ext></extLst>";
     };
     const auto package = [&](qsizetype letters) { return WithBulk(QStringLiteral("edge.xlsx"), part, bulkOf(letters)); };
@@ -539,19 +716,24 @@ TEST_F(XlsxPartWeight, AboveTheBoundThePackingDecides)
     }
     qint64 weight = 0;
     EXPECT_GT(excess(refused, &weight), 0);
-    EXPECT_GT(weight, gridxml::MaxPartWeight);
-    EXPECT_TRUE(Road(QStringLiteral("sheets"), package(refused)).contains(QStringLiteral("more than 2000 times the")));
+    EXPECT_GT(weight, Lowered().PartWeight);
+    EXPECT_TRUE(Road(QStringLiteral("save"), package(refused)).contains(QStringLiteral("more than 2000 times the")));
     EXPECT_LE(excess(read, &weight), 0);
-    EXPECT_GT(weight, gridxml::MaxPartWeight);
-    EXPECT_EQ(Road(QStringLiteral("sheets"), package(read)), QString());
+    EXPECT_GT(weight, Lowered().PartWeight);
+    EXPECT_EQ(Road(QStringLiteral("save"), package(read)), QString());
 }
 
-// Above 512 MiB a part is refused however it is packed: stored, its
-// weight is still that of its tree. At 512 MiB to the byte it is not.
-TEST_F(XlsxPartWeight, Above512MiBAPartIsRefusedHoweverItIsPacked)
+// Above the cap (512 MiB, lowered here) a part is refused however it is
+// packed: stored, its weight is still that of its tree. At the cap to the
+// byte it is not.
+TEST_F(XlsxPartWeight, AboveTheCapAPartIsRefusedHoweverItIsPacked)
 {
+    gridxml::TPartBounds bounds = Lowered();
+    bounds.PartWeightAlways = 4 * kMiB;
+    bounds.SmallPartWeight = bounds.RoadWeight = 16 * kMiB; // the cap, not these, is what this shows
+    const gridxml::TPartBoundsForTests lowered(bounds);
     const QString part = QStringLiteral("xl/workbook.xml");
-    const qsizetype elements = 7000000;
+    const qsizetype elements = 50000;
     QByteArray bulk = EmptyElements(elements);
     // The weight of the base part's own nodes (its declaration among them),
     // and the bulk's.
@@ -563,28 +745,31 @@ TEST_F(XlsxPartWeight, Above512MiBAPartIsRefusedHoweverItIsPacked)
     const qint64 nodes = tree.Elements + tree.Texts + tree.Comments + tree.Instructions + elements + 2;
     const qint64 attributes = tree.Attributes + 1; // the bulk's uri
     const qint64 weight = 64 * nodes + 40 * attributes + 2 * (base.size() + bulk.size());
-    ASSERT_LT(weight, gridxml::MaxPartWeightAlways);
-    ASSERT_EQ((gridxml::MaxPartWeightAlways - weight) % 2, 0);
-    bulk.insert(bulk.indexOf("</ext>"), QByteArray((gridxml::MaxPartWeightAlways - weight) / 2, ' '));
+    ASSERT_LT(weight, bounds.PartWeightAlways);
+    ASSERT_EQ((bounds.PartWeightAlways - weight) % 2, 0);
+    bulk.insert(bulk.indexOf("</ext>"), QByteArray((bounds.PartWeightAlways - weight) / 2, ' '));
     {
         const gridzip::TZipPackage p =
             gridzip::TZipPackage::Open(WithBulk(QStringLiteral("cap.xlsx"), part, bulk, TPacking::Stored));
         const TPartWeight w = gridxml::WeighPart(p, part, TPartEncoding::Utf8, 2);
-        EXPECT_EQ(w.Weight(), gridxml::MaxPartWeightAlways);
+        EXPECT_EQ(w.Weight(), bounds.PartWeightAlways);
         EXPECT_EQ(w.Refusal(), QString());
     }
+    EXPECT_EQ(Road(QStringLiteral("sheets"), WithBulk(QStringLiteral("cap.xlsx"), part, bulk, TPacking::Stored)),
+              QString());
     bulk.insert(bulk.indexOf("</ext>"), ' ');
     const QString path = WithBulk(QStringLiteral("cap.xlsx"), part, bulk, TPacking::Stored);
     const QString why = Road(QStringLiteral("sheets"), path);
-    EXPECT_TRUE(why.contains(QStringLiteral("its parse would take %1 bytes").arg(gridxml::MaxPartWeightAlways + 2)) &&
-                why.contains(QStringLiteral("more than the %1 any part may take").arg(gridxml::MaxPartWeightAlways)))
+    EXPECT_TRUE(why.contains(QStringLiteral("its parse would take %1 bytes").arg(bounds.PartWeightAlways + 2)) &&
+                why.contains(QStringLiteral("more than the %1 any part may take").arg(bounds.PartWeightAlways)))
         << why.toStdString();
 }
 
-// The seeds of the report, a tenth of their size: a workbook part of 25 MiB
-// of empty elements in an extension list (the sheet list and a save into
-// the workbook refused at once), and 40 MiB as one text node (refused:
-// two copies of it weigh more than 2,000 times its packed bytes).
+// The seeds of the report, a tenth of their size, under the default bounds:
+// a workbook part of 25 MiB of empty elements in an extension list (the
+// sheet list and a save into the workbook refused at once), and 40 MiB as
+// one text node (refused: two copies of it weigh more than a workbook part
+// may).
 TEST_F(XlsxPartWeight, TheReportsWorkbooksAreRefused)
 {
     const QString part = QStringLiteral("xl/workbook.xml");
@@ -595,11 +780,90 @@ TEST_F(XlsxPartWeight, TheReportsWorkbooksAreRefused)
         EXPECT_TRUE(Road(QString::fromLatin1(road), elements).contains(QStringLiteral("is too large to read")));
         EXPECT_LT(gridxml::PartWeightWork().Walked - before.Walked, size / 2);
     }
-    // Text weighs two bytes a byte: past 64 MiB at 32 MiB of it.
     size = 40 * kMiB;
     const QString text = WithBulk(QStringLiteral("text.xlsx"), part,
                                   "<extLst><ext uri=\"{lw}\">" + QByteArray(size, 'A') + "</ext></extLst>");
-    EXPECT_TRUE(Road(QStringLiteral("sheets"), text).contains(QStringLiteral("more than 2000 times the")));
+    EXPECT_TRUE(Road(QStringLiteral("sheets"), text)
+                    .contains(QStringLiteral("a workbook, relationships or content types part may take")));
+}
+
+// What a user makes still reads: a workbook part of 3,000 defined names, and
+// a styles part of a cell format for each of 60,000 cells with its own font
+// colour and fill (13 MB, as a spreadsheet library writes it), under the
+// default bounds (the styles weighed: their weight is above the general
+// bound, their nodes under theirs); and a workbook of the same shape a
+// hundred times smaller loads and is saved into with every bound a hundred
+// times lower.
+TEST_F(XlsxPartWeight, WhatAUserMakesStillReads)
+{
+    const auto styles = [](int cells) {
+        QByteArray fonts, fills, xfs;
+        quint32 seed = 7;
+        const auto colour = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return QByteArray::number(0xFF000000u | (seed >> 8), 16).toUpper();
+        };
+        for (int i = 0; i < cells; ++i) {
+            fonts += "<font><color rgb=\"" + colour() + "\"/></font>";
+            fills += "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + colour() +
+                     "\"/></patternFill></fill>";
+            xfs += "<xf numFmtId=\"0\" fontId=\"" + QByteArray::number(i + 1) + "\" fillId=\"" +
+                   QByteArray::number(i + 2) + "\" borderId=\"0\" applyFill=\"1\" applyFont=\"1\" pivotButton=\"0\" "
+                   "quotePrefix=\"0\" xfId=\"0\"/>";
+        }
+        return "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts count=\"0\"/>"
+               "<fonts count=\"" + QByteArray::number(cells + 1) + "\"><font><name val=\"Calibri\"/></font>" + fonts +
+               "</fonts><fills count=\"" + QByteArray::number(cells + 2) +
+               "\"><fill><patternFill/></fill><fill><patternFill patternType=\"gray125\"/></fill>" + fills +
+               "</fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+               "<cellXfs count=\"" + QByteArray::number(cells + 1) +
+               "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" pivotButton=\"0\" quotePrefix=\"0\" "
+               "xfId=\"0\"/>" + xfs + "</cellXfs></styleSheet>";
+    };
+    const auto names = [](int count) {
+        QByteArray d = "<definedNames>";
+        for (int i = 0; i < count; ++i)
+            d += "<definedName name=\"Name_" + QByteArray::number(i) + "\">S1!$A$" + QByteArray::number(i + 1) +
+                 ":$B$" + QByteArray::number(i + 2) + "</definedName>";
+        return d + "</definedNames>";
+    };
+    {
+        const QByteArray big = styles(60000);
+        EXPECT_GT(big.size(), 13 * 1000 * 1000);
+        const TPartWeight w =
+            gridxml::WeighPart(big, TPartEncoding::Utf8, 2, Deflated(big).size(), gridxml::TPartKind::Large);
+        EXPECT_EQ(w.Refusal(), QString());
+        EXPECT_GT(w.Weight(), gridxml::MaxPartWeight);
+        EXPECT_LT(w.Nodes(), gridxml::MaxPartNodes);
+        EXPECT_LT(w.Nodes(), gridxml::MaxRoadNodes);
+    }
+    const auto workbook = [&](int cells, int definedNames) {
+        std::vector<TEntry> parts = BaseParts();
+        for (TEntry &e : parts) {
+            if (e.Name == QLatin1String("xl/styles.xml"))
+                e.Bytes = styles(cells);
+            if (e.Name == QLatin1String("xl/workbook.xml"))
+                e.Bytes.insert(e.Bytes.indexOf("</sheets>") + 9, names(definedNames));
+        }
+        const QString path = Path(QStringLiteral("made.xlsx"));
+        WriteBytes(path, ZipOf(parts));
+        return path;
+    };
+    for (const char *road : {"load", "save"}) {
+        SCOPED_TRACE(road);
+        EXPECT_EQ(Road(QString::fromLatin1(road), workbook(50, 3000)), QString());
+        gridxml::TPartBounds hundredth;
+        const gridxml::TPartBounds &d = gridxml::PartBounds();
+        hundredth.PartWeight = d.PartWeight / 100;
+        hundredth.PartWeightAlways = d.PartWeightAlways / 100;
+        hundredth.SmallPartWeight = d.SmallPartWeight / 100;
+        hundredth.PartNodes = d.PartNodes / 100;
+        hundredth.RoadWeight = d.RoadWeight / 100;
+        hundredth.RoadNodes = d.RoadNodes / 100;
+        const gridxml::TPartBoundsForTests lowered(hundredth);
+        EXPECT_EQ(Road(QString::fromLatin1(road), workbook(600, 30)), QString());
+    }
 }
 
 // ---- files other programs wrote ------------------------------------------------------------

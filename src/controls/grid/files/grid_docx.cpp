@@ -331,10 +331,10 @@ struct TPlaces {
 
 // A part parsed whole is weighed first (see xml_part_weight.h); a part too
 // heavy is refused, naming the part and the file, and the file is kept.
-void CheckPartWeight(const gridzip::TZipPackage &p, const QString &part, int copies, const QString &FileName,
-                     const char *what)
+void CheckPartWeight(const gridzip::TZipPackage &p, const QString &part, int copies, gridxml::TPartKind kind,
+                     const QString &FileName, const char *what)
 {
-    const QString why = gridxml::WeighPart(p, part, gridxml::TPartEncoding::Detect, copies).Refusal();
+    const QString why = gridxml::ChargePart(p, part, gridxml::TPartEncoding::Detect, copies, kind);
     if (!why.isEmpty())
         throw EDocxError(QStringLiteral("\"%1\": %2 \"%3\" is too large to append to (%4)")
                              .arg(FileName, QLatin1String(what), part, why));
@@ -376,7 +376,7 @@ void AppendToDocument(const QString &FileName, const QString &Bookmark, const QS
     // The main part is the one the package relationships name.
     pugi::xml_document rels;
     const QString relsPart = QStringLiteral("_rels/.rels");
-    CheckPartWeight(p, relsPart, kPartCopies, FileName, "the relationships part");
+    CheckPartWeight(p, relsPart, kPartCopies, gridxml::TPartKind::Small, FileName, "the relationships part");
     const QByteArray &relBytes = p.Part(relsPart);
     if (!rels.load_buffer(relBytes.constData(), size_t(relBytes.size())))
         throw EDocxError(QStringLiteral("\"%1\": the package relationships are damaged").arg(FileName));
@@ -397,7 +397,7 @@ void AppendToDocument(const QString &FileName, const QString &Bookmark, const QS
     // the new bytes go into the entry read, not into a second part beside it.
     if (const QString entry = p.Actual(main); !entry.isEmpty())
         main = entry;
-    CheckPartWeight(p, main, kDocumentPartCopies, FileName, "the document part");
+    CheckPartWeight(p, main, kDocumentPartCopies, gridxml::TPartKind::Large, FileName, "the document part");
     const QByteArray &part = p.Part(main);
     TDocumentText text;
     pugi::xml_document doc;

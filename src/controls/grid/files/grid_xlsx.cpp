@@ -72,10 +72,14 @@ QString Text(const pugi::xml_attribute &a) { return QString::fromUtf8(a.value())
 
 // A part is parsed whole only once it is weighed (see xml_part_weight.h):
 // while its tree lives the package holds the part's bytes and the parser a
-// copy of its own. A part too heavy is refused, naming the part and the file.
-void CheckPartWeight(const gridzip::TZipPackage &pkg, const QString &part)
+// copy of its own. A part too heavy, for itself or for the road that reads
+// it, is refused, naming the part and the file.
+void CheckPartWeight(const gridzip::TZipPackage &pkg, const QString &part, gridxml::TPartKind kind)
 {
-    const QString why = gridxml::WeighPart(pkg, part, gridxml::TPartEncoding::Utf8, 2).Refusal();
+    if (part.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive) ||
+        part.compare(QLatin1String("[Content_Types].xml"), Qt::CaseInsensitive) == 0)
+        kind = gridxml::TPartKind::Small;
+    const QString why = gridxml::ChargePart(pkg, part, gridxml::TPartEncoding::Utf8, 2, kind);
     if (why.isEmpty())
         return;
     if (pkg.FileName().isEmpty())
@@ -86,18 +90,19 @@ void CheckPartWeight(const gridzip::TZipPackage &pkg, const QString &part)
 
 // The part parsed whole, once weighed.
 pugi::xml_parse_result ParsePart(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part,
-                                 unsigned options)
+                                 unsigned options, gridxml::TPartKind kind)
 {
-    CheckPartWeight(pkg, part);
+    CheckPartWeight(pkg, part, kind);
     const QByteArray &bytes = pkg.Part(part);
     return doc.load_buffer(bytes.constData(), size_t(bytes.size()), options, pugi::encoding_utf8);
 }
 
-void Parse(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part)
+void Parse(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part, gridxml::TPartKind kind)
 {
     // A text of blanks only is a cell's value (" ", a tab): kept when it is
     // an element's only content, as in <t xml:space="preserve"> </t>.
-    const pugi::xml_parse_result r = ParsePart(doc, pkg, part, pugi::parse_default | pugi::parse_ws_pcdata_single);
+    const pugi::xml_parse_result r =
+        ParsePart(doc, pkg, part, pugi::parse_default | pugi::parse_ws_pcdata_single, kind);
     if (!r)
         throw EXlsxError(QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)")
                              .arg(part, QString::fromUtf8(r.description())));
@@ -863,7 +868,7 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
         throw EXlsxError(QStringLiteral("The package names no workbook part"));
     FPackage.CheckBudget({FWorkbookPart, RelsPartOf(FWorkbookPart)});
     pugi::xml_document wb;
-    Parse(wb, FPackage, FWorkbookPart);
+    Parse(wb, FPackage, FWorkbookPart, gridxml::TPartKind::Small);
     const pugi::xml_node root = Child(wb, "workbook");
     if (!root)
         throw EXlsxError(QStringLiteral("\"%1\" is not a workbook").arg(FWorkbookPart));
@@ -947,7 +952,7 @@ void TWorkbook::ReadStyles() const
     if (FStylesPart.isEmpty())
         return;
     pugi::xml_document st;
-    Parse(st, FPackage, FStylesPart);
+    Parse(st, FPackage, FStylesPart, gridxml::TPartKind::Large);
     const pugi::xml_node ss = Child(st, "styleSheet");
     std::map<int, QString> codes;
     for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling())

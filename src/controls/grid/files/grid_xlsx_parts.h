@@ -5,6 +5,7 @@
 // format writes them. For the files of grid_xlsx only.
 
 #include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/xml_part_weight.h"
 
 #include <QString>
 #include <QStringView>
@@ -25,16 +26,23 @@ pugi::xml_node Child(const pugi::xml_node &n, const char *local);
 pugi::xml_attribute Attr(const pugi::xml_node &n, const char *local);
 QString Text(const pugi::xml_attribute &a);
 
-// A part of the package is parsed whole only once it is weighed: one whose
+// A part of the package is parsed whole only once it is weighed against
+// the bounds of its kind and the budget of the package's road: one whose
 // tree would be too heavy is refused (EXlsxError naming the part and file).
-void CheckPartWeight(const gridzip::TZipPackage &pkg, const QString &part);
+// Relationships parts and the content types are small parts whatever kind
+// the caller gives; the caller names the workbook part (small) and the
+// styles (large).
+void CheckPartWeight(const gridzip::TZipPackage &pkg, const QString &part,
+                     gridxml::TPartKind kind = gridxml::TPartKind::Other);
 // The part parsed whole, once weighed; the parse's result (a damaged part
 // is for the caller to judge).
 pugi::xml_parse_result ParsePart(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part,
-                                 unsigned options = pugi::parse_default);
+                                 unsigned options = pugi::parse_default,
+                                 gridxml::TPartKind kind = gridxml::TPartKind::Other);
 // A part parsed whole, once weighed (EXlsxError naming it when it is not
 // well-formed).
-void Parse(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part);
+void Parse(pugi::xml_document &doc, const gridzip::TZipPackage &pkg, const QString &part,
+           gridxml::TPartKind kind = gridxml::TPartKind::Other);
 
 // A relationship target resolved against its source part (a path from the
 // package's root).

@@ -361,7 +361,7 @@ std::vector<bool> TextStyles(const gridzip::TZipPackage &p, const QString &style
     if (stylesPart.isEmpty() || !p.Has(stylesPart))
         return text;
     pugi::xml_document st;
-    Parse(st, p, stylesPart);
+    Parse(st, p, stylesPart, gridxml::TPartKind::Large);
     const pugi::xml_node ss = Child(st, "styleSheet");
     std::set<int> formats{49};
     for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling())
@@ -631,7 +631,7 @@ public:
         FWbPart = FBook.FWorkbookPart;
         FRelsPart = PartName(FPackage, RelsPartOf(FWbPart));
         FTypesPart = PartName(FPackage, QStringLiteral("[Content_Types].xml"));
-        Parse(FWb, FPackage, FWbPart);
+        Parse(FWb, FPackage, FWbPart, gridxml::TPartKind::Small);
         Parse(FRels, FPackage, FRelsPart);
         Parse(FTypes, FPackage, FTypesPart);
         FRr = Child(FRels, "Relationships");

@@ -3,6 +3,7 @@
 #include "controls/grid/files/grid_xml_pull.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace gridxml {
@@ -10,6 +11,15 @@ namespace gridxml {
 namespace {
 
 constexpr size_t kPullBlock = 1 << 16;
+std::atomic<size_t> gTextBlock{PullTextBlock};
+std::atomic<qint64> gTextBlocks{0}, gMostHeld{0};
+
+void Held(size_t bytes)
+{
+    qint64 most = gMostHeld.load();
+    while (qint64(bytes) > most && !gMostHeld.compare_exchange_weak(most, qint64(bytes))) {
+    }
+}
 // What a markup token or reference that is skipped returns instead of a token.
 constexpr int kSkipped = -1;
 
@@ -78,6 +88,12 @@ char32_t Reference(std::string_view name)
 
 } // namespace
 
+TPullWork PullWork() { return {gTextBlocks.load(), gMostHeld.load()}; }
+
+void ResetPullMostHeld() { gMostHeld = 0; }
+
+void SetPullTextBlockForTests(size_t Bytes) { gTextBlock = Bytes == 0 ? PullTextBlock : std::max<size_t>(Bytes, 16); }
+
 TXmlPull::TXmlPull(QIODevice *Device) : FDevice(Device) {}
 
 bool TXmlPull::Have(size_t index)
@@ -91,6 +107,7 @@ bool TXmlPull::Have(size_t index)
         FBuf.resize(old + want);
         const qint64 got = FDevice->read(FBuf.data() + old, qint64(want));
         FBuf.resize(old + size_t(std::max<qint64>(got, 0)));
+        Held(FBuf.size());
         if (got <= 0)
             FEof = true;
     }
@@ -180,23 +197,58 @@ TXmlPull::TToken TXmlPull::Next()
                 return TToken(t);
             continue;
         }
-        size_t lt = 0;
-        if (!Find(FPos, '<', lt))
-            lt = FBuf.size();
+        const size_t end = TextEnd(FPos);
         if (FOpenAt.empty()) {
             // Outside the root only layout may stand.
-            for (size_t i = FPos; i < lt; ++i)
+            for (size_t i = FPos; i < end; ++i)
                 if (!IsXmlBlank(FBuf[i]))
                     return Fail(QStringLiteral("Text outside the root element"));
-            FPos = lt;
+            FPos = end;
+            // A long run is handed on as text nobody reads, so that what
+            // was passed over may be dropped.
+            if (FPos - FRawFrom >= gTextBlock.load()) {
+                ++gTextBlocks;
+                FText.resize(0);
+                return Characters;
+            }
             continue;
         }
         FText.resize(0);
-        if (!Decode(FPos, lt, FText, false))
+        if (!Decode(FPos, end, FText, false))
             return Fail(QStringLiteral("Invalid character or reference in a text"));
-        FPos = lt;
+        FPos = end;
+        ++gTextBlocks;
         return Characters;
     }
+}
+
+// Where the character data from `from` ends for this token: at the next
+// '<', or within a block, where no character, reference or CR LF pair is
+// cut; at the end of the bytes when the document ends in it.
+size_t TXmlPull::TextEnd(size_t from)
+{
+    const size_t block = gTextBlock.load();
+    Have(from + block);
+    const size_t limit = std::min(FBuf.size(), from + block);
+    if (const void *lt = std::memchr(FBuf.data() + from, '<', limit - from))
+        return size_t(static_cast<const char *>(lt) - FBuf.data());
+    if (limit == FBuf.size())
+        return limit; // the document ends in this text
+    size_t cut = limit;
+    // A reference takes at most 12 bytes from its '&' to its ';'.
+    for (size_t i = cut; i > from && i + 12 > cut; --i) {
+        if (FBuf[i - 1] == ';')
+            break;
+        if (FBuf[i - 1] == '&') {
+            cut = i - 1;
+            break;
+        }
+    }
+    while (cut > from && (static_cast<unsigned char>(FBuf[cut]) & 0xC0) == 0x80)
+        --cut;
+    if (cut > from && FBuf[cut - 1] == '\r')
+        --cut;
+    return cut > from ? cut : limit;
 }
 
 int TXmlPull::Markup()

@@ -8,6 +8,12 @@
 // every entity but the five predefined ones). The open elements are kept in
 // one buffer, so any depth costs a few bytes per level and no stack.
 //
+// Character data is handed on a block at a time (a text of 250 MiB of
+// blanks between two cells is many Characters tokens in a row, never one
+// held whole), each block cut where no character, reference or line end
+// is split; blanks outside the root are passed over a block at a time too.
+// Markup (a tag, a comment, an instruction) is held whole.
+//
 // Names, attributes and texts stay valid until the next call of Next.
 
 #include <QIODevice>
@@ -17,6 +23,21 @@
 #include <vector>
 
 namespace gridxml {
+
+// The bytes of character data handed on at most in one Characters token.
+inline constexpr size_t PullTextBlock = size_t(1) << 16;
+
+// The work the pull readers have done in this process, for tests and the
+// fuzz target that pin what a hostile part buys.
+struct TPullWork {
+    qint64 TextBlocks = 0; // Characters tokens handed on (and runs of blanks outside the root passed over)
+    qint64 MostHeld = 0;   // the most bytes one reader held at once, since ResetPullMostHeld
+};
+TPullWork PullWork();
+void ResetPullMostHeld();
+// For tests only: the block of character data (at least 16 bytes; 0 puts
+// PullTextBlock back), so that a text a few bytes long is cut at every place.
+void SetPullTextBlockForTests(size_t Bytes);
 
 class TXmlPull
 {
@@ -59,6 +80,7 @@ private:
     int StartTag();
     int EndTag();
     bool ReadName(size_t &at, size_t &end);
+    size_t TextEnd(size_t from);
     bool Decode(size_t from, size_t to, QString &out, bool attribute) const;
     void Compact();
 

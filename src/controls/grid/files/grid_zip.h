@@ -179,6 +179,13 @@ public:
     const QString &FileName() const { return FFileName; }
     // The bytes inflated from the package file so far (parts read by Open).
     qint64 Inflated() const;
+    // What the parts parsed whole from the package have cost so far (see
+    // gridxml::ChargePart): a package is read or saved into by one road,
+    // whose budget holds for all the parts it parses together.
+    struct TParsedCost {
+        qint64 Weight = 0, Nodes = 0;
+    };
+    TParsedCost &ParsedCost() const { return FParsedCost; }
 
     // Writes the package whole through the atomic writer (platform/rtl/
     // atomic_file.h): made in memory, written beside FileName, flushed, and
@@ -218,6 +225,7 @@ private:
     std::unordered_multimap<std::size_t, TFoldedForm> FFolded;
     std::shared_ptr<TZipArchive> FArchive;
     QString FFileName;
+    mutable TParsedCost FParsedCost;
 };
 
 // True for a name that stays inside the package: not empty, not absolute,

@@ -13,7 +13,10 @@ namespace gridxml {
 
 namespace {
 
-std::atomic<qint64> PartsWeighed{0}, PartsRefused{0}, ElementsCounted{0}, AttributesCounted{0}, BytesWalked{0};
+std::atomic<qint64> PartsWeighed{0}, PartsRefused{0}, ElementsCounted{0}, AttributesCounted{0}, BytesWalked{0},
+    PartsCharged{0};
+
+TPartBounds gBounds;
 
 // How the walk reads the part's bytes as characters.
 enum class TUnits { Utf8, Latin1, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
@@ -488,23 +491,53 @@ void Count(const TPartWeight &w)
 
 QString TPartWeight::Refusal() const
 {
-    const qint64 weight = Weight();
-    const QString takes = Whole ? QStringLiteral("its parse would take %1 bytes").arg(weight)
-                                : QStringLiteral("its parse would take %1 bytes or more").arg(weight);
-    if (weight > MaxPartWeightAlways)
-        return QStringLiteral("%1, more than the %2 any part may take").arg(takes).arg(MaxPartWeightAlways);
-    if (weight > MaxPartWeight && Packed >= 0 && weight > MaxPartWeightPerPacked * Packed)
+    const TPartBounds &b = gBounds;
+    const qint64 weight = Weight(), nodes = Nodes();
+    const QString more = Whole ? QString() : QStringLiteral(" or more");
+    const QString takes = QStringLiteral("its parse would take %1 bytes%2").arg(weight).arg(more);
+    const QString builds = QStringLiteral("its parse would build %1 nodes%2").arg(nodes).arg(more);
+    if (weight > b.PartWeightAlways)
+        return QStringLiteral("%1, more than the %2 any part may take").arg(takes).arg(b.PartWeightAlways);
+    if (Kind == TPartKind::Small && weight > b.SmallPartWeight)
+        return QStringLiteral("%1, more than the %2 a workbook, relationships or content types part may take")
+            .arg(takes)
+            .arg(b.SmallPartWeight);
+    if (Kind == TPartKind::Large && nodes > b.PartNodes)
+        return QStringLiteral("%1, more than the %2 a part may build").arg(builds).arg(b.PartNodes);
+    if (Kind != TPartKind::Small && weight > b.PartWeight && Packed >= 0 && weight > b.PartWeightPerPacked * Packed)
         return QStringLiteral("%1, more than the %2 a part may take and more than %3 times the %4 bytes it is packed in")
             .arg(takes)
-            .arg(MaxPartWeight)
-            .arg(MaxPartWeightPerPacked)
+            .arg(b.PartWeight)
+            .arg(b.PartWeightPerPacked)
             .arg(Packed);
+    if (Kind == TPartKind::Other)
+        return {};
+    // The road's budget: this part with those parsed before it.
+    if (RoadWeight + weight > b.RoadWeight)
+        return QStringLiteral("%1, and the parts read before it %2: more than the %3 one reading or saving of a "
+                              "file may take")
+            .arg(takes)
+            .arg(RoadWeight)
+            .arg(b.RoadWeight);
+    if (RoadNodes + nodes > b.RoadNodes)
+        return QStringLiteral("%1, and the parts read before it %2: more than the %3 one reading or saving of a "
+                              "file may build")
+            .arg(builds)
+            .arg(RoadNodes)
+            .arg(b.RoadNodes);
     return {};
 }
 
-TPartWeight WeighPart(QByteArrayView Bytes, TPartEncoding Encoding, int Copies, qint64 Packed)
+const TPartBounds &PartBounds() { return gBounds; }
+
+TPartBoundsForTests::TPartBoundsForTests(const TPartBounds &Bounds) : FBefore(gBounds) { gBounds = Bounds; }
+
+TPartBoundsForTests::~TPartBoundsForTests() { gBounds = FBefore; }
+
+TPartWeight WeighPart(QByteArrayView Bytes, TPartEncoding Encoding, int Copies, qint64 Packed, TPartKind Kind)
 {
     TPartWeight w;
+    w.Kind = Kind;
     w.Copies = Copies;
     w.Packed = Packed;
     w.Bytes = Bytes.size();
@@ -523,10 +556,18 @@ TPartWeight WeighPart(QByteArrayView Bytes, TPartEncoding Encoding, int Copies, 
     return w;
 }
 
-TPartWeight WeighPart(const gridzip::TZipPackage &Package, const QString &Name, TPartEncoding Encoding, int Copies)
+namespace {
+
+TPartWeight Weigh(const gridzip::TZipPackage &Package, const QString &Name, TPartEncoding Encoding, int Copies,
+                  TPartKind Kind, bool onRoad)
 {
     const std::unique_ptr<gridzip::TPartStream> s = Package.OpenPart(Name);
     TPartWeight w;
+    w.Kind = Kind;
+    if (onRoad && Kind != TPartKind::Other) {
+        w.RoadWeight = Package.ParsedCost().Weight;
+        w.RoadNodes = Package.ParsedCost().Nodes;
+    }
     w.Copies = Copies;
     w.Packed = Package.PackedSize(Name);
     w.Bytes = s->SizeHint();
@@ -554,10 +595,31 @@ TPartWeight WeighPart(const gridzip::TZipPackage &Package, const QString &Name, 
     return w;
 }
 
+} // namespace
+
+TPartWeight WeighPart(const gridzip::TZipPackage &Package, const QString &Name, TPartEncoding Encoding, int Copies,
+                      TPartKind Kind)
+{
+    return Weigh(Package, Name, Encoding, Copies, Kind, false);
+}
+
+QString ChargePart(const gridzip::TZipPackage &Package, const QString &Name, TPartEncoding Encoding, int Copies,
+                   TPartKind Kind)
+{
+    const TPartWeight w = Weigh(Package, Name, Encoding, Copies, Kind, true);
+    QString why = w.Refusal();
+    if (why.isEmpty() && Kind != TPartKind::Other) {
+        Package.ParsedCost().Weight += w.Weight();
+        Package.ParsedCost().Nodes += w.Nodes();
+        ++PartsCharged;
+    }
+    return why;
+}
+
 TPartWeightWork PartWeightWork()
 {
     return {PartsWeighed.load(), PartsRefused.load(), ElementsCounted.load(), AttributesCounted.load(),
-            BytesWalked.load()};
+            BytesWalked.load(), PartsCharged.load()};
 }
 
 } // namespace gridxml

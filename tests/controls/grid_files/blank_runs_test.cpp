@@ -1,0 +1,209 @@
+// Character data nobody shows cost what it took: 250 MiB of blanks between
+// two cells of a row (a package of 257 KB) took 17 s and 800 MB to load, as
+// the pull reader held the run whole and decoded it into one text, and
+// saving into the sheet held it three times over. The reader now hands text
+// on a block at a time, cut where no character, reference or line end is
+// split, so what it holds stays a few blocks however long the run; texts
+// read as they did, blanks inside a shared string's text kept, and the
+// range writer copies every block as it stood.
+
+#include "grid_files_fixture.h"
+
+#include "controls/grid/files/grid_xml_pull.h"
+#include "controls/grid/files/grid_zip.h"
+
+#include <QBuffer>
+#include <string>
+#include <vector>
+
+namespace gridfilestest {
+namespace {
+
+// Every token of the bytes with texts run together, and the bytes a copier
+// keeps (RawBefore and RawToken of every token); "!" and the error for a
+// document that does not read.
+struct TRead {
+    std::vector<QString> Tokens;
+    QByteArray Raw;
+};
+
+TRead ReadAll(QByteArray bytes, size_t block)
+{
+    gridxml::SetPullTextBlockForTests(block);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    gridxml::TXmlPull xml(&device);
+    TRead r;
+    for (;;) {
+        const gridxml::TXmlPull::TToken t = xml.Next();
+        if (t == gridxml::TXmlPull::Invalid) {
+            r.Tokens.push_back(QStringLiteral("!") + xml.ErrorString());
+            break;
+        }
+        r.Raw += QByteArray(xml.RawBefore().data(), qsizetype(xml.RawBefore().size()));
+        r.Raw += QByteArray(xml.RawToken().data(), qsizetype(xml.RawToken().size()));
+        if (t == gridxml::TXmlPull::EndDocument)
+            break;
+        if (t == gridxml::TXmlPull::StartElement) {
+            r.Tokens.push_back(QLatin1Char('<') + QString::fromUtf8(xml.QualifiedName()));
+        } else if (t == gridxml::TXmlPull::EndElement) {
+            r.Tokens.push_back(QStringLiteral("/"));
+        } else if (!xml.Text().isEmpty()) {
+            if (!r.Tokens.empty() && r.Tokens.back().startsWith(u'"'))
+                r.Tokens.back() += xml.Text();
+            else
+                r.Tokens.push_back(QLatin1Char('"') + xml.Text().toString());
+        }
+    }
+    gridxml::SetPullTextBlockForTests(0);
+    return r;
+}
+
+// Texts cut into blocks of every size from the least up read as whole: no
+// character of two to four bytes, reference or CR LF is split where a block
+// ends, and a copy of every token's bytes is the document; damage is found
+// wherever the blocks fall.
+TEST(PullTextBlocks, TextInBlocksReadsAsWholeAndCopiesByteForByte)
+{
+    const QByteArray docs[] = {
+        "<r>" + QByteArray(40, ' ') + "caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80 &amp;&lt;&#x1F600;&#233;&#10; a\r\nb\r\r\nc" +
+            QByteArray(37, '\t') + "<![CDATA[ x&y ]]>\xE4\xB8\xAD\r</r>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + QByteArray(100, '\n') + "<r a=\"  1  \" b='\t2'>" +
+            QByteArray("&#x10FFFF;\r\n\xC3\xA9").repeated(9) + "<s/>" + QByteArray(70, ' ') + "</r>" +
+            QByteArray(90, ' '),
+        "<r>" + QByteArray("ab&amp;").repeated(20) + "</r>",
+        "<r>" + QByteArray(30, ' ') + "&nope;</r>",       // an unknown reference
+        "<r>" + QByteArray(30, ' ') + "a & b</r>",         // a bare ampersand
+        "<r>" + QByteArray(50, ' ') + "\x01</r>",          // a control character
+        "<r>" + QByteArray(50, ' ') + "\xC3\xA9",          // cut short
+        QByteArray(60, ' ') + "x<r/>",                      // text outside the root
+    };
+    for (const QByteArray &doc : docs) {
+        SCOPED_TRACE(doc.toStdString());
+        const TRead whole = ReadAll(doc, 0);
+        const bool valid = !whole.Tokens.back().startsWith(u'!');
+        if (valid) {
+            EXPECT_EQ(whole.Raw, doc);
+        }
+        for (size_t block = 16; block <= 48; ++block) {
+            SCOPED_TRACE(block);
+            const TRead cut = ReadAll(doc, block);
+            EXPECT_EQ(cut.Tokens.back().startsWith(u'!'), !valid);
+            if (valid) {
+                EXPECT_EQ(cut.Tokens, whole.Tokens);
+                EXPECT_EQ(cut.Raw, doc);
+            }
+        }
+    }
+}
+
+class BlankRuns : public GridFiles
+{
+protected:
+    bool Shows(const QString &text)
+    {
+        for (const QStringList &row : CellsOf(*Grid))
+            if (row.contains(text))
+                return true;
+        return false;
+    }
+    static QByteArray SheetOf(const QByteArray &rows)
+    {
+        return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+               "</sheetData></worksheet>";
+    }
+    // A workbook of one sheet "S" with these rows and shared strings.
+    QString Workbook(const QByteArray &rows, const QByteArray &strings, const QByteArray &before = {})
+    {
+        gridzip::TZipPackage p;
+        p.SetPart(QStringLiteral("[Content_Types].xml"),
+                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                  "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+        p.SetPart(QStringLiteral("_rels/.rels"),
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                  "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+        p.SetPart(QStringLiteral("xl/workbook.xml"),
+                  "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                  "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        p.SetPart(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                  "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                  "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                  "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+        p.SetPart(QStringLiteral("xl/sharedStrings.xml"),
+                  "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + strings + "</sst>");
+        p.SetPart(QStringLiteral("xl/worksheets/sheet1.xml"), before + SheetOf(rows));
+        const QString path = Path(QStringLiteral("blanks.xlsx"));
+        p.Save(path);
+        return path;
+    }
+};
+
+// Two megabytes of blanks (or of line ends) before the sheet's root, between
+// rows, between two cells of a row, between two shared strings, and between
+// a cell's attributes:
+// the sheet loads as without them, the reader holding a few blocks of the
+// run at a time; saved into, the sheet keeps every blank byte for byte,
+// also where they stood in the target's rows, and the reader held no more.
+// Blanks inside a shared string's text are its text: kept, in every block.
+TEST_F(BlankRuns, RunsOfBlanksAreReadAndCopiedABlockAtATime)
+{
+    const QByteArray run(2 << 20, ' '), lines = QByteArray("\r\n").repeated(1 << 20);
+    const QByteArray inText = QByteArray(300000, ' ') + "x" + QByteArray(70000, '\t');
+    const struct {
+        const char *What;
+        QByteArray Rows, Strings, Kept; // Kept: the run as the saved sheet must hold it
+        QString B3;                     // the text B3 shows
+        QByteArray Before;              // before the sheet's root
+    } cases[] = {
+        {"before the root", "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>", "<si><t>a</t></si><si><t>b</t></si>",
+         run, QStringLiteral("b"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + run},
+        {"between rows", "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>" + run +
+                             "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
+         "<si><t>a</t></si><si><t>b</t></si>", run, QStringLiteral("b"), {}},
+        {"line ends between rows", "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>" + lines +
+                                       "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
+         "<si><t>a</t></si><si><t>b</t></si>", lines, QStringLiteral("b"), {}},
+        {"between two cells of a row", "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c>" + run +
+                                           "<c r=\"C3\" t=\"s\"><v>0</v></c></row>",
+         "<si><t>a</t></si><si><t>b</t></si>", run, QStringLiteral("b"), {}},
+        {"between two cells of a row the save writes", "<row r=\"2\"><c r=\"D2\" t=\"s\"><v>0</v></c>" + run +
+                                                            "<c r=\"E2\" t=\"s\"><v>0</v></c></row>"
+                                                            "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
+         "<si><t>a</t></si><si><t>b</t></si>", run, QStringLiteral("b"), {}},
+        {"between two shared strings", "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
+         "<si><t>a</t></si>" + run + "<si><t>b</t></si>", QByteArray(), QStringLiteral("b"), {}},
+        {"between a cell's attributes", "<row r=\"3\"><c r=\"B3\"" + QByteArray(300000, ' ') + "t=\"s\"><v>1</v></c></row>",
+         "<si><t>a</t></si><si><t>b</t></si>", QByteArray(300000, ' '), QStringLiteral("b"), {}},
+        {"inside a shared string's text", "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>",
+         "<si><t>a</t></si><si><t xml:space=\"preserve\">" + inText + "</t></si>", QByteArray(),
+         QString::fromLatin1(inText), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString path = Workbook(c.Rows, c.Strings, c.Before);
+        gridxml::ResetPullMostHeld();
+        Grid->LoadFromXLSSheet(path, QStringLiteral("S"));
+        EXPECT_TRUE(Shows(c.B3));
+        EXPECT_LT(gridxml::PullWork().MostHeld, 1 << 20) << "the reader held the run whole";
+
+        Fill(*Grid, {{QStringLiteral("n1"), QStringLiteral("n2")}, {QStringLiteral("m1")}});
+        gridxml::ResetPullMostHeld();
+        Grid->SaveToXLSSheet(path, QStringLiteral("S"));
+        EXPECT_LT(gridxml::PullWork().MostHeld, 1 << 20) << "the reader held the run whole";
+        const QByteArray sheet = gridzip::TZipPackage::Load(path).Part(QStringLiteral("xl/worksheets/sheet1.xml"));
+        if (!c.Kept.isEmpty()) {
+            EXPECT_TRUE(sheet.contains(c.Kept)) << "the run was not copied as it stood";
+        }
+        EXPECT_EQ(sheet.size() > (1 << 18), !c.Kept.isEmpty());
+        Grid->LoadFromXLSSheet(path, QStringLiteral("S"));
+        EXPECT_TRUE(Shows(QStringLiteral("n1")) && Shows(QStringLiteral("m1")) && Shows(c.B3));
+    }
+}
+
+} // namespace
+} // namespace gridfilestest
