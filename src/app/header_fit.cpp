@@ -49,8 +49,13 @@ std::optional<THeader_Layout> Lay_Out(TLoomStringGrid *grid, int col, int row, i
     layout.Rect = own->Rect;
     layout.Line_Height = own->LineHeight;
     layout.Lines = int(own->Lines.size());
-    for (const TDrawnLine &line : own->Lines)
+    for (const TDrawnLine &line : own->Lines) {
         layout.Widest = std::max(layout.Widest, line.Width);
+        // A word too wide for its line is drawn shortened, ending in dots:
+        // it does not fit, however narrow the line it leaves.
+        if (line.Text.endsWith(QLatin1String("...")) && !own->Text.contains(line.Text))
+            layout.Widest = std::max(layout.Widest, layout.Rect.Width() + 1);
+    }
     layout.Wraps = (own->Flags & DT_WORDBREAK) && !(own->Flags & DT_SINGLELINE);
     return layout;
 }

@@ -685,17 +685,21 @@ TEST(DisplayCutText, SeveralWordsTooWideForTheirCellShowTheCut)
         typedLonger.save(QDir(keep).filePath(QStringLiteral("cut-longer.png")));
         typedShorter.save(QDir(keep).filePath(QStringLiteral("cut-shorter.png")));
     }
-    // The cut at the end of the line that shows: the cell is the shorter
-    // text's but from that line's last glyph on.
+    // The cut at the end of the line that shows, an ellipsis after the
+    // start of what follows that fits: the cell is the shorter text's but
+    // from where the two part.
     const TRect r1 = grid->CellRect(col, 1);
     const std::vector<TDrawnText> painted = grid->PaintedCellText(col, 1, r1.Width(), r1.Height());
     ASSERT_FALSE(painted.empty());
     const TDrawnText &own = painted.back();
     ASSERT_EQ(own.Text, longer);
     ASSERT_FALSE(own.Whole());
-    ASSERT_EQ(own.DrawnText(), shorter) << "the line that shows";
+    const QString drawnLine = own.DrawnText();
+    ASSERT_TRUE(drawnLine.endsWith(QStringLiteral("..."))) << "the line that shows: " << drawnLine.toStdString();
+    const QString start = drawnLine.chopped(3);
+    ASSERT_TRUE(longer.startsWith(start) && start.size() + 1 >= shorter.size()) << drawnLine.toStdString();
     const TDrawnLine &line = own.Lines.front();
-    const int glyph = line.Box.left() + fm.horizontalAdvance(line.Text.chopped(1));
+    const int glyph = line.Box.left() + fm.horizontalAdvance(shorter.left(std::min(start.size(), shorter.size())));
     int atEnd = 0, elsewhere = 0;
     for (int y = 0; y < typedLonger.height(); ++y)
         for (int x = 0; x < typedLonger.width(); ++x)
@@ -726,6 +730,94 @@ TEST(DisplayCutText, SeveralWordsTooWideForTheirCellShowTheCut)
             EXPECT_GT(Differing_Pixels(typedLonger, image), 0) << longer.toStdString() << " looks like " << run.toStdString();
         }
     EXPECT_GE(compared, 4);
+    grid->SetAllCells(real, 3, keep3);
+    form->Hide();
+    QCoreApplication::processEvents();
+}
+
+// A glyph cut at the cell's edge can leave another glyph: typed into
+// edition 1003's template editor, "Durchfluss m3/h Vorlauf Sued" showed in
+// its Description column exactly as the next row's "Durchfluss n" (the cut
+// left an "n" of the "m"). On the screen the cell shows an ellipsis at its
+// end, and looks like none of its starts whose last letter is turned into
+// the glyph a cut leaves of it (m: n, w: v, E: F, z: :), drawn whole in the
+// same column.
+TEST(DisplayCutText, ACutGlyphNeverReadsAsAnotherOnTheScreen)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TDisplayWorld world(1003);
+    TCustomForm *form = Make_Program_Window("Template_Editor");
+    ASSERT_NE(form, nullptr);
+    std::unique_ptr<TCustomForm> owned(form->Owner() ? nullptr : form);
+    std::vector<TLoomStringGrid *> grids;
+    Collect_Grids(form, grids);
+    TLoomStringGrid *grid = nullptr;
+    int col = -1;
+    for (TLoomStringGrid *g : grids)
+        for (int d = 0; d < g->ColCount() && !grid; ++d)
+            if (g->Cells(g->RealColIndex(d), 0) == QLatin1String("Description")) {
+                grid = g;
+                col = d;
+            }
+    ASSERT_NE(grid, nullptr) << "no Description column";
+    const int real = grid->RealColIndex(col);
+    const QString typed = QStringLiteral("Durchfluss m3/h Vorlauf Sued"), other = QStringLiteral("Durchfluss n");
+    ASSERT_TRUE(Show_With_Grid(form, grid));
+    grid->SetLeftCol(std::max(grid->FixedCols(), std::min(col, grid->ColCount() - 1)));
+    QCoreApplication::processEvents();
+    ASSERT_LE(grid->CellRect(col, 1).Right, grid->ClientWidth()) << "the column is out of sight";
+    ASSERT_GT(grid->CellRect(col, 1).Width(), 0) << "the column is out of sight";
+    TRoad road;
+    road.When(QStringLiteral("the table with the keyboard"), [grid] { return grid->Handle()->isVisible(); })
+        .Do([&] { Type_Into_Cell(grid, col, 1, typed); })
+        .When(QStringLiteral("row 1 typed"), [&] { return grid->AllCells(real, 1) == typed; })
+        .Do([&] { Type_Into_Cell(grid, col, 2, other); })
+        .When(QStringLiteral("row 2 typed"), [&] { return grid->AllCells(real, 2) == other; })
+        .Do([&] { Click_At(Cell_Centre_On_Screen(grid, col, 5)); })
+        .When(QStringLiteral("another row current"), [grid] { return grid->Row() == 5; })
+        .Do([] {});
+    road.Start();
+    ASSERT_TRUE(road.Run_To_End()) << "stopped at: " << road.Waiting_For().toStdString() << ", row 1 holds \""
+                                   << grid->AllCells(real, 1).toStdString() << "\"";
+    const auto cell_on_screen = [&](int row) {
+        grid->Repaint();
+        QCoreApplication::processEvents();
+        const TRect r = grid->CellRect(col, row);
+        return Grab_Screen(QRect(Client_On_Screen(grid, r.Left, r.Top), QSize(r.Width(), r.Height())));
+    };
+    const QImage typedCell = cell_on_screen(1);
+    const QImage otherCell = cell_on_screen(2);
+    if (const QString keep = qEnvironmentVariable("LW_DISPLAY_SAVE"); !keep.isEmpty()) {
+        typedCell.save(QDir(keep).filePath(QStringLiteral("cut-glyph-typed.png")));
+        otherCell.save(QDir(keep).filePath(QStringLiteral("cut-glyph-other.png")));
+    }
+    const TRect r1 = grid->CellRect(col, 1);
+    const std::vector<TDrawnText> painted = grid->PaintedCellText(col, 1, r1.Width(), r1.Height());
+    ASSERT_FALSE(painted.empty());
+    ASSERT_EQ(painted.back().Text, typed);
+    ASSERT_FALSE(painted.back().Whole()) << "the column shows the text whole: nothing to see here";
+    EXPECT_TRUE(painted.back().DrawnText().endsWith(QStringLiteral("..."))) << painted.back().DrawnText().toStdString();
+    EXPECT_GT(Differing_Pixels(typedCell, otherCell), 0) << typed.toStdString() << " looks like " << other.toStdString();
+    // Every start of it with its last letter turned, drawn whole in row 3.
+    const std::pair<QChar, QChar> leftOf[] = {{u'm', u'n'}, {u'w', u'v'}, {u'E', u'F'}, {u'z', u':'}, {u'W', u'V'}};
+    const QString keep3 = grid->AllCells(real, 3);
+    int compared = 0;
+    for (qsizetype k = 1; k <= typed.size(); ++k)
+        for (const auto &[glyph, left] : leftOf) {
+            if (typed.at(k - 1) != glyph)
+                continue;
+            const QString lookalike = typed.left(k - 1) + left;
+            grid->SetAllCells(real, 3, lookalike);
+            const TRect r = grid->CellRect(col, 3);
+            const std::vector<TDrawnText> drawn = grid->PaintedCellText(col, 3, r.Width(), r.Height());
+            if (drawn.empty() || !drawn.back().Whole())
+                continue;
+            ++compared;
+            EXPECT_GT(Differing_Pixels(typedCell, cell_on_screen(3)), 0)
+                << typed.toStdString() << " looks like " << lookalike.toStdString();
+        }
+    EXPECT_GE(compared, 1);
     grid->SetAllCells(real, 3, keep3);
     form->Hide();
     QCoreApplication::processEvents();

@@ -2165,12 +2165,20 @@ public:
     // of texts hashed to find their documents (a repaint of an unchanged
     // cell finds its document by the shared string, not by reading it; a
     // long text is hashed by its start and end), RichCellCharactersMade the
-    // characters made bytes for those reads (only as far as a read goes).
+    // characters made bytes for those reads (only as far as a read goes),
+    // RichCellCharactersLaidOut the characters their documents got to be
+    // laid out (a read made again with more counts again).
     QTextDocument *RichCellDocument(int ACol, int ARow);
     int RichCellReads() const { return FRichCellReads; }
     qint64 RichCellCharactersHashed() const;
     int RichPictureDecodes() const { return FRichPictureDecodes; }
     qint64 RichCellCharactersMade() const { return FRichCellCharactersMade; }
+    qint64 RichCellCharactersLaidOut() const { return FRichCellCharactersLaidOut; }
+    // The bytes of RTF a paint reads through (pictures' data aside) for the
+    // text a cell shows; what lies past them does not show. Tests lower it
+    // (0 or less: back to the default) so as to pass it with small inputs.
+    static qsizetype RichPaintReadBytes();
+    static void SetRichPaintReadBytes(qsizetype Value);
     // The characters of plain cell texts handed to be laid out and drawn, in
     // all: a paint takes only what a cell's room can show of its text.
     qint64 PlainCellCharactersDrawn() const { return FPlainCellCharactersDrawn; }
@@ -2632,6 +2640,7 @@ private:
     int FRichCellReads = 0;
     int FRichPictureDecodes = 0;
     qint64 FRichCellCharactersMade = 0;
+    qint64 FRichCellCharactersLaidOut = 0;
     qint64 FPlainCellCharactersDrawn = 0;
     std::unique_ptr<gridtext::TLongTextFacts> FLongTextFacts;
     // The document Text paints as (see RichCellDocument), for a cell whose

@@ -1226,9 +1226,17 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
             underlinedPart(line, sep, line.Text.size(), shortened.Underlined);
         }
         if (sep <= 0 || width(shortened.Text) > maxWidth) {
-            qsizetype keep = line.Text.size();
-            while (keep > 0 && width(line.Text.left(keep) + dots) > maxWidth)
-                --keep;
+            // The longest start that fits with the dots; the widths of the
+            // starts only grow, so a binary search finds it (a line may hold
+            // thousands of characters, each shaped again at every try).
+            qsizetype keep = 0;
+            for (qsizetype hi = line.Text.size(); keep < hi;) {
+                const qsizetype mid = keep + (hi - keep + 1) / 2;
+                if (width(line.Text.left(mid) + dots) <= maxWidth)
+                    keep = mid;
+                else
+                    hi = mid - 1;
+            }
             shortened.Text = line.Text.left(keep) + dots;
             shortened.Underlined.clear();
             underlinedPart(line, 0, keep, shortened.Underlined);

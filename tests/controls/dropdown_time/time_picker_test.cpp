@@ -5,6 +5,7 @@
 
 #include "controls/editors/dropdown/edit_mask.h"
 #include "controls/editors/pickers/time_picker.h"
+#include "platform/ui/extctrls.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
@@ -279,6 +280,46 @@ TEST_F(TimePicker, PlatformTimePickerUnderTheClockFollowsIt)
     Picker->ShowDropDown();
     EXPECT_FALSE(native->Visible());
     Picker->HideDropDown(true);
+}
+
+} // namespace
+
+namespace {
+
+// The pop-up holds a panel of 170 x 170 for the clock, and below it the
+// platform time picker where that is shown: the clock keeps its 170 x 170
+// and the panel grows by the picker's height; the pop-up is the panel in its
+// border. The same at every opening, whichever state came before, with and
+// without seconds.
+TEST_F(TimePicker, ThePopUpIsTheClocksPanelAndThePickerBelowIt)
+{
+    Picker->SetAnimation(false);
+    const struct
+    {
+        bool TimePicker, Seconds;
+    } states[] = {{false, true}, {true, true}, {true, false}, {false, false}, {true, true}, {false, true}};
+    for (const auto &s : states) {
+        SCOPED_TRACE(testing::Message() << "picker " << s.TimePicker << ", seconds " << s.Seconds);
+        Picker->SetShowTimePicker(s.TimePicker);
+        Picker->SetShowSeconds(s.Seconds);
+        Picker->ShowDropDown();
+        ASSERT_TRUE(Picker->DroppedDown());
+        const int picker = s.TimePicker ? Picker->DateTimePicker()->Height() : 0;
+        if (s.TimePicker) {
+            EXPECT_GT(picker, 0);
+            EXPECT_TRUE(Picker->DateTimePicker()->Visible());
+            EXPECT_EQ(Picker->DateTimePicker()->Width(), 170);
+            EXPECT_EQ(Picker->DateTimePicker()->Top(), 170) << "under the clock";
+        }
+        EXPECT_EQ(Picker->PanelCtrl()->Width(), 170);
+        EXPECT_EQ(Picker->PanelCtrl()->Height(), 170 + picker);
+        EXPECT_EQ(Picker->Watch()->Width(), 170);
+        EXPECT_EQ(Picker->Watch()->Height(), 170);
+        const int border = Picker->DropDownBorderWidth();
+        EXPECT_EQ(Picker->DropDownForm()->Width(), 170 + 2 * border);
+        EXPECT_EQ(Picker->DropDownForm()->Height(), 170 + picker + 2 * border);
+        Picker->HideDropDown(true);
+    }
 }
 
 } // namespace

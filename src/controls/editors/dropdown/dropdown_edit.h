@@ -285,6 +285,10 @@ public:
     TNotifyEvent OnLabelDblClick;
 
 protected:
+    // The pop-up opens next at the size it gives itself, not at the one it
+    // had when it last closed: for a descendant whose content has changed
+    // size since.
+    void ForgetUserDropDownSize() { FUserDropDownWidth = FUserDropDownHeight = -1; }
     // ---- the operations descendants replace (see the class comment)
     virtual void DoLabelClick();
     virtual void DoLabelDblClick();

@@ -284,7 +284,14 @@ void TLoomTimePickerDropDown::CreateDropDownForm()
 void TLoomTimePickerDropDown::BeforeDropDown()
 {
     TLoomCustomDropDown::BeforeDropDown();
+    // The panel gives the pop-up its size: while shown it fills the form,
+    // and aligned so it would keep the form's size instead of its own.
+    FPanelCtrl->SetAlign(alNone);
     FPanelCtrl->SetBounds(0, 0, 170, 170);
+    if (TDropDownForm *form = DropDownForm()) {
+        form->SetWidth(form->Width() + 1);
+        form->SetWidth(form->Width() - 1);
+    }
     DropDownForm()->CancelOnDeActivate = false;
     FPanelCtrl->SetColor(DropDownColor());
     FLoomWatch->Appearance() = FWatchAppearance;
@@ -301,6 +308,7 @@ void TLoomTimePickerDropDown::BeforeDropDown()
     if (!FShowTimePicker) {
         if (FDateTimePicker)
             FDateTimePicker->SetVisible(false);
+        PanelSized();
         return;
     }
     if (!FDateTimePicker) {
@@ -316,6 +324,18 @@ void TLoomTimePickerDropDown::BeforeDropDown()
     FDateTimePicker->BringToFront();
     FDateTimePicker->OnChange = [this](TObject *) { PickerChanged(); };
     FPanelCtrl->SetBounds(0, 0, 170, 170 + FDateTimePicker->Height());
+    PanelSized();
+}
+
+void TLoomTimePickerDropDown::PanelSized()
+{
+    // The size the pop-up had when it closed is kept only while the panel
+    // stays the same: the picker shown or hidden since, it would squeeze the
+    // clock or leave a gap under it.
+    const TSize panel(FPanelCtrl->Width(), FPanelCtrl->Height());
+    if (panel != FLastPanelSize)
+        ForgetUserDropDownSize();
+    FLastPanelSize = panel;
 }
 
 void TLoomTimePickerDropDown::WatchChanged()

@@ -44,6 +44,7 @@ public:
     bool ShowTimePicker() const { return FShowTimePicker; }
     void SetShowTimePicker(bool Value) { FShowTimePicker = Value; }
     TLsgDateTimePicker *DateTimePicker() const { return FDateTimePicker; }
+    TPanel *PanelCtrl() const { return FPanelCtrl; }
 
     void SetHourPart(int H);
     void SetMinutePart(int M);
@@ -74,6 +75,7 @@ private:
     void ParseText();
     void WatchChanged();
     void PickerChanged();
+    void PanelSized();
     void SetPart(int Index, int Value);
     void ApplyMask();
     // Typing is on and a mask is set: the mask decides what is typed.
@@ -94,4 +96,5 @@ private:
     bool FInternalCall = false;
     bool FShowSeconds = true;
     QString FEditMask;
+    TSize FLastPanelSize;
 };

@@ -9,7 +9,11 @@
 #include "controls/grid/files/rtf_codec.h"
 #include "controls/grid/paint/rich_cell_cache.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTextCursor>
 #include <QTextBlock>
@@ -21,6 +25,11 @@
 
 namespace {
 
+// Two megabytes: in their costliest shape (groups nested hundreds of
+// thousands deep, each setting a format) under a second's read.
+constexpr qsizetype DefaultRichPaintReadBytes = qsizetype(2) << 20;
+qsizetype gRichPaintReadBytes = DefaultRichPaintReadBytes;
+
 TLoomRichEdit *MakeHiddenRichEdit(TLoomStringGrid &Grid)
 {
     auto *rich = new TLoomRichEdit(&Grid);
@@ -31,6 +40,13 @@ TLoomRichEdit *MakeHiddenRichEdit(TLoomStringGrid &Grid)
 }
 
 } // namespace
+
+qsizetype TLoomStringGrid::RichPaintReadBytes() { return gRichPaintReadBytes; }
+
+void TLoomStringGrid::SetRichPaintReadBytes(qsizetype Value)
+{
+    gRichPaintReadBytes = Value > 0 ? Value : DefaultRichPaintReadBytes;
+}
 
 TLoomRichEdit *TLoomStringGrid::RichEdit()
 {
@@ -93,10 +109,12 @@ rtf::TReadLimits PaintLimits()
     limits.Pieces = 1024;
     limits.Characters = 256 * 1024;
     limits.CutAtLimits = true;
-    // A megabyte of groups, control words and hidden text (pictures' data
-    // aside): a cell's text and a word processor's header before it fit
-    // many times; a text past more shows what came before it.
-    limits.ReadBytes = qsizetype(1) << 20;
+    // Groups, control words and hidden text (pictures' data aside) as far
+    // as a read stays well under two seconds in their costliest shape: a
+    // text after a word processor's header, a table of 100,000 fonts, a
+    // megabyte of an ignorable group or 300,000 nested groups shows as the
+    // editor shows it; a text past more shows what came before it.
+    limits.ReadBytes = TLoomStringGrid::RichPaintReadBytes();
     limits.PicturePixels = qint64(1) << 22;
     limits.ShownSizePictures = true;
     return limits;
@@ -114,6 +132,50 @@ qsizetype ShownCharacters(QSize Room)
     if (!Room.isValid())
         return most;
     return std::min(most, qsizetype(2) * Room.width() * Room.height());
+}
+
+// The characters a room shows in Font, the document's own: its lines,
+// and two more, of as many of its narrowest glyphs as the width holds, and
+// a few more. Most documents show no smaller letters; one that does is
+// read again with more (see ShowsWhatItCan). Laying out every character
+// the room could show in the smallest font costs hundreds of times more
+// where a word runs on for pages (a pasted blob of base64).
+qsizetype LikelyShownCharacters(QSize Room, const QFont &Font)
+{
+    if (!Room.isValid())
+        return ShownCharacters(Room);
+    const QFontMetrics fm(Font);
+    int narrowest = fm.horizontalAdvance(QLatin1Char(' '));
+    for (const QChar c : {u'i', u'l', u'.', u'|', u'\'', u'1'})
+        narrowest = std::min(narrowest, fm.horizontalAdvance(c));
+    const qsizetype lines = Room.height() / std::max(1, fm.lineSpacing()) + 2;
+    const qsizetype perLine = Room.width() / std::max(1, narrowest) + 8;
+    return std::min(ShownCharacters(Room), lines * perLine);
+}
+
+// Whether a document cut at a limit shows in a room what the whole text
+// would: the line its last character stands in, and the one before it,
+// start below the room. Lines above them are laid out as in the whole text
+// (the words that end them lie before the cut), and the one before the last
+// may take in a shorter last word of the cut. Laid out at the room's width:
+// a narrower cell of the same room has more lines. A table lays its columns
+// out by all of its rows: a document with one is never judged so.
+bool ShowsWhatItCan(QTextDocument &Doc, QSize Room)
+{
+    if (!Room.isValid() || !Doc.rootFrame()->childFrames().isEmpty())
+        return false;
+    Doc.setTextWidth(Room.width());
+    QAbstractTextDocumentLayout *layout = Doc.documentLayout();
+    std::vector<qreal> tops; // of the last lines, the last first
+    for (QTextBlock b = Doc.lastBlock(); b.isValid() && tops.size() < 2; b = b.previous()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines)
+            return false;
+        const qreal top = layout->blockBoundingRect(b).top();
+        for (int i = lines->lineCount() - 1; i >= 0 && tops.size() < 2; --i)
+            tops.push_back(top + lines->lineAt(i).y());
+    }
+    return tops.size() == 2 && tops[1] >= Room.height();
 }
 
 // Past the byte bound only the text's start is shown, so only its start is
@@ -190,20 +252,36 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
         all.mergeCharFormat(f);
     } else {
         // Read by the hidden rich edit, as a cell to edit is; the paint
-        // keeps a copy.
+        // keeps a copy. First only as many characters as the room likely
+        // shows; where the document's letters are smaller and the cut shows,
+        // more, up to all the room can show.
         ++FRichCellReads;
+        const qsizetype most = ShownCharacters(room);
         rtf::TReadLimits limits = PaintLimits();
         limits.ShownArea = room;
-        limits.Characters = ShownCharacters(room);
-        rtf::TReadReport report;
-        {
-            const QSignalBlocker block(rich->Widget());
-            rtf::ReadCellRtf(key, *rich->Document(), limits, &report);
+        limits.Characters = LikelyShownCharacters(room, font);
+        bool picturesCut = false;
+        while (true) {
+            rtf::TReadReport report;
+            {
+                const QSignalBlocker block(rich->Widget());
+                rtf::ReadCellRtf(key, *rich->Document(), limits, &report);
+            }
+            FRichPictureDecodes += report.PicturesDecoded;
+            FRichCellCharactersMade += report.CellCharactersMade;
+            FRichCellCharactersLaidOut += report.Characters;
+            textCut = report.TextCut;
+            doc.reset(rich->Document()->clone());
+            picturesCut = MakePaintCopy(*doc);
+            // Cut by the characters (not by its pieces or bytes) short of
+            // what the room can show, and the cut would show: more.
+            if (!textCut || limits.Characters >= most || report.Characters < limits.Characters
+                || ShowsWhatItCan(*doc, room))
+                break;
+            limits.Characters = std::min(most, 4 * limits.Characters);
         }
-        FRichPictureDecodes += report.PicturesDecoded;
-        FRichCellCharactersMade += report.CellCharactersMade;
-        textCut = report.TextCut;
-        doc.reset(rich->Document()->clone());
+        // A document cut to a room serves only the rooms it covers.
+        return FRichCells->Keep({key, font, Tint, room}, picturesCut || textCut, std::move(doc), Paint);
     }
     // A document cut to a room serves only the rooms it covers.
     const bool cut = MakePaintCopy(*doc) || textCut;

@@ -316,7 +316,13 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     // header reads "Descripti" over "on" and 100000000 reads "1000000". A
     // text whose lines do not all show marks the cut at the end of the last
     // line that does: "Drucker Süd Etage 3" would read as "Drucker Süd".
+    // The mark is an ellipsis, whatever the grid's EnhTextSize: a glyph cut
+    // at the edge can leave a glyph of its own ("m" cut to "n", "z" to ":"),
+    // and "Durchfluss m³/h" read as a whole "Durchfluss n". Text read right
+    // to left is laid out unmarked, its end on the other side.
     flags |= DT_EXPANDTABS | DT_NOPREFIX | DT_KEEPWORDS | DT_MARKCUT | HFlag(P.HA) | VFlag(P.VA);
+    if (!rtl)
+        flags |= DT_END_ELLIPSIS;
     FVAlignFlag = int(VFlag(P.VA));
     if (P.WW || FMultilineCells)
         flags |= DT_WORDBREAK | DT_EDITCONTROL;

@@ -1,5 +1,6 @@
-// A cell whose text does not all show shows that it is cut, at the end of
-// its last line that shows: never as a shorter text shown whole. Probed on
+// A cell whose text does not all show shows that it is cut, with an
+// ellipsis at the end of its last line that shows: never as a shorter text
+// shown whole, nor as one whose last glyph a cut turned into another. Probed on
 // the painting demo grid at every column width of a range, left, right and
 // centred, wrapped and not, one and two lines high.
 
@@ -39,14 +40,19 @@ protected:
         return image;
     }
 
-    // The text routine's account of the cell's own text.
+    // The text routine's account of the cell's own text (of a text longer
+    // than a cell shows, the start it was handed).
     std::optional<TDrawnText> Drawn()
     {
         const QString text = Grid->Cells(TextCol, Row);
-        for (const TDrawnText &t : Grid->PaintedCellText(TextCol, Row, Grid->ColWidths(TextCol), Grid->RowHeights(Row)))
+        std::optional<TDrawnText> start;
+        for (const TDrawnText &t : Grid->PaintedCellText(TextCol, Row, Grid->ColWidths(TextCol), Grid->RowHeights(Row))) {
             if (t.Text == text)
                 return t;
-        return std::nullopt;
+            if (!t.Text.isEmpty() && text.startsWith(t.Text))
+                start = t;
+        }
+        return start;
     }
 
     int LineHeight()
@@ -181,28 +187,37 @@ TEST_F(CutMarkTest, ACutTextNeverPaintsAsAShorterTextShownWhole)
     }
 }
 
-// The cut shows at the END of the last line that shows, whatever the
-// alignment: the cell paints as its shown lines would whole, but for the
-// last of them from its last glyph on (the glyph cut, or the text after it
-// running on to the edge).
-TEST_F(CutMarkTest, TheCutShowsAtTheEndOfTheLastLineThatShows)
+// The cut shows as an ellipsis at the END of the last line that shows,
+// whatever the alignment: the lines above it show whole, and the last one
+// shows the start of what follows it that fits with "..." after it. The cell
+// paints exactly as that shown text does shown whole: nothing else marks the
+// cut, and no glyph is cut at the cell's edge (the part of a glyph left
+// there can read as another glyph: an "m" cut to an "n").
+TEST_F(CutMarkTest, TheCutShowsAsAnEllipsisAtTheEndOfTheLastLineThatShows)
 {
     const struct
     {
         QString Text;
         int Lines;
+        bool Wrap;
     } texts[] = {
-        {QStringLiteral("Drucker Süd Etage 3"), 1},
-        {QStringLiteral("Zähler Küche Nord"), 1},
-        {QStringLiteral("Drucker Süd Etage 3 Raum 12"), 2},
+        {QStringLiteral("Drucker Süd Etage 3"), 1, true},
+        {QStringLiteral("Zähler Küche Nord"), 1, true},
+        {QStringLiteral("Drucker Süd Etage 3 Raum 12"), 2, true},
+        {QStringLiteral("Durchfluss m³/h Vorlauf Süd"), 1, true},
+        {QStringLiteral("Durchfluss m³/h Vorlauf Süd"), 1, false},
+        {QStringLiteral("Nordflügelheizung"), 1, true},
+        {QStringLiteral("100000000"), 2, true},
     };
     const int lineHeight = LineHeight();
+    const QString dots = QStringLiteral("...");
     for (const auto &t : texts) {
+        Grid->SetWordWrap(t.Wrap);
         Grid->SetRowHeights(Row, t.Lines == 1 ? GridPaintDemoRowHeight : t.Lines * lineHeight + 6);
         for (const TAlignment align : {taLeftJustify, taRightJustify, taCenter}) {
             Align(align);
             int judged = 0;
-            for (int width = 30; width <= 160; width += 3) {
+            for (int width = 20; width <= 160; width += 3) {
                 SCOPED_TRACE(QStringLiteral("%1, %2, %3 px").arg(t.Text, AlignName(align)).arg(width).toStdString());
                 Grid->SetColWidths(TextCol, width);
                 Set(t.Text);
@@ -210,128 +225,177 @@ TEST_F(CutMarkTest, TheCutShowsAtTheEndOfTheLastLineThatShows)
                 ASSERT_TRUE(drawn.has_value());
                 if (drawn->Whole())
                     continue;
-                // The last line drawn, where the lines drawn fit their width
-                // (a wider one is a word cut at the edge, below).
-                const TDrawnLine *last = nullptr;
-                bool fit = true;
-                for (const TDrawnLine &line : drawn->Lines)
-                    if (line.Drawn) {
-                        last = &line;
-                        fit = fit && line.Width <= drawn->Rect.Width();
-                    }
-                ASSERT_NE(last, nullptr);
-                if (!fit)
-                    continue;
-                const QImage cut = Cell();
-                const QString shown = drawn->DrawnText();
-                Set(shown);
-                const std::optional<TDrawnText> whole = Drawn();
-                ASSERT_TRUE(whole && whole->Whole()) << shown.toStdString();
-                const QImage plain = Cell();
                 ++judged;
-                // Where the last line's last glyph starts, in the cell.
-                const int glyph = last->Box.left() + TextWidth(last->Text.chopped(1));
-                int differing = 0;
-                for (int y = 0; y < cut.height(); ++y)
-                    for (int x = 0; x < cut.width(); ++x) {
-                        if (cut.pixel(x, y) == plain.pixel(x, y))
-                            continue;
-                        ++differing;
-                        EXPECT_TRUE(x >= glyph - 1 && y >= last->Box.top() && y <= last->Box.bottom())
-                            << "a pixel at " << x << "," << y << " differs from \"" << shown.toStdString()
-                            << "\" shown whole, outside the end of its last line (from " << glyph << ","
-                            << last->Box.top() << ")";
+                // Each line drawn lies in the cell; all but the last are
+                // lines of the text, the last one ends in the dots after the
+                // longest start of the rest that fits with them.
+                std::vector<const TDrawnLine *> shown;
+                for (const TDrawnLine &line : drawn->Lines)
+                    if (line.Drawn)
+                        shown.push_back(&line);
+                ASSERT_FALSE(shown.empty());
+                QString before;
+                bool wordCut = false; // a line above the last is a word too wide, with its own dots
+                for (const TDrawnLine *line : shown) {
+                    EXPECT_GE(line->Box.left(), drawn->Rect.Left) << line->Text.toStdString();
+                    EXPECT_LE(line->Box.left() + line->Width, drawn->Rect.Right) << line->Text.toStdString();
+                    if (line == shown.back())
+                        continue;
+                    if (line->Text.endsWith(dots)) {
+                        wordCut = true;
+                        EXPECT_TRUE(t.Text.contains(line->Text.chopped(3))) << line->Text.toStdString();
                     }
-                EXPECT_GT(differing, 0) << "the cut does not show";
+                    before += line->Text + u' ';
+                }
+                if (wordCut)
+                    continue;
+                const QString last = shown.back()->Text;
+                ASSERT_TRUE(last.endsWith(dots)) << "\"" << last.toStdString() << "\" carries no mark";
+                const QString start = last.chopped(3);
+                const QString rest = t.Text.mid(before.size());
+                EXPECT_TRUE(t.Text.startsWith(before)) << before.toStdString();
+                EXPECT_TRUE(rest.startsWith(start)) << "\"" << start.toStdString() << "\" is not where the text goes on";
+                if (start.size() < rest.size()) {
+                    EXPECT_GT(TextWidth(rest.left(start.size() + 1) + dots), drawn->Rect.Width())
+                        << "a longer start fits with the dots: \"" << rest.left(start.size() + 1).toStdString() << "\"";
+                }
+                // Painted as that text shown whole.
+                const QImage cut = Cell();
+                const QString text = before + last;
+                Set(text);
+                const std::optional<TDrawnText> whole = Drawn();
+                ASSERT_TRUE(whole && whole->Whole()) << text.toStdString();
+                EXPECT_EQ(Cell(), cut) << "\"" << t.Text.toStdString() << "\" against \"" << text.toStdString()
+                                       << "\" shown whole";
             }
             EXPECT_GT(judged, 0);
         }
     }
+    Grid->SetWordWrap(true);
 }
 
-// A line wider than its cell shows its start and is cut at its end, so the
-// cut shows where the line ends whatever its alignment: right-aligned or
-// centred it paints as it does left-aligned.
-TEST_F(CutMarkTest, ALineWiderThanItsCellShowsItsStartWhateverItsAlignment)
+// A text that shows whole carries no mark: drawn as it is, by its alignment.
+TEST_F(CutMarkTest, ATextThatShowsWholeCarriesNoMark)
 {
-    // A line of more characters than a cell shows is handed to the text
-    // routine in part: its start.
-    const QString longLine = QStringLiteral("1") + QString(600, u'0');
-    for (const QString &text : {QStringLiteral("100000000"), QStringLiteral("Nordflügelheizung"), longLine}) {
-        for (const bool wrap : {true, false}) {
-            Grid->SetWordWrap(wrap);
-            const int full = std::min(TextWidth(text), 170);
-            for (int width = 12; width < full; ++width) {
-                SCOPED_TRACE(QStringLiteral("%1, %2, %3 px").arg(text.left(20), wrap ? QStringLiteral("wrapped") : QStringLiteral("one line")).arg(width).toStdString());
-                Grid->SetColWidths(TextCol, width);
-                Set(text);
-                Align(taLeftJustify);
-                const QImage left = Cell();
-                Align(taRightJustify);
-                EXPECT_EQ(Cell(), left) << "right-aligned";
-                Align(taCenter);
-                EXPECT_EQ(Cell(), left) << "centred";
-            }
+    for (const QString &text : {QStringLiteral("Süd"), QStringLiteral("Drucker Süd"), QStringLiteral("100")})
+        for (const TAlignment align : {taLeftJustify, taRightJustify, taCenter}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(text, AlignName(align)).toStdString());
+            Align(align);
+            Grid->SetColWidths(TextCol, TextWidth(text) + 12);
+            Set(text);
+            const std::optional<TDrawnText> drawn = Drawn();
+            ASSERT_TRUE(drawn && drawn->Whole());
+            ASSERT_EQ(drawn->Lines.size(), 1u);
+            EXPECT_EQ(drawn->Lines[0].Text, text);
+            const TRect r = drawn->Rect;
+            const int w = TextWidth(text);
+            const int x = align == taLeftJustify ? r.Left : align == taRightJustify ? r.Right - w : r.Left + (r.Width() - w) / 2;
+            EXPECT_EQ(drawn->Lines[0].Box.left(), x);
         }
-    }
+    Align(taLeftJustify);
 }
 
-// A word wider than its cell is cut through a glyph at its end, whatever its
-// alignment, wrapped or not: its first glyph shows whole, and the last glyph
-// that shows keeps part of its ink and loses part. Cut between two glyphs
-// (or on its left, right-aligned), 100000000 would read as a shorter number.
-TEST_F(CutMarkTest, AWordWiderThanItsCellShowsItsStartAndIsCutThroughAGlyph)
+// A word or a line wider than its cell shows its start, whatever its
+// alignment, wrapped or not, and ends in the dots, inside the cell: placed by
+// its alignment, each glyph drawn whole. Cut at the edge instead, 100000000
+// read as a shorter number, an "m" as an "n". A line of more characters than
+// a cell shows is handed to the text routine in part: its start.
+TEST_F(CutMarkTest, AWordWiderThanItsCellShowsItsStartAndEndsInAnEllipsis)
 {
-    for (const QString &text : {QStringLiteral("100000000"), QStringLiteral("Nordflügelheizung")})
+    const QString longLine = QStringLiteral("1") + QString(600, u'0');
+    const QString dots = QStringLiteral("...");
+    for (const QString &text : {QStringLiteral("100000000"), QStringLiteral("Nordflügelheizung"), QStringLiteral("Wärmemengenzähler"), longLine})
         for (const bool wrap : {true, false})
             for (const TAlignment align : {taLeftJustify, taRightJustify, taCenter}) {
                 Grid->SetWordWrap(wrap);
                 Align(align);
-                const int full = TextWidth(text);
+                const int full = std::min(TextWidth(text), 170);
+                int judged = 0;
                 for (int width = 12; width < full; ++width) {
                     SCOPED_TRACE(QStringLiteral("%1, %2, %3, %4 px")
-                                     .arg(text, wrap ? QStringLiteral("wrapped") : QStringLiteral("one line"), AlignName(align))
+                                     .arg(text.left(20), wrap ? QStringLiteral("wrapped") : QStringLiteral("one line"), AlignName(align))
                                      .arg(width)
                                      .toStdString());
                     Grid->SetColWidths(TextCol, width);
                     Set(text);
                     const std::optional<TDrawnText> drawn = Drawn();
                     ASSERT_TRUE(drawn && drawn->Lines.size() == 1 && drawn->Lines[0].Drawn);
-                    const QRect box = drawn->Lines[0].Box;
-                    if (box.right() < drawn->Rect.Right)
-                        continue; // shows whole
+                    if (drawn->Whole())
+                        continue;
+                    const TDrawnLine &line = drawn->Lines[0];
+                    const TRect r = drawn->Rect;
+                    ASSERT_TRUE(line.Text.endsWith(dots)) << line.Text.toStdString();
+                    const QString start = line.Text.chopped(3);
+                    EXPECT_TRUE(text.startsWith(start)) << start.toStdString();
+                    if (TextWidth(text.left(1) + dots) <= r.Width()) {
+                        ++judged;
+                        EXPECT_FALSE(start.isEmpty());
+                        EXPECT_GT(TextWidth(text.left(start.size() + 1) + dots), r.Width()) << "a longer start fits";
+                        const int x = align == taLeftJustify    ? r.Left
+                                      : align == taRightJustify ? r.Right - line.Width
+                                                                : r.Left + (r.Width() - line.Width) / 2;
+                        EXPECT_EQ(line.Box.left(), x);
+                        EXPECT_LE(line.Box.left() + line.Width, r.Right);
+                    }
+                    // Each glyph whole: the cell paints as the shown text
+                    // does where it fits.
                     const QImage cut = Cell();
-                    // The same line drawn where it stands, nothing clipped.
-                    TBitmap whole(cut.width(), cut.height());
-                    whole.Canvas()->SetFont(*Grid->Font());
-                    whole.Canvas()->Brush()->SetStyle(bsClear);
-                    TRect at(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
-                    whole.Canvas()->DrawText(text, at, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
-                    const QImage all = whole.Image().convertToFormat(QImage::Format_RGB32);
-                    // The ink of each glyph (its advance, the line's height) as
-                    // cut and drawn whole.
-                    std::vector<int> shown(size_t(text.size()), 0), ink(size_t(text.size()), 0);
-                    for (qsizetype k = 0; k < text.size(); ++k) {
-                        const int from = box.left() + TextWidth(text.left(k)), to = box.left() + TextWidth(text.left(k + 1));
-                        for (int x = std::max(0, from); x < std::min(to, cut.width()); ++x)
-                            for (int y = std::max(0, box.top()); y <= std::min(box.bottom(), cut.height() - 1); ++y) {
-                                shown[size_t(k)] += Luma(Px(cut, x, y)) < 3 * 128 ? 1 : 0;
-                                ink[size_t(k)] += Luma(Px(all, x, y)) < 3 * 128 ? 1 : 0;
-                            }
+                    Set(line.Text);
+                    const std::optional<TDrawnText> whole = Drawn();
+                    if (whole && whole->Whole()) {
+                        EXPECT_EQ(Cell(), cut);
                     }
-                    EXPECT_GE(box.left(), drawn->Rect.Left) << "the word's start is cut off";
-                    qsizetype last = -1;
-                    for (qsizetype k = 0; k < text.size(); ++k)
-                        if (shown[size_t(k)] > 0)
-                            last = k;
-                    ASSERT_GE(last, 0) << "nothing of the word shows";
-                    if (last > 0) {
-                        EXPECT_EQ(shown[0], ink[0]) << "the first glyph does not show whole";
-                    }
-                    EXPECT_LT(shown[size_t(last)], ink[size_t(last)])
-                        << "cut after \"" << text.left(last + 1).toStdString() << "\", which looks whole";
+                }
+                EXPECT_GT(judged, 0);
+            }
+    Grid->SetWordWrap(true);
+    Align(taLeftJustify);
+}
+
+// A glyph cut at the cell's edge leaves part of itself: an "m" leaves an
+// "n", a "w" a "v", an "E" an "F", a "z" a ":". Edition 1003's template
+// editor showed "Durchfluss m³/h Vorlauf Süd" exactly as "Durchfluss n",
+// edition 9 "... Straße zwölf" as "... Straße :". At every width, the cut
+// text paints unlike each start of it whose last glyph is turned into the
+// glyph its cut leaves, shown whole.
+TEST_F(CutMarkTest, ACutGlyphNeverReadsAsAnotherGlyph)
+{
+    const std::pair<QChar, QString> leftOf[] = {{u'm', QStringLiteral("n")}, {u'w', QStringLiteral("v")},
+                                                {u'E', QStringLiteral("F")}, {u'z', QStringLiteral(":")},
+                                                {u'W', QStringLiteral("V")}};
+    int compared = 0;
+    for (const QString &text : {QStringLiteral("Durchfluss m³/h Vorlauf Süd"), QStringLiteral("Heizung Straße zwölf"),
+                                QStringLiteral("Wärme Etage Ebene West")})
+        for (const bool wrap : {true, false})
+            for (const TAlignment align : {taLeftJustify, taRightJustify, taCenter}) {
+                Grid->SetWordWrap(wrap);
+                Align(align);
+                for (int width = 30; width <= 130; ++width) {
+                    SCOPED_TRACE(QStringLiteral("%1, %2, %3 px").arg(text, AlignName(align)).arg(width).toStdString());
+                    Grid->SetColWidths(TextCol, width);
+                    Set(text);
+                    const std::optional<TDrawnText> drawn = Drawn();
+                    ASSERT_TRUE(drawn.has_value());
+                    if (drawn->Whole())
+                        continue;
+                    const QImage cut = Cell();
+                    for (qsizetype k = 1; k <= text.size(); ++k)
+                        for (const auto &[glyph, left] : leftOf) {
+                            if (text.at(k - 1) != glyph)
+                                continue;
+                            const QString other = text.left(k - 1) + left;
+                            Set(other);
+                            const std::optional<TDrawnText> shown = Drawn();
+                            if (!shown || !shown->Whole())
+                                continue;
+                            ++compared;
+                            EXPECT_NE(Cell(), cut) << "\"" << text.toStdString() << "\" reads as \"" << other.toStdString() << "\"";
+                        }
                 }
             }
+    EXPECT_GT(compared, 100);
+    Grid->SetWordWrap(true);
+    Align(taLeftJustify);
 }
 
 // A password cell shows as many password characters as its text has, one

@@ -6,12 +6,14 @@
 
 #include "paint_fixture.h"
 
+#include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/files/rtf_codec.h"
 #include "controls/grid/paint/rich_cell_cache.h"
 #include "platform/grid/grid_test_util.h"
 #include "support/hostile_pictures.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -71,6 +73,7 @@ protected:
     }
     void TearDown() override
     {
+        TLoomStringGrid::SetRichPaintReadBytes(0);
         Form.reset();
         Application->Reset();
     }
@@ -405,6 +408,7 @@ TEST_F(RichCellPaint, ALargeRichCellRepaintsWithoutReadingItsTextAgain)
 // end. A cell four times as long costs the same, and shows the same start.
 TEST_F(RichCellPaint, AHugeRichCellsFirstPaintLooksOnlyAtItsStart)
 {
+    TLoomStringGrid::SetRichPaintReadBytes(qsizetype(1) << 20);
     Size(1, 1, 300, 120);
     const QString head = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Meter list\\par ");
     const struct
@@ -583,4 +587,120 @@ TEST_F(RichCellPaint, ALongPlainCellIsSearchedWholeOnceWhileItStaysTheSame)
     const qint64 drawn = Grid->PlainCellCharactersDrawn();
     Cells();
     EXPECT_EQ(Grid->PlainCellCharactersDrawn(), drawn) << "not drawn as plain text";
+}
+
+namespace {
+
+// A word of the letters of the alphabet in turn, so that a line broken
+// elsewhere shows.
+QString Word(qsizetype letters)
+{
+    QString w(letters, u'a');
+    for (qsizetype i = 0; i < letters; ++i)
+        w[i] = QChar(char16_t(u'a' + i % 26));
+    return w;
+}
+
+} // namespace
+
+// A rich cell of one long word (a pasted blob, a base64 run) lays out only
+// what its cell can show of it, broken inside the word as its lines break
+// it: a word sixteen times as long lays out no more, far less than the room
+// could show in the smallest letters, left, right and centred; in letters
+// so small that the first part read does not fill the cell it reads more.
+TEST_F(RichCellPaint, ALongRichWordLaysOutOnlyWhatItsCellShows)
+{
+    Size(1, 1, 300, 120);
+    const struct
+    {
+        const char *Name;
+        const char *Format;
+    } looks[] = {
+        {"left", "\\fs20 "}, {"right", "\\qr\\fs20 "}, {"centred", "\\qc\\fs20 "}, {"small letters", "\\fs4 "},
+        {"small letters, right", "\\qr\\fs4 "},
+    };
+    for (const auto &look : looks) {
+        SCOPED_TRACE(look.Name);
+        const QString head = QStringLiteral("{\\rtf1\\ansi\\pard") + QLatin1String(look.Format);
+        qint64 laidOut[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const qint64 before = Grid->RichCellCharactersLaidOut();
+            Grid->SetCells(0, 0, head + Word(k == 0 ? 20'000 : 320'000) + u'}');
+            Cells();
+            laidOut[k] = Grid->RichCellCharactersLaidOut() - before;
+        }
+        if (QByteArray(look.Format).contains("fs20")) {
+            EXPECT_EQ(laidOut[0], laidOut[1]) << "a longer word lays out more";
+            EXPECT_LT(laidOut[1], 2 * 320 * 128 / 16) << "as much as the room shows in the smallest letters";
+        } else {
+            // Smaller letters than the font's: read again with more, as far
+            // as the room can show.
+            EXPECT_GT(laidOut[1], laidOut[0] / 2);
+            EXPECT_LE(laidOut[1], 2 * 2 * 320 * 128);
+        }
+
+    }
+}
+
+// The bound on the RTF a paint reads through for its text (pictures aside)
+// lies past a word processor's header, a table of 100,000 fonts and a
+// megabyte of an ignorable group: the text after a megabyte and a fifth of
+// such a group shows as the editor shows it.
+TEST_F(RichCellPaint, TheTextAfterAMegabyteOfAnIgnorableGroupShows)
+{
+    Size(1, 1, 200, 60);
+    Grid->SetCells(0, 0, QStringLiteral("{\\rtf1{\\*\\generator ") + QString(1200 * 1024, u'g') + QStringLiteral("}SHOWN}"));
+    Cells();
+    EXPECT_EQ(Grid->RichCellDocument(0, 0)->toPlainText(), QStringLiteral("SHOWN"));
+}
+
+// The text a paint shows after RTF that draws nothing, in each of its
+// shapes, up to the bound on what it reads (lowered here) and past it; the
+// data of a picture larger than the bound does not count.
+TEST_F(RichCellPaint, TheTextAfterRtfThatDrawsNothingShowsUpToTheReadBound)
+{
+    Size(1, 1, 200, 60);
+    constexpr qsizetype bound = 64 << 10;
+    TLoomStringGrid::SetRichPaintReadBytes(bound);
+    const auto nothing = [](int shape, qsizetype bytes) {
+        QString rtf;
+        if (shape == 0)
+            return QStringLiteral("{\\*\\generator ") + QString(bytes, u'g') + u'}';
+        if (shape == 1) {
+            rtf = QStringLiteral("{\\fonttbl");
+            for (int i = 0; rtf.size() < bytes; ++i)
+                rtf += QStringLiteral("{\\f%1 Arial;}").arg(i);
+            return rtf + u'}';
+        }
+        return QStringLiteral("{\\b ").repeated(bytes / 4);
+    };
+    const char *shapes[] = {"an ignorable group", "a table of fonts", "groups nested deep"};
+    for (int shape = 0; shape < 3; ++shape)
+        for (const qsizetype bytes : {bound - 1024, bound + 1024}) {
+            SCOPED_TRACE(testing::Message() << shapes[shape] << ", " << bytes << " bytes");
+            const QString before = nothing(shape, bytes);
+            const qsizetype open = shape == 2 ? bytes / 4 : 0;
+            Grid->SetCells(0, 0, QStringLiteral("{\\rtf1 FIRST ") + before + QStringLiteral("SHOWN") + QString(open, u'}') + u'}');
+            Cells();
+            const QString shown = Grid->RichCellDocument(0, 0)->toPlainText();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("FIRST"))) << qPrintable(shown.left(40));
+            EXPECT_EQ(shown.contains(QStringLiteral("SHOWN")), bytes < bound) << qPrintable(shown.left(40));
+        }
+    // A picture whose data is larger than the bound, and the text after it:
+    // both show.
+    QImage noise(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, quint32(std::hash<int>()(x * 7919 + y * 104729) * 2654435761u) ^ quint32(x * y * 40503u));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    ASSERT_GT(2 * png.size(), bound);
+    Grid->SetCells(0, 0, QStringLiteral("{\\rtf1 {\\pict\\pngblip\\picwgoal300\\pichgoal300 ") + QString::fromLatin1(png.toHex()) +
+                             QStringLiteral("}SHOWN}"));
+    Cells();
+    const QTextDocument *doc = Grid->RichCellDocument(0, 0);
+    EXPECT_TRUE(doc->toPlainText().contains(QStringLiteral("SHOWN")));
+    TLoomStringGrid::SetRichPaintReadBytes(0);
 }
