@@ -857,6 +857,12 @@ void TLoomStringGrid::SetCellsInForm(int ACol, int ARow, const QString &Value, b
     SetCells(ACol, ARow, Value);
 }
 
+void TLoomStringGrid::StoreCellValueInForm(int ACol, int ARow, const QString &Value, bool Wide)
+{
+    const TWriteForm form(FWriteForm, Wide);
+    StoreCellValue(ACol, ARow, Value);
+}
+
 void TLoomStringGrid::SetGridCellsInForm(int ACol, int ARow, const QString &Value, bool Wide)
 {
     const TWriteForm form(FWriteForm, Wide);
