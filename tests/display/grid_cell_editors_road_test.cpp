@@ -9,6 +9,7 @@
 #include "display/grid_dialog.h"
 
 #include "controls/cell_editors/grid_cell_editors.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/loom_string_grid.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
@@ -691,6 +692,96 @@ TEST_F(DisplayEditorRoads, ACaretPositioningClickOnADropDownThatPlacesNoCaretTak
             .Do([=] { d.Form->SetModalResult(mrOk); });
         EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << ", the editor shows "
                                              << value().toStdString();
+        delete d.Form;
+    }
+}
+
+
+// A cell in the wide form (set so through the wide accessors) edited in a
+// special editor and left by a click on another cell, with the real mouse
+// and keys: the wide validation asks about the characters the editor holds,
+// once, the plain one is not asked, and the cell keeps the wide form with
+// the new characters. Every special editor kind that shows a text, the cell
+// reached by the arrow keys or by clicks.
+TEST_F(DisplayCellEditors, AWideCellLeftByAClickIsValidatedAsItsCharacters)
+{
+    TDisplayWorld world;
+    const TMonthFirstDates dates;
+    const QString omegaZhe = QStringLiteral("\u03A9\u0416");
+    struct TCase
+    {
+        TEditorType Kind;
+        bool ByKeys;   // the cell reached by the arrow keys, else by clicks
+        QString Chars; // the cell's characters
+        QString Keys;  // xdotool keys after F2
+        QString Typed; // typed after the keys
+        QString Edited;
+    } const cases[] = {
+        {edComboEdit, true, omegaZhe, QStringLiteral("End"), QStringLiteral("x"), omegaZhe + u'x'},
+        {edComboEdit, false, omegaZhe, QStringLiteral("End"), QStringLiteral("x"), omegaZhe + u'x'},
+        {edEditBtn, true, omegaZhe, QStringLiteral("End"), QStringLiteral("x"), omegaZhe + u'x'},
+        {edEditBtn, false, omegaZhe, QStringLiteral("End"), QStringLiteral("x"), omegaZhe + u'x'},
+        // (F2 selects the spin editor's whole text)
+        {edSpinEdit, true, QStringLiteral("12"), QString(), QStringLiteral("34"), QStringLiteral("34")},
+        {edMemoDropDown, true, omegaZhe, QStringLiteral("End"), QStringLiteral("x"), omegaZhe + u'x'},
+        {edDateEdit, true, QStringLiteral("5/3/2024"), QStringLiteral("Up"), QString(), QStringLiteral("5/4/2024")},
+        {edTimeEdit, true, QStringLiteral("10:15:00"), QStringLiteral("Up"), QString(), QStringLiteral("11:15:00")},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind) << (k.ByKeys ? " by keys" : " by clicks"));
+        display::TGridDialog d = display::Make_Grid_Dialog(k.Kind, edNormal);
+        TLoomStringGrid *grid = d.Grid;
+        grid->SetWideCells(1, 2, gridtext::EncodeWideText(k.Chars));
+        ASSERT_TRUE(grid->IsWideCell(1, 2));
+        auto log = std::make_shared<QStringList>();
+        grid->OnCellValidate = [log](TObject *, int c, int r, QString &v, bool &) {
+            *log << QStringLiteral("plain %1,%2 %3").arg(c).arg(r).arg(v);
+        };
+        grid->OnCellValidateWide = [log](TObject *, int c, int r, QString &v, bool &) {
+            *log << QStringLiteral("wide %1,%2 %3").arg(c).arg(r).arg(v);
+        };
+        const TEditorType kind = k.Kind;
+        auto value = [grid, kind] {
+            return kind == edComboEdit ? CellEditorsOf(*grid).ComboValue() : CellEditorsOf(*grid).Value(kind);
+        };
+        auto open = [grid, kind] {
+            TWinControl *c = kind == edComboEdit ? CellEditorsOf(*grid).ComboIfMade() : CellEditorsOf(*grid).Control(kind);
+            return c && c->Visible();
+        };
+        const QString keys = k.Keys, typed = k.Typed, edited = k.Edited;
+        TRoad road;
+        if (k.ByKeys)
+            road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+                .Do([=] { Click_At(ScreenCentre(grid, 2, 1)); })
+                .When(QStringLiteral("cell (2,1) current"), [=] { return grid->Col() == 2 && grid->Row() == 1; })
+                .Do([] {
+                    Key(QStringLiteral("Left"));
+                    Key(QStringLiteral("Down"));
+                })
+                .When(QStringLiteral("cell (1,2) current"), [=] { return grid->Col() == 1 && grid->Row() == 2; })
+                .Do([] { Key(QStringLiteral("F2")); });
+        else
+            OpenCellEditor(road, d, 2);
+        road.When(QStringLiteral("the editor open on the cell"), [=] { return open() && !value().isEmpty(); })
+            .Do([=] {
+                log->clear();
+                if (!keys.isEmpty())
+                    Key(keys);
+                if (!typed.isEmpty())
+                    Type_Text(typed);
+            })
+            .When(QStringLiteral("the editor showing ") + edited, [=] { return value().startsWith(edited); })
+            .Do([=] { Click_At(ScreenCentre(grid, 2, 3)); })
+            .When(QStringLiteral("cell (2,3) current, the editor closed"),
+                  [=] { return grid->Col() == 2 && grid->Row() == 3 && !open(); })
+            .Do([=] { d.Form->SetModalResult(mrOk); });
+        EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString()
+                                             << ", the editor shows " << value().toStdString();
+        ASSERT_EQ(log->size(), 1) << log->join(u'|').toStdString();
+        EXPECT_TRUE(log->front().startsWith(QStringLiteral("wide 1,2 ") + edited)) << log->front().toStdString();
+        EXPECT_TRUE(grid->IsWideCell(1, 2));
+        EXPECT_TRUE(gridtext::DecodeWideText(grid->Cells(1, 2)).startsWith(edited))
+            << grid->Cells(1, 2).toStdString();
         delete d.Form;
     }
 }

@@ -39,6 +39,7 @@
 #include "controls/grid/core/base_grid.h"
 #include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/core/grid_settings.h"
+#include "controls/grid/core/grid_wide_form.h"
 #include "controls/grid/data/grid_find.h"
 #include "controls/grid/core/int_list.h"
 #include "controls/grid/windows/filter_dropdown.h"
@@ -1765,7 +1766,7 @@ private:
     // One field of a pasted text block through the paste events (the wide
     // ones for a field in the encoded wide form) into the cell; false when an
     // event refused it.
-    bool PasteFieldWithEvents(int ACol, int ARealCol, int ARow, QString Value);
+    bool PasteFieldWithEvents(int ACol, int ARealCol, int ARow, QString Value, bool Wide);
     TClipOperation FClipLastOp = coCopy;
     bool FPasteAll = false;
     // ======== end of clipboard ========
@@ -2094,6 +2095,22 @@ private:
     // SetCells with the text held in the wide form (when it is a whole
     // encoding) or plain, whatever edit is open; SetGridCells the same.
     void SetCellsInForm(int ACol, int ARow, const QString &Value, bool Wide);
+    // StoreCellValue with the text in the given form (a pasted encoded field
+    // is stored wide).
+    void StoreCellValueInForm(int ACol, int ARow, const QString &Value, bool Wide);
+    // A cell a reader of the grid's own encoding (its files, its clipboard
+    // and drags) wrote quietly with Text: marked wide when Text is a whole
+    // encoding. MarkLoadedWide reads the stored text (a load hook may have
+    // changed it).
+    void MarkReadWide(int ACol, int ARow, QStringView Text)
+    {
+        if (Text.startsWith(u"|\\") && gridtext::ReadsAsWideForm(Text))
+            StoreMarkWideQuiet(ACol, ARow);
+    }
+    void MarkLoadedWide(int ACol, int ARow) { MarkReadWide(ACol, ARow, CellView(ACol, ARow)); }
+    // The text of a cell as a line of the grid's text file holds it (see
+    // gridtext::OwnFormField).
+    QString OwnFormLineText(int ACol, int ARow, const QString &Text);
     void SetGridCellsInForm(int ACol, int ARow, const QString &Value, bool Wide);
     // Exchanges two stored cells: texts in their forms and objects.
     void SwapGridCells(int ACol1, int ARow1, int ACol2, int ARow2);

@@ -200,6 +200,14 @@ protected:
         Settle(ARow);
         FStore.SetText(ACol, ARow, Text);
     }
+    // Marks a cell such a block wrote as holding its text in the wide form
+    // (see TGridCellStore::WideForm): a reader's word for a text it read
+    // back from the grid's own encoding.
+    void StoreMarkWideQuiet(int ACol, int ARow)
+    {
+        Settle(ARow);
+        FStore.MarkWideForm(ACol, ARow);
+    }
     // StoreCellQuiet for Count cells of a row from AFirstCol on.
     void StoreCellsQuiet(int AFirstCol, int ARow, const QStringView *Texts, std::size_t Count)
     {

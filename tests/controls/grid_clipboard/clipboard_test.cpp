@@ -6,6 +6,7 @@
 
 #include "controls/grid/exchange/grid_clipboard.h"
 #include "controls/grid/exchange/grid_fill_series.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/core/undo_redo.h"
 
@@ -641,21 +642,23 @@ TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
     EXPECT_EQ(Grid->Cells(0, 0), "");
 }
 
-// A pasted field is a plain text, whatever it reads like: one that reads
-// like an encoding of the wide form ("|\\", then the high and the low byte
-// of each character; a wide cell's text copied elsewhere reads so too)
-// reaches the plain paste events as it stands and is stored whole, as a
-// plain text; the wide paste events are not told of it. Each event comes
-// once, in the order of the fields, the last field of a block too.
-TEST_F(GridClipboard, FieldsThatReadLikeTheWideFormPasteAsPlainTexts)
+// A pasted field in the encoded wide form ("|\\", then the high and the low
+// byte of each character) reaches the wide paste events as its characters
+// and is stored encoded, in the wide form; any other field (one that only
+// starts so: an odd number of bytes) the plain events as it stands. Each
+// event comes once, in the order of the fields, the last field of a block
+// too, and a refusal by either event keeps the cell.
+TEST_F(GridClipboard, FieldsInTheWideFormPasteThroughTheWideEvents)
 {
     // Of Greek letters (no byte of theirs is 0, a tab or a line break).
-    const QString encodedOL = QStringLiteral("|\\") + QChar(0x03) + QChar(0xA9) + QChar(0x03) + QChar(0xBB);
-    const QString encodedMu = QStringLiteral("|\\") + QChar(0x03) + QChar(0xBC);
+    const QString omegaLambda = QStringLiteral("\u03A9\u03BB"), mu = QStringLiteral("\u03BC");
+    const QString encodedOL = gridtext::EncodeWideText(omegaLambda), encodedMu = gridtext::EncodeWideText(mu);
     const QString typedLook = QStringLiteral("|\\AB"), odd = QStringLiteral("|\\abc");
+    const QString refusedWide = gridtext::EncodeWideText(QStringLiteral("no"));
     QStringList log;
-    Grid->OnClipboardBeforePasteWideCell = [&](TObject *, int c, int r, QString &v, bool &) {
+    Grid->OnClipboardBeforePasteWideCell = [&](TObject *, int c, int r, QString &v, bool &allow) {
         log << QStringLiteral("wide before %1,%2 %3").arg(c).arg(r).arg(v);
+        allow = v != QLatin1String("no");
     };
     Grid->OnClipboardAfterPasteWideCell = [&](TObject *, int c, int r, const QString &v) {
         log << QStringLiteral("wide after %1,%2 %3").arg(c).arg(r).arg(v);
@@ -671,32 +674,114 @@ TEST_F(GridClipboard, FieldsThatReadLikeTheWideFormPasteAsPlainTexts)
     ShowActive(Form);
     Grid->SetFocus();
     Select(0, 1, 0, 1);
-    PutText(encodedOL + QStringLiteral("\t") + typedLook + QStringLiteral("\tx\r\n") + odd + QStringLiteral("\t")
-            + encodedMu);
+    PutText(encodedOL + QStringLiteral("\t") + typedLook + QStringLiteral("\tx\t") + refusedWide + QStringLiteral("\r\n")
+            + odd + QStringLiteral("\t") + encodedMu);
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(log, QStringList({QStringLiteral("before 0,1 ") + encodedOL, QStringLiteral("after 0,1 ") + encodedOL,
-                                QStringLiteral("before 1,1 ") + typedLook, QStringLiteral("after 1,1 ") + typedLook,
-                                QStringLiteral("before 2,1 x"), QStringLiteral("before 0,2 ") + odd,
-                                QStringLiteral("after 0,2 ") + odd, QStringLiteral("before 1,2 ") + encodedMu,
-                                QStringLiteral("after 1,2 ") + encodedMu}));
+    const QString ab = QString(QChar(0x4142)); // "AB" read as one character's two bytes
+    EXPECT_EQ(log, QStringList({QStringLiteral("wide before 0,1 ") + omegaLambda,
+                                QStringLiteral("wide after 0,1 ") + omegaLambda, QStringLiteral("wide before 1,1 ") + ab,
+                                QStringLiteral("wide after 1,1 ") + ab, QStringLiteral("before 2,1 x"),
+                                QStringLiteral("wide before 3,1 no"), QStringLiteral("before 0,2 ") + odd,
+                                QStringLiteral("after 0,2 ") + odd, QStringLiteral("wide before 1,2 ") + mu,
+                                QStringLiteral("wide after 1,2 ") + mu}));
     EXPECT_EQ(Grid->Cells(0, 1), encodedOL);
     EXPECT_EQ(Grid->Cells(1, 1), typedLook);
-    EXPECT_EQ(Grid->Cells(2, 1), QString()) << "refused by the event";
+    EXPECT_EQ(Grid->Cells(2, 1), QString()) << "refused by the plain event";
+    EXPECT_EQ(Grid->Cells(3, 1), QString()) << "refused by the wide event";
     EXPECT_EQ(Grid->Cells(0, 2), odd);
     EXPECT_EQ(Grid->Cells(1, 2), encodedMu);
-    for (const auto &[c, r] : {std::pair{0, 1}, {1, 1}, {0, 2}, {1, 2}})
-        EXPECT_FALSE(Grid->IsWideCell(c, r)) << c << "," << r;
+    for (const auto &[c, r, wide] : {std::tuple{0, 1, true}, {1, 1, true}, {0, 2, false}, {1, 2, true}})
+        EXPECT_EQ(Grid->IsWideCell(c, r), wide) << c << "," << r;
 
-    // Over a cell in the wide form too: the pasted text is plain.
-    log.clear();
-    Grid->SetWideCells(3, 4, encodedOL);
-    ASSERT_TRUE(Grid->IsWideCell(3, 4));
-    Select(3, 4, 3, 4);
-    PutText(encodedMu);
+    // Without any paste event the fields take their forms all the same.
+    Grid->OnClipboardBeforePasteWideCell = nullptr;
+    Grid->OnClipboardAfterPasteWideCell = nullptr;
+    Grid->OnClipboardBeforePasteCell = nullptr;
+    Grid->OnClipboardAfterPasteCell = nullptr;
+    Select(0, 4, 0, 4);
+    PutText(encodedMu + QStringLiteral("\t") + odd);
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Grid->Cells(3, 4), encodedMu);
-    EXPECT_FALSE(Grid->IsWideCell(3, 4));
-    EXPECT_EQ(log, QStringList({QStringLiteral("before 3,4 ") + encodedMu, QStringLiteral("after 3,4 ") + encodedMu}));
+    EXPECT_TRUE(Grid->IsWideCell(0, 4));
+    EXPECT_FALSE(Grid->IsWideCell(1, 4));
+    EXPECT_EQ(Grid->Cells(0, 4), encodedMu);
+    EXPECT_EQ(Grid->Cells(1, 4), odd);
+}
+
+// The grid's own copy, cut and paste keep every cell's form and characters:
+// a wide cell comes back wide (through the wide events), a plain text that
+// reads like an encoding comes back with exactly its characters (the copy
+// writes it as the encoding of itself; the pasted cell is wide), and a wide
+// cell whose encoding holds a field or line break goes as its characters
+// (plain, whole). One copied wide cell pasted over a block fills it wide.
+TEST_F(GridClipboard, CopiedAndCutCellsComeBackInTheirFormWithTheirCharacters)
+{
+    struct TCell
+    {
+        QString Chars;
+        bool Wide;
+        bool BackWide; // the pasted cell's form
+    } const cells[] = {
+        {QStringLiteral("\u0141\u00F3d\u017A \u03A9"), true, true}, // "Łódź Ω"
+        {QStringLiteral("|\\AB"), false, true},
+        {QStringLiteral("|\\abc"), false, false},
+        {QStringLiteral("x"), false, false},
+        {QStringLiteral("\u0909\u010D"), true, false}, // bytes 09 09 (a tab) and 01 0D (a carriage return)
+        {QStringLiteral("|\\"), false, false},
+    };
+    const int n = int(std::size(cells));
+    Grid->SetColCount(n);
+    Grid->SetRowCount(8);
+    for (const int r : {0, 2})
+        for (int c = 0; c < n; ++c) {
+            if (cells[c].Wide)
+                Grid->SetWideCells(c, r, gridtext::EncodeWideText(cells[c].Chars));
+            else
+                Grid->SetCells(c, r, cells[c].Chars);
+        }
+    QStringList wideTold;
+    Grid->OnClipboardBeforePasteWideCell = [&](TObject *, int c, int r, QString &v, bool &) {
+        wideTold << QStringLiteral("%1,%2 %3").arg(c).arg(r).arg(v);
+    };
+    const auto characters = [this](int c, int r) {
+        return Grid->IsWideCell(c, r) ? gridtext::DecodeWideText(Grid->Cells(c, r)) : Grid->Cells(c, r);
+    };
+    Grid->Navigation()->SetAllowClipboardShortCuts(true);
+    ShowActive(Form);
+    Grid->SetFocus();
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "copied");
+        const int from = cut ? 2 : 0, to = from + 1;
+        Select(0, from, n - 1, from);
+        Key(cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
+        wideTold.clear();
+        Select(0, to, 0, to);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        for (int c = 0; c < n; ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(characters(c, to), cells[c].Chars);
+            EXPECT_EQ(Grid->IsWideCell(c, to), cells[c].BackWide);
+            if (cut) {
+                EXPECT_EQ(Grid->Cells(c, from), QString());
+            }
+        }
+        EXPECT_EQ(wideTold, QStringList({QStringLiteral("0,%1 ").arg(to) + cells[0].Chars,
+                                         QStringLiteral("1,%1 |\\AB").arg(to)}));
+    }
+
+    // One wide cell over a block of two by two: every cell wide, told by the
+    // wide events.
+    Select(0, 0, 0, 0);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Grid->Navigation()->SetAllowSmartClipboard(true);
+    wideTold.clear();
+    Select(1, 5, 2, 6);
+    Grid->PasteSelectionFromClipboard();
+    for (const auto &[c, r] : {std::pair{1, 5}, {2, 5}, {1, 6}, {2, 6}}) {
+        EXPECT_TRUE(Grid->IsWideCell(c, r)) << c << "," << r;
+        EXPECT_EQ(characters(c, r), cells[0].Chars) << c << "," << r;
+    }
+    for (const QString &cell : {QStringLiteral("1,5 "), QStringLiteral("2,5 "), QStringLiteral("1,6 "), QStringLiteral("2,6 ")})
+        EXPECT_TRUE(wideTold.contains(cell + cells[0].Chars)) << wideTold.join(u'|').toStdString();
 }
 
 TEST(FillSeries, DatesTimesNumbersAndWhereTheyEnd)

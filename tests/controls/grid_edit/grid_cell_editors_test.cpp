@@ -721,6 +721,7 @@ TEST_F(CellEditors, LeavingAWideCellValidatesWithTheWideEvent)
                   1) << "one validation";
         // A wide cell keeps its form.
         EXPECT_EQ(Grid->Cells(1, 2), k.Cell == wide ? gridtext::EncodeWideText(S("xyz")) : S("xyz"));
+        EXPECT_EQ(Grid->IsWideCell(1, 2), k.Cell == wide);
         Grid->SetFocus();
         QApplication::processEvents();
     }

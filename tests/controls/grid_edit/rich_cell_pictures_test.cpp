@@ -394,20 +394,66 @@ TEST_F(RichCellPictures, AnEditTheCellWouldLoseByIsRefusedAndTheCellKept)
     EXPECT_EQ(boxes.Calls.size(), 1u);
     EXPECT_EQ(Grid->Cells(1, 1), tooManyPieces);
 
-    // A plain text the editor shows whole (4,096 characters) is edited;
-    // one character more shows only in part.
-    for (const int length : {rtf::MaxPlainChars, rtf::MaxPlainChars + 1}) {
-        SCOPED_TRACE(length);
-        const QString plain(length, u'p');
-        Grid->SetCells(1, 2, plain);
-        TypeAtEndAndStore(2);
-        QApplication::processEvents();
-        const bool whole = length <= rtf::MaxPlainChars;
-        EXPECT_EQ(Grid->Cells(1, 2) == plain, !whole);
-        if (whole) {
-            EXPECT_EQ(ReadCell(Grid->Cells(1, 2)).Text, plain + u'!');
+    // A cell that is no RTF is edited as plain text up to the editor's own
+    // bounds: a note of 5 KB, 1,000 Cyrillic letters (shown as letters, not
+    // as their escapes), 100,000 characters, and one character or one
+    // paragraph short of the bounds are stored whole with the typed
+    // character. One character or one paragraph more shows only in part and
+    // is refused. A text that starts like RTF (no reader takes it) shows as
+    // its bytes, each letter past U+00FF as its escape: its bytes are
+    // bounded too, so a text of fewer characters than the bound whose bytes
+    // pass it is refused.
+    const QString note = QStringLiteral("Pumpe 3, Vorlauf S\u00FCd.\r\n").repeated(250);
+    const qsizetype most = rtf::MaxEditCharacters;
+    const QString cyrillic = QString(1000, QChar(0x0416));
+    const QString escapedOver = QStringLiteral("{\\x ") + QString(most / 7, QChar(0x0416));
+    const QString escapedUnder = QStringLiteral("{\\x ") + QString(most / 10, QChar(0x0416));
+    struct TPlain
+    {
+        const char *What;
+        QString Cell;
+        bool Whole;
+        QString Shown; // the editor's text as it opens (as the cell for a plain text)
+    } const plains[] = {
+        {"a 5 KB note", note, true, note},
+        {"Cyrillic letters", cyrillic, true, cyrillic},
+        {"100,000 characters", QString(100'000, u'p'), true, QString(100'000, u'p')},
+        {"the bound's characters", QString(most, u'q'), true, QString(most, u'q')},
+        {"past the characters", QString(most + 1, u'r'), false, QString()},
+        {"the bound's paragraphs", QStringLiteral("a\r\n").repeated(rtf::MaxEditPieces - 1) + u'a', true, QString()},
+        {"past the paragraphs", QStringLiteral("b\n").repeated(rtf::MaxEditPieces) + u'b', false, QString()},
+        {"escapes past the bytes", escapedOver, false, QString()},
+        {"escapes under the bytes", escapedUnder, true, QString::fromLatin1(rtf::CellBytes(escapedUnder))},
+    };
+    ASSERT_LT(escapedOver.size(), most);
+    ASSERT_GT(rtf::CellBytes(escapedOver).size(), most);
+    for (const TPlain &k : plains) {
+        SCOPED_TRACE(k.What);
+        boxes.Calls.clear();
+        Grid->SetCells(1, 2, k.Cell);
+        OpenAt(2);
+        ASSERT_TRUE(Shown());
+        if (!k.Shown.isEmpty()) {
+            QString shown = static_cast<TLoomRichEdit *>(CellEditorsOf(*Grid).Control(edRichEdit))->Document()->toPlainText();
+            shown.replace(u'\n', QStringLiteral("\r\n"));
+            EXPECT_TRUE(shown == k.Shown) << "the editor shows the text whole, as its characters";
         }
-        EXPECT_EQ(boxes.Calls.size(), whole ? 1u : 2u);
+        Key(Qt::Key_End, Qt::ControlModifier);
+        TypeText(QStringLiteral("!"));
+        Store();
+        QApplication::processEvents();
+        if (k.Whole) {
+            QString stored = ReadCell(Grid->Cells(1, 2)).Text;
+            stored.replace(u'\n', QStringLiteral("\r\n"));
+            const QString expected = (k.Shown.isEmpty() ? k.Cell : k.Shown) + u'!';
+            EXPECT_TRUE(stored == expected) << "stored whole: " << stored.size() << " of " << expected.size();
+            EXPECT_TRUE(boxes.Calls.empty());
+        } else {
+            EXPECT_TRUE(Grid->Cells(1, 2) == k.Cell) << "the cell keeps its text";
+            ASSERT_EQ(boxes.Calls.size(), 1u);
+            EXPECT_EQ(boxes.Calls[0].Text, QStringLiteral("The cell's text is larger than the rich-text editor can "
+                                                          "show. The cell keeps its text."));
+        }
     }
     boxes.Calls.clear();
 

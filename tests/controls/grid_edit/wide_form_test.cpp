@@ -287,54 +287,94 @@ TEST_F(WideForm, TheFormMovesWithItsCell)
     }
 }
 
-// A pasted text is plain, whatever it reads like: fields that read like
-// encodings, a wide cell's own encoding among them, are pasted as they stand.
-TEST_F(WideForm, APastedTextIsPlain)
+// A pasted field is read in the wide form when it is a whole encoding (a
+// wide cell's own, or a text that only reads like one: the grid's own copy
+// writes such a plain text as the encoding of itself); any other is plain.
+TEST_F(WideForm, APastedEncodingIsWideAndAnyOtherTextPlain)
 {
     const QString fields[] = {QStringLiteral("|\\AB"), Enc(QStringLiteral("\u03A9\u0436")), QStringLiteral("|\\abc")};
+    const QString shown[] = {QString(QChar(0x4142)), QStringLiteral("\u03A9\u0436"), QStringLiteral("|\\abc")};
     QApplication::clipboard()->setText(fields[0] + u'\t' + fields[1] + u'\t' + fields[2]);
-    Grid->SetWideCells(2, 1, Enc(QStringLiteral("x")));
+    Grid->SetWideCells(3, 1, Enc(QStringLiteral("x")));
     ClickCell(*Grid, 2, 2);
     ClickCell(*Grid, 1, 1);
     Grid->PasteSelectionFromClipboard();
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(S(Grid->Cells(1 + c, 1)), S(fields[c]));
-        EXPECT_FALSE(Grid->IsWideCell(1 + c, 1));
+        EXPECT_EQ(Grid->IsWideCell(1 + c, 1), c < 2);
     }
     F2(1);
-    EXPECT_EQ(S(Shown()), S(fields[0]));
+    EXPECT_EQ(S(Shown()), S(shown[0]));
     Enter();
 }
 
-// Files: a wide cell is saved as its encoding, as before; a text read from
-// a file (which holds no form) is plain.
-TEST_F(WideForm, FilesCarryTheEncodingAndReadBackPlain)
+// The grid's own files: each cell comes back with its characters, a wide
+// cell wide (the reader takes the grid's own encoding), a plain text that
+// reads like an encoding as exactly its text (written as the encoding of
+// itself; it comes back wide), any other text plain. A wide cell whose
+// encoding holds a line break (or a character 8, the text file's own mark
+// of one) goes into the text and CSV files as its characters.
+TEST_F(WideForm, TheGridsOwnFilesKeepEveryCellsFormAndCharacters)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString wide = Enc(QStringLiteral("\u03A9"));
-    // U+3C42 U+3E78 U+3C2F U+423E: an encoding that reads like a tag.
-    const QString tagLook = QStringLiteral("|\\<B>x</B>");
-    Grid->SetWideCells(1, 1, wide);
-    Grid->SetCells(2, 1, QStringLiteral("|\\AB"));
-    Grid->SetWideCells(3, 1, tagLook);
-    Grid->SetSaveWithHTML(false);
-    const QString csv = dir.path() + QStringLiteral("/cells.csv");
-    Grid->SaveToCSV(csv);
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString saved = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(saved.contains(wide)) << S(saved);
-    EXPECT_TRUE(saved.contains(QStringLiteral("|\\AB"))) << S(saved);
-    EXPECT_TRUE(saved.contains(tagLook)) << "a wide cell is saved as its encoding: " << S(saved);
-    file.close();
-    Grid->Clear();
-    Grid->LoadFromCSV(csv);
-    EXPECT_EQ(S(Grid->Cells(1, 1)), S(wide));
-    EXPECT_EQ(S(Grid->Cells(2, 1)), S(QStringLiteral("|\\AB")));
-    EXPECT_FALSE(Grid->IsWideCell(1, 1));
-    EXPECT_FALSE(Grid->IsWideCell(2, 1));
+    enum TRoad { Bin, Text, Csv };
+    struct TCell
+    {
+        QString Chars;
+        bool Wide;
+        bool BackWide[3]; // by road
+    } const cells[] = {
+        {QStringLiteral("\u0141\u00F3d\u017A \u03A9"), true, {true, true, true}}, // "Łódź Ω"
+        {QStringLiteral("<B>x</B>"), true, {true, true, true}},
+        {QStringLiteral("|\\AB"), false, {true, true, true}},
+        {QStringLiteral("|\\abc"), false, {false, false, false}},
+        {QStringLiteral("|\\"), false, {false, false, false}},
+        {QStringLiteral("plain"), false, {false, false, false}},
+        // U+010D and U+010A: bytes 01 0D (a carriage return) and 01 0A (a line feed).
+        {QStringLiteral("\u010D\u010A"), true, {true, false, false}},
+    };
+    const int n = int(std::size(cells));
+    Grid->SetColCount(n + 1);
+    for (int c = 0; c < n; ++c) {
+        if (cells[c].Wide)
+            Grid->SetWideCells(c + 1, 1, Enc(cells[c].Chars));
+        else
+            Grid->SetCells(c + 1, 1, cells[c].Chars);
+    }
+    Grid->SetSaveWithHTML(true);
+    for (const TRoad road : {Bin, Text, Csv}) {
+        SCOPED_TRACE(int(road));
+        const QString path = dir.path() + QStringLiteral("/cells.%1").arg(int(road));
+        auto *fresh = new TLoomStringGrid(Form);
+        fresh->SetParent(Form);
+        fresh->SetColCount(Grid->ColCount());
+        fresh->SetRowCount(Grid->RowCount());
+        fresh->SetSaveWithHTML(true);
+        switch (road) {
+        case Bin:
+            Grid->SaveToBinFile(path);
+            fresh->LoadFromBinFile(path);
+            break;
+        case Text:
+            Grid->SaveToFile(path);
+            fresh->LoadFromFile(path);
+            break;
+        case Csv:
+            Grid->SaveToCSV(path);
+            fresh->LoadFromCSV(path);
+            break;
+        }
+        for (int c = 0; c < n; ++c) {
+            SCOPED_TRACE(c);
+            const bool wide = fresh->IsWideCell(c + 1, 1);
+            const QString text = fresh->Cells(c + 1, 1);
+            EXPECT_EQ(S(wide ? gridtext::DecodeWideText(text) : text), S(cells[c].Chars));
+            EXPECT_EQ(wide, cells[c].BackWide[road]);
+        }
+        delete fresh;
+    }
 }
 
 } // namespace wideformtest

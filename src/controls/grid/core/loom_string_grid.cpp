@@ -622,6 +622,16 @@ void TLoomStringGrid::F2Pressed() {}
 void TLoomStringGrid::StoreEditorText(int ACol, int ARow, const QString &Value)
 {
     const QString text = CellTextOf(Value);
+    // The editor's text goes back in the form of the cell it edits, also as
+    // the editor closes and its edit is no longer open: a wide cell's
+    // characters are stored encoded, and the cell stays wide.
+    struct TForm
+    {
+        signed char &Form;
+        const signed char Was;
+        ~TForm() { Form = Was; }
+    } const form{FWriteForm, FWriteForm};
+    FWriteForm = FEditWide ? 1 : 0;
     TBaseGrid::SetEditText(ACol, ARow, text);
     SetCells(RealColIndex(ACol), ARow, text);
 }

@@ -8,6 +8,7 @@
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/files/rtf_codec.h"
 
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_widget.h"
@@ -83,6 +84,46 @@ rtf::TReadLimits EditLimits()
     return limits;
 }
 
+// A cell that is no RTF shows as plain text as far as the editor takes a
+// document to edit (its characters and its paragraphs, the bounds of an RTF
+// document read whole): a text that starts like RTF (one no RTF reader
+// takes) as the bytes it stands for, one character per byte (a character
+// past U+00FF as its \uN escape, so its bytes are bounded too), any other
+// text as its characters. False when only its start shows.
+bool ShowPlainText(const QString &Text, QTextDocument &Doc)
+{
+    const qsizetype most = rtf::MaxEditCharacters;
+    QString shown;
+    bool whole = true;
+    if (Text.startsWith(u"{\\")) {
+        const QByteArray bytes = rtf::CellBytes(Text.left(most + 1));
+        whole = Text.size() <= most && bytes.size() <= most;
+        shown = DecodeAnsi(bytes.left(most));
+    } else {
+        whole = Text.size() <= most;
+        shown = Text.left(most);
+    }
+    // A line break (CR LF, or CR or LF alone) starts a paragraph.
+    int paragraphs = 1;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        if (c == u'\r' && i + 1 < shown.size() && shown[i + 1] == u'\n')
+            ++i;
+        if (++paragraphs > rtf::MaxEditPieces) {
+            shown.truncate(i);
+            whole = false;
+            break;
+        }
+    }
+    const bool undo = Doc.isUndoRedoEnabled();
+    Doc.setUndoRedoEnabled(false);
+    Doc.setPlainText(shown);
+    Doc.setUndoRedoEnabled(undo);
+    return whole;
+}
+
 } // namespace
 
 bool TLoomRichEdit::LoadRtf(const QByteArray &Bytes)
@@ -109,9 +150,11 @@ void TLoomRichEdit::LoadCellText(const QString &Text)
     bool whole = true;
     if (Text.isEmpty())
         Clear();
-    else
-        whole = LoadCellRtf(Text)
-                || (Text.size() <= rtf::MaxPlainChars && rtf::CellBytes(Text).size() <= rtf::MaxPlainChars);
+    else if (!LoadCellRtf(Text)) {
+        const QSignalBlocker block(FEdit);
+        whole = ShowPlainText(Text, *FEdit->document());
+        Loaded(false);
+    }
     FCellText = Text;
     FCellShownInPart = !whole;
     FRefusalTold = false;

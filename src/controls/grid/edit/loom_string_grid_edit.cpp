@@ -455,8 +455,18 @@ void TLoomStringGrid::HideEditControl(int ACol, int ARow)
         if (FCellEditors && FCellEditors->Serves(EditControl)) {
             ctrl = FCellEditors->Control(EditControl);
             if (ctrl && EditMode && !FCancelSpecial && ACol >= 0 && ARow >= 0 && ACol < ColCount()
-                && ARow < RowCount())
-                FCellEditors->Store(EditControl, RealColIndex(ACol), ARow);
+                && ARow < RowCount()) {
+                const int rc = RealColIndex(ACol);
+                FCellEditors->Store(EditControl, rc, ARow);
+                // The kinds that store a number or a date write its text
+                // through the typed cell accessors, plain: a wide cell's
+                // edit keeps the cell in its form.
+                if (FEditWide && !CellWideForm(rc, ARow)) {
+                    const QString stored = GridCells(rc, ARow);
+                    if (!stored.isEmpty())
+                        SetGridCellsInForm(rc, ARow, gridtext::EncodeWideText(stored), true);
+                }
+            }
         }
         break;
     }
@@ -845,6 +855,12 @@ void TLoomStringGrid::SetCellsInForm(int ACol, int ARow, const QString &Value, b
 {
     const TWriteForm form(FWriteForm, Wide);
     SetCells(ACol, ARow, Value);
+}
+
+void TLoomStringGrid::StoreCellValueInForm(int ACol, int ARow, const QString &Value, bool Wide)
+{
+    const TWriteForm form(FWriteForm, Wide);
+    StoreCellValue(ACol, ARow, Value);
 }
 
 void TLoomStringGrid::SetGridCellsInForm(int ACol, int ARow, const QString &Value, bool Wide)

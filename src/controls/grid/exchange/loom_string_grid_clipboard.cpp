@@ -6,6 +6,7 @@
 #include "controls/grid/exchange/grid_fill_series.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/core/grid_text.h"
+#include "controls/grid/core/grid_wide_form.h"
 #include "controls/grid/core/undo_redo.h"
 #include "controls/html/html_text.h"
 
@@ -113,8 +114,25 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
         return !disjunctRows || disjunctRows(row);
     };
     const std::vector<int> real = RealColumns(*this, r.Left, right);
+    // The few texts the wide form changes, kept while the block is built: a
+    // wide cell goes as its encoding, which the paste reads back wide, and a
+    // plain text that would read so as the encoding of itself.
+    std::deque<QString> own;
     return BuildTextBlock(r.Left, r.Top, right, bottom, rowTaken, colTaken,
-                          [&](int c, int row) { return CellView(real[c - r.Left], row); }, opt);
+                          [&](int c, int row) -> QStringView {
+                              const int rc = real[c - r.Left];
+                              const QStringView text = CellView(rc, row);
+                              if (!text.startsWith(u"|\\"))
+                                  return text;
+                              bool changed = false;
+                              QString field = gridtext::OwnFormField(text.toString(), CellWideForm(rc, row),
+                                                                     u"\t\r\n", &changed);
+                              if (!changed)
+                                  return text;
+                              own.push_back(std::move(field));
+                              return own.back();
+                          },
+                          opt);
 }
 
 QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
@@ -280,13 +298,24 @@ void TLoomStringGrid::MarkModified(const TPoint &, const TGridRect &Target, TCli
         SetRowModified(r, true);
 }
 
-bool TLoomStringGrid::PasteFieldWithEvents(int ACol, int ARealCol, int ARow, QString Value)
+bool TLoomStringGrid::PasteFieldWithEvents(int ACol, int ARealCol, int ARow, QString Value, bool Wide)
 {
     bool allow = true;
-    // A pasted field is a plain text, whatever it reads like: the clipboard
-    // carries no form, and a field that reads like an encoding (a typed
-    // "|\AB" copied elsewhere) is as likely plain. Its characters are
-    // pasted as they stand, through the plain events.
+    // A field in the encoded wide form goes through the wide events as its
+    // characters and is stored encoded again, in the wide form (the grid's
+    // own copy writes a plain text that reads so as the encoding of itself,
+    // so its characters come back the same).
+    if (Wide) {
+        QString wide = gridtext::DecodeWideText(Value);
+        if (OnClipboardBeforePasteWideCell)
+            OnClipboardBeforePasteWideCell(this, ACol, ARow, wide, allow);
+        if (!allow)
+            return false;
+        StoreCellValueInForm(ARealCol, ARow, gridtext::EncodeWideCell(wide), true);
+        if (OnClipboardAfterPasteWideCell)
+            OnClipboardAfterPasteWideCell(this, ACol, ARow, wide);
+        return true;
+    }
     if (OnClipboardBeforePasteCell)
         OnClipboardBeforePasteCell(this, ACol, ARow, Value, allow);
     if (!allow)
@@ -339,7 +368,8 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     // The columns the block can reach, with their real columns.
     const int colEnd = std::min(ColCount() - FixedRightCols(), ACol + wantCols);
     const std::vector<int> real = RealColumns(*this, ACol, colEnd - 1);
-    const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell;
+    const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell || OnClipboardBeforePasteWideCell
+                        || OnClipboardAfterPasteWideCell;
     // Without an undo object and without paste events a plain cell (no
     // properties, merges or check box) needs no cell rule: its text goes
     // straight into the store and the grid is repainted once at the end.
@@ -394,14 +424,20 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     // (it keeps only the last one itself).
     std::vector<QStringView> fields;
     std::deque<QString> made;
+    // Per field: an encoded wide field (a quoted field the reader rewrote
+    // never is: its line breaks were the grid's or another program's text).
+    std::vector<char> wideField;
     for (;;) {
         fields.clear();
         made.clear();
+        wideField.clear();
         while (reader.Next(field, lineEnd)) {
-            if (reader.InReader()) {
+            const bool rewritten = reader.InReader();
+            if (rewritten) {
                 made.push_back(field.toString());
                 field = made.back();
             }
+            wideField.push_back(!rewritten && field.startsWith(u"|\\") && gridtext::ReadsAsWideForm(field));
             fields.push_back(field);
             if (lineEnd)
                 break;
@@ -443,6 +479,9 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
                 while (e < n && (always || !colFixed[e]) && real[e] == real[e - 1] + 1)
                     ++e;
                 StoreCellsQuiet(real[k], r, fields.data() + k, e - k);
+                for (std::size_t j = k; j < e; ++j)
+                    if (wideField[j])
+                        StoreMarkWideQuiet(real[j], r);
                 maxCol = std::max(maxCol, ACol + int(e) - 1);
                 k = e;
             }
@@ -460,13 +499,15 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
             if (!always && (IsFixed(c, r) || !IsEditable(c, r)))
                 continue;
             if (events) {
-                if (!PasteFieldWithEvents(c, rc, r, fields[k].toString()))
+                if (!PasteFieldWithEvents(c, rc, r, fields[k].toString(), wideField[k]))
                     continue;
             } else if (direct && !HasCellProperties(rc, r) && !(HideLastRow() && r == RowCount() - 1)) {
                 StoreCellQuiet(rc, r, fields[k]);
+                if (wideField[k])
+                    StoreMarkWideQuiet(rc, r);
                 directWritten = true;
             } else {
-                StoreCellValue(rc, r, fields[k].toString());
+                StoreCellValueInForm(rc, r, fields[k].toString(), wideField[k]);
             }
             maxCol = std::max(maxCol, c);
             maxRow = std::max(maxRow, r);
@@ -602,10 +643,17 @@ bool TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count)
         return c < ColCount() - FixedRightCols() && r < RowCount() - FixedFooters() && (always || (!IsFixed(c, r) && IsEditable(c, r)));
     };
     // Stores one value with the paste events (none for the top-left cell);
-    // true when it was stored.
-    auto store = [&](int c, int r, QString value) {
+    // true when it was stored. A wide cell's text repeats in the wide form,
+    // through the wide events.
+    auto store = [&](int c, int r, QString value, bool wide = false) {
         const bool first = c == Sel.Left && r == Sel.Top;
         bool allow = true;
+        if (wide && !first)
+            return PasteFieldWithEvents(c, RealColIndex(c), r, value, true);
+        if (wide) {
+            StoreCellValueInForm(RealColIndex(c), r, value, true);
+            return true;
+        }
         if (!first && OnClipboardBeforePasteCell)
             OnClipboardBeforePasteCell(this, c, r, value, allow);
         if (!allow)
@@ -615,8 +663,8 @@ bool TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count)
             OnClipboardAfterPasteCell(this, c, r, value);
         return true;
     };
-    auto put = [&](int c, int r, const QString &value) {
-        if (writable(c, r) && store(c, r, value))
+    auto put = [&](int c, int r, const QString &value, bool wide = false) {
+        if (writable(c, r) && store(c, r, value, wide))
             MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
     };
     const int cells = (Sel.Right - Sel.Left + 1) * (Sel.Bottom - Sel.Top + 1);
@@ -626,12 +674,12 @@ bool TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count)
         // One value repeated over the selection; a check box gives its state.
         const int rc = RealColIndex(Sel.Left);
         bool checked = false;
-        const QString v = HasCheckBox(rc, Sel.Top) && GetCheckBoxState(rc, Sel.Top, checked)
-                              ? (checked ? CheckTrue() : CheckFalse())
-                              : GridCells(rc, Sel.Top);
+        const bool box = HasCheckBox(rc, Sel.Top) && GetCheckBoxState(rc, Sel.Top, checked);
+        const QString v = box ? (checked ? CheckTrue() : CheckFalse()) : GridCells(rc, Sel.Top);
+        const bool wide = !box && CellWideForm(rc, Sel.Top) && gridtext::ReadsAsWideForm(v);
         for (int c = Sel.Left; c <= Sel.Right; ++c)
             for (int r = Sel.Top; r <= Sel.Bottom; ++r)
-                put(c, r, v);
+                put(c, r, v, wide);
     } else if (Count > 1 && (Sel.Left == Sel.Right || Sel.Top == Sel.Bottom) && cells > 1) {
         const bool column = Sel.Left == Sel.Right;
         const QString x = GridCells(RealColIndex(Sel.Left), Sel.Top);
@@ -662,12 +710,17 @@ bool TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count)
             // The pasted texts repeat: the block ended with a line break,
             // so n - 1 cells make one round.
             const int period = std::max(1, Count - 1);
+            const auto repeat = [&](int c, int r, int fromCol, int fromRow) {
+                const int rc = RealColIndex(fromCol);
+                const QString v = GridCells(rc, fromRow);
+                put(c, r, v, CellWideForm(rc, fromRow) && gridtext::ReadsAsWideForm(v));
+            };
             if (column)
                 for (int r = Sel.Top + period; r <= Sel.Bottom; ++r)
-                    put(Sel.Left, r, GridCells(RealColIndex(Sel.Left), r - period));
+                    repeat(Sel.Left, r, Sel.Left, r - period);
             else
                 for (int c = Sel.Left + period; c <= Sel.Right; ++c)
-                    put(c, Sel.Top, GridCells(RealColIndex(c - period), Sel.Top));
+                    repeat(c, Sel.Top, c - period, Sel.Top);
         }
     }
     EndUpdate();

@@ -1,6 +1,7 @@
 // Delimited, fixed-width and column-aligned text files of the grid. The field
 // rules are in grid_csv; here the cells are walked and placed.
 
+#include "controls/grid/core/grid_wide_form.h"
 #include "controls/grid/files/grid_char_scan.h"
 #include "controls/grid/files/grid_csv.h"
 #include "controls/grid/files/grid_load_limits.h"
@@ -249,12 +250,14 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
         const std::uint32_t begin = storeFirst > 0 ? row.End(storeFirst - 1) : 0;
         const std::uint32_t end = row.End(storeLast);
         bool empty = false; // an empty cell is written as "", ^ or nothing
+        bool own = false;   // a text starting "|\" may go in the wide form's encoding
         std::uint32_t prev = begin;
         for (int c = storeFirst; c <= storeLast; ++c) {
             empty |= row.End(c) == prev;
+            own |= row.End(c) - prev >= 2 && chars[prev] == u'|' && chars[prev + 1] == u'\\';
             prev = row.End(c);
         }
-        if (empty)
+        if (empty || own)
             return false;
         // One look at the row: a text that is not ASCII, may hold markup
         // ("<") or rich text ("{", saved plain or on one line, never as
@@ -343,11 +346,17 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
                     markup |= u == u'<';
                     special |= (u == u'"') | (u == u'\r') | (u == u'\n') | (u == delimiter);
                 }
-                inPlace = !markup && !v.startsWith(u"{\\");
+                inPlace = !markup && !v.startsWith(u"{\\") && !v.startsWith(u"|\\");
                 plain = !o.AlwaysQuotes && !v.isEmpty() && !special;
             }
             if (!inPlace) {
+                // A plain text that would read back as an encoding of the
+                // wide form goes as the encoding of itself; an encoding
+                // holding a line break as its characters (the reader makes
+                // a quoted field's line breaks its own).
                 scratch = GetSaveCellText(storeCols[k], r);
+                if (scratch.startsWith(u"|\\"))
+                    scratch = gridtext::OwnFormField(scratch, IsWideCell(storeCols[k], r), u"\r\n");
                 v = scratch;
                 plain = false;
                 row = StoredRow(r); // a save hook may have written to the grid
@@ -491,11 +500,17 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
                 chars += std::size_t(f.size());
             StoreReserveRow(row, firstCol + int(fields.size()), chars);
         }
-        if (asRead)
+        // The grid's own encodings come back wide.
+        if (asRead) {
             StoreCellsQuiet(firstCol, row, fields.data(), fields.size());
-        else
             for (std::size_t k = 0; k < fields.size(); ++k)
+                MarkReadWide(firstCol + int(k), row, fields[k]);
+        } else {
+            for (std::size_t k = 0; k < fields.size(); ++k) {
                 LoadCellView(firstCol + int(k), row, fields[k], false);
+                MarkLoadedWide(firstCol + int(k), row);
+            }
+        }
         if (OnFileProgress)
             FileProgress(last, NearestInt(100.0 * double(i + 1) / double(recordCount)));
     }

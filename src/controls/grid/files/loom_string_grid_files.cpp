@@ -7,6 +7,7 @@
 #include "controls/grid/files/grid_csv.h"
 #include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/core/grid_text.h"
+#include "controls/grid/core/grid_wide_form.h"
 #include "controls/grid/files/grid_text_codes.h"
 #include "controls/grid/loom_string_grid.h"
 
@@ -17,6 +18,7 @@
 
 #include <QFile>
 #include <cmath>
+#include <deque>
 #include <memory>
 
 namespace {
@@ -127,6 +129,16 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
     // property lookups can be skipped.
     const bool merges = MergeCount() > 0;
     const bool anyProps = HasCellProps();
+    // A plain text that would read back as an encoding of the wide form goes
+    // as the encoding of itself (a wide cell's text is its encoding already);
+    // the texts made so live while the row is written.
+    std::deque<QString> own;
+    const auto ownForm = [&](int c, int r, QStringView text) -> QStringView {
+        if (!text.startsWith(u"|\\") || CellWideForm(c, r) || !gridtext::ReadsAsWideForm(text))
+            return text;
+        own.push_back(gridtext::EncodeWideText(text.toString()));
+        return own.back();
+    };
     ExportNotification(esExportStart, Rect.Top);
     int last = -1;
     for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
@@ -135,7 +147,9 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
             // No cell can have properties: the row's records in one go.
             const qsizetype rowStart = out.size();
             const TGridCellStore::RowTexts row = StoredRow(r);
-            gridbin::AppendPlainRow(out, r, Rect.Left, Rect.Right, [&row](int c) { return row.Text(c); });
+            own.clear();
+            gridbin::AppendPlainRow(out, r, Rect.Left, Rect.Right,
+                                    [&row, &ownForm, r](int c) { return ownForm(c, r, row.Text(c)); });
             if (r == Rect.Top) {
                 // Room for the rows to come, judged by the first one.
                 const qsizetype guess = out.size() + (out.size() - rowStart) * (Rect.Bottom - r) * 9 / 8 + 4096;
@@ -156,11 +170,12 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
                 AdviseLargePages(out.constData(), std::size_t(out.capacity()));
             }
             TCellProperties *props = anyProps && HasCellProperties(c, r) ? CellProperties(c, r) : nullptr;
+            own.clear();
             if (merges) {
                 const TPoint base = BaseCell(c, r);
-                gridbin::AppendCell(out, c, r, CellView(base.X, base.Y), props != nullptr);
+                gridbin::AppendCell(out, c, r, ownForm(base.X, base.Y, CellView(base.X, base.Y)), props != nullptr);
             } else {
-                gridbin::AppendCell(out, c, r, CellView(c, r), props != nullptr);
+                gridbin::AppendCell(out, c, r, ownForm(c, r, CellView(c, r)), props != nullptr);
             }
             if (!props)
                 continue;
@@ -305,6 +320,9 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
                 run.emplace_back(wide.get() + p.TextAt, qsizetype(p.TextSize));
             }
             StoreCellsQuiet(c, r, run.data(), run.size());
+            // The grid's own encodings come back wide.
+            for (std::size_t k = 0; k < run.size(); ++k)
+                MarkReadWide(c + int(k), r, run[k]);
             i = j - 1;
             if (r != lastRow) {
                 lastRow = r;
@@ -314,9 +332,12 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
         }
         // Stored without a repaint per cell: the grid is repainted once at the end.
         if (place.TextAt >= 0) {
-            StoreCellQuiet(c, r, QStringView(wide.get() + place.TextAt, qsizetype(place.TextSize)));
+            const QStringView text(wide.get() + place.TextAt, qsizetype(place.TextSize));
+            StoreCellQuiet(c, r, text);
+            MarkReadWide(c, r, text);
         } else {
             StoreCellQuiet(c, r, whole[std::size_t(place.Whole)].Text);
+            MarkReadWide(c, r, whole[std::size_t(place.Whole)].Text);
         }
         if (r != lastRow) {
             lastRow = r;
@@ -380,6 +401,17 @@ void TLoomStringGrid::LoadFromBinFile(const QString &FileName)
 
 // ---- text grid file and text line stream --------------------------------------------------
 
+QString TLoomStringGrid::OwnFormLineText(int ACol, int ARow, const QString &Text)
+{
+    // A cell's line holds its text with its line breaks made characters 9
+    // and 8 (and 0 made 1) only when it holds a carriage return, and is read
+    // back so only when it holds a character 8: an encoding holding one of
+    // those goes as its characters.
+    if (!Text.startsWith(u"|\\"))
+        return Text;
+    return gridtext::OwnFormField(Text, IsWideCell(ACol, ARow), u"\x08\n\r");
+}
+
 void TLoomStringGrid::SaveToFile(const QString &FileName, bool Unicode)
 {
     const int hidden = SaveHiddenCells() ? NumHiddenColumns() : 0;
@@ -393,7 +425,7 @@ void TLoomStringGrid::SaveToFile(const QString &FileName, bool Unicode)
     for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
         ExportNotification(esExportNextRow, r);
         for (int c = SaveStartCol(); c <= endCol; ++c) {
-            const QString text = GetSaveCellText(c, r);
+            const QString text = OwnFormLineText(c, r, GetSaveCellText(c, r));
             if (!text.isEmpty())
                 lines << QStringLiteral("%1,%2,").arg(c).arg(r) + gridtext::EncodeLineBreaks(text);
         }
@@ -443,8 +475,10 @@ void TLoomStringGrid::LoadFromFile(const QString &FileName)
             const int col = c1 < 0 ? 0 : LeadingInt(line.left(c1));
             row = c2 < 0 ? 0 : LeadingInt(line.mid(c1 + 1, c2 - c1 - 1));
             const QString text = c1 < 0 ? line : c2 < 0 ? line.mid(c1 + 1) : line.mid(c2 + 1);
-            if (col >= 0 && col < ColCount() && row >= 0 && row < RowCount())
+            if (col >= 0 && col < ColCount() && row >= 0 && row < RowCount()) {
                 LoadCellText(col, row, gridtext::DecodeLineBreaks(text, Multilinecells()));
+                MarkLoadedWide(col, row);
+            }
         }
         FileProgress(last, NearestInt(100.0 * row / std::max(1, RowCount() - 1)));
     }
@@ -462,7 +496,7 @@ void TLoomStringGrid::SaveToStream(TStream &Stream)
     for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
         ExportNotification(esExportNextRow, r);
         for (int c = SaveStartCol(); c <= SaveEndCol(); ++c) {
-            const QString text = GetSaveCellText(c, r);
+            const QString text = OwnFormLineText(c, r, GetSaveCellText(c, r));
             if (!text.isEmpty())
                 lines << QStringLiteral("%1,%2,").arg(c - SaveStartCol()).arg(r - SaveStartRow()) +
                              gridtext::EncodeLineBreaks(text);
@@ -532,8 +566,10 @@ void TLoomStringGrid::LoadFromStream(TStream &Stream)
         }
         const int col = StrictInt(line.left(c1)) + SaveStartCol();
         const int row = StrictInt(line.mid(c1 + 1, c2 - c1 - 1)) + SaveStartRow();
-        if (col >= 0 && row >= 0 && col < ColCount() && row < RowCount())
+        if (col >= 0 && row >= 0 && col < ColCount() && row < RowCount()) {
             LoadCellText(col, row, gridtext::DecodeLineBreaks(line.mid(c2 + 1), Multilinecells()));
+            MarkLoadedWide(col, row);
+        }
     }
     CellsChanged(TGridRect{0, 0, ColCount(), RowCount()});
     CellsLoaded();
