@@ -14,9 +14,9 @@ bool InName(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || 
 bool IsRefLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsRefDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// "A1", "$B$2", "XFD1048576", a whole column "C" or row "7" (before or
-// after a ':'): a place on a sheet, no name.
-bool IsSheetPlace(QStringView s)
+// "A1", "$B$2", "XFD1048576", and as a side of a range a whole column "C"
+// or row "7": a place on a sheet, no name.
+bool IsSheetPlace(QStringView s, bool ranged)
 {
     qsizetype i = 0;
     if (i < s.size() && s[i] == u'$')
@@ -33,7 +33,9 @@ bool IsSheetPlace(QStringView s)
     if (i != s.size())
         return false;
     const qsizetype nLetters = lettersEnd - letters, nDigits = s.size() - digits;
-    return (nLetters >= 1 && nLetters <= 3) || (nLetters == 0 && nDigits >= 1);
+    if (nLetters >= 1 && nLetters <= 3 && nDigits >= 1)
+        return true;
+    return ranged && ((nLetters >= 1 && nLetters <= 3 && nDigits == 0) || (nLetters == 0 && nDigits >= 1));
 }
 
 // Functions whose references are computed while the workbook calculates.
@@ -141,6 +143,8 @@ void AddFormulaReads(QStringView f, TFormulaReads &reads)
             ++j;
         QStringView token = f.mid(i, j - i);
         const QChar next = j < n ? f[j] : QChar();
+        // A column alone ("C") is a place only as a side of a range ("A:C").
+        const bool ranged = next == u':' || (i > 0 && f[i - 1] == u':');
         // "First:Last!A1": a range of sheets.
         if (next == u':') {
             qsizetype k = j + 1;
@@ -172,7 +176,7 @@ void AddFormulaReads(QStringView f, TFormulaReads &reads)
             reads.Tables.insert(CaseFolded(token));
             continue;
         }
-        if (wasExternal || IsRefDigit(token[0]) || token[0] == u'.' || IsSheetPlace(token) ||
+        if (wasExternal || IsRefDigit(token[0]) || token[0] == u'.' || IsSheetPlace(token, ranged) ||
             token.startsWith(QLatin1String("_xlpm."), Qt::CaseInsensitive) ||
             token.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
             token.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)

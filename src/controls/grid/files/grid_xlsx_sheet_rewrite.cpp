@@ -11,6 +11,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -76,6 +78,8 @@ bool ReadRangeRef(const QString &ref, int &top, int &left, int &bottom, int &rig
 namespace {
 
 using gridxml::TXmlPull;
+
+std::atomic<std::uint64_t> ColumnsVisited{0};
 
 bool IsAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -589,6 +593,7 @@ private:
             if (FDone[size_t(FNextRow)])
                 continue;
             FDone[size_t(FNextRow)] = true;
+            ColumnsVisited += std::uint64_t(FWidth);
             QByteArray cells;
             for (int col = 1; col <= FWidth; ++col)
                 NewCell(cells, prefix, FNextRow, col, FNewCellStyles[size_t(col - 1)]);
@@ -679,7 +684,8 @@ private:
         // Per column only for the row that writes: a row repeated in the old
         // sheet costs its own cells, not the target's width.
         std::vector<QByteArray> styles(write ? size_t(FWidth) : 0);
-        std::vector<bool> had(write ? size_t(FWidth) : 0, false);
+        std::vector<bool> had(styles.size(), false);
+        ColumnsVisited += styles.size();
         QByteArray tail;
         int col = 0;
         QString v;
@@ -974,6 +980,8 @@ private:
 };
 
 } // namespace
+
+std::uint64_t TargetColumnsVisited() { return ColumnsVisited.load(); }
 
 TRangeWritten WriteSheetRange(QIODevice &OldSheet, qint64 SizeHint, const TRangeWrite &Job)
 {

@@ -17,6 +17,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <utility>
@@ -48,6 +49,10 @@ struct TRangeWritten {
 // in part (naming its range), and a part that would grow past MaxBytes.
 // With no rows it writes nothing and only drops the stored results.
 TRangeWritten WriteSheetRange(QIODevice &OldSheet, qint64 SizeHint, const TRangeWrite &Job);
+
+// The target's columns the writes so far walked, a row of the target at a
+// time (tests take differences): a row repeated in the old sheet costs none.
+std::uint64_t TargetColumnsVisited();
 
 // A range "A1:C3" or a cell "B2" (with or without "$") as its corners, the
 // first above and left of the second.

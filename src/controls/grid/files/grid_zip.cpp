@@ -125,7 +125,7 @@ std::uint64_t LittleEndianAt(const QByteArray &bytes, qsizetype at, int count)
 
 // The work counted for TPackageWork.
 std::atomic<qint64> HeadersWalked{0}, DirectoriesRead{0}, NamesFolded{0}, EndRecordsRead{0}, LocalHeadersWeighed{0},
-    BytesInflated{0}, EntriesCopied{0};
+    BytesInflated{0}, EntriesCopied{0}, InflatedWhole{0};
 
 // What the directories libzip may read hold, counted as their fixed headers
 // are walked, against what a package may hold: every directory libzip reads
@@ -538,6 +538,14 @@ public:
         return st.size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
                                                                            : qint64(st.size);
     }
+    // How an entry is packed; -1 when the directory does not say.
+    int Method(zip_uint64_t index) const
+    {
+        zip_stat_t st;
+        if (ZipApi().zip_stat_index(Zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_METHOD))
+            return -1;
+        return st.comp_method;
+    }
     // The bytes an entry takes packed; -1 when the directory gives none.
     qint64 Packed(zip_uint64_t index) const
     {
@@ -621,6 +629,7 @@ public:
             bytes.append(buf, qsizetype(got));
             Total += got;
             BytesInflated += got;
+            InflatedWhole += got;
         }
         return bytes;
     }
@@ -787,7 +796,7 @@ TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qin
 TPackageWork PackageWork()
 {
     return {HeadersWalked.load(), DirectoriesRead.load(), NamesFolded.load(), EndRecordsRead.load(),
-            LocalHeadersWeighed.load(), BytesInflated.load(), EntriesCopied.load()};
+            LocalHeadersWeighed.load(), BytesInflated.load(), EntriesCopied.load(), InflatedWhole.load()};
 }
 
 TZipPackage::TEntries::iterator TZipPackage::Find(const QString &Name) const
@@ -1088,9 +1097,12 @@ void TZipPackage::Save(const QString &FileName) const
             fail(ZipErrorText(zip.zip_get_error(z)));
         }
         // Fast deflate: the parts are repetitive XML, level 1 keeps most of
-        // the gain. A copied entry keeps the packing it had.
+        // the gain. A copied entry keeps the packing it had; a stored one is
+        // said to be so (left to choose, libzip would deflate it afresh).
         if (!copied)
             zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
+        else if (FArchive->Method(zip_uint64_t(entry.Index)) == ZIP_CM_STORE)
+            zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_STORE, 0);
     }
     if (zip.zip_close(z) < 0)
         fail(ZipErrorText(zip.zip_get_error(z)));

@@ -90,6 +90,7 @@ struct TPackageWork {
     qint64 LocalHeadersWeighed = 0; // local headers read to weigh libzip's comparison with them
     qint64 Inflated = 0;            // bytes inflated from package files and memory, whole or as streams
     qint64 EntriesCopied = 0;       // entries a save copied packed from the package read
+    qint64 InflatedWhole = 0;       // of Inflated, the bytes of parts held whole in memory
 };
 TPackageWork PackageWork();
 
