@@ -6,6 +6,12 @@
 // writes: the peak above an idle process's stays within twice the sheet's
 // XML ("peak_over_xml" below 2).
 //
+// The same grid saved into the first of ten such sheets, against saving it
+// into the one-sheet workbook: the parts the save does not change are copied
+// packed as they stand, so its memory is that of the sheet it writes
+// ("peak_vs_one_sheet" within 1.5) and its time grows only by reading the
+// other sheets for their formulas ("save_vs_one_sheet").
+//
 // Each run is a process of its own (this program started again with --load,
 // --save or --idle), so its peak resident size (ru_maxrss) is its own.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON; run `xlsx_range_save_bench`.
@@ -49,6 +55,8 @@ QTemporaryDir &Dir()
 }
 QString BookPath() { return Dir().filePath(QStringLiteral("large.xlsx")); }
 QString CopyPath() { return Dir().filePath(QStringLiteral("saved.xlsx")); }
+QString ManyPath() { return Dir().filePath(QStringLiteral("many.xlsx")); }
+constexpr int ManySheets = 10;
 
 double gSheetXmlMb = 0;
 
@@ -149,6 +157,44 @@ void BM_SaveRangeIntoSheet(benchmark::State &state)
 }
 BENCHMARK(BM_SaveRangeIntoSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs);
 
+void BM_SaveRangeIntoManySheets(benchmark::State &state)
+{
+    PrepareWorkbook();
+    static bool made = false;
+    if (!made) {
+        made = true;
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-many"), ManyPath()});
+        p.waitForFinished(-1);
+    }
+    std::vector<double> ms, one;
+    double peak = 0, peakOne = 0;
+    for (auto _ : state) {
+        QFile::remove(CopyPath());
+        QFile::copy(BookPath(), CopyPath());
+        const TRun single = Child(QStringLiteral("--save"), CopyPath());
+        QFile::remove(CopyPath());
+        QFile::copy(ManyPath(), CopyPath());
+        const TRun r = Child(QStringLiteral("--save"), CopyPath());
+        if (r.Ms <= 0 || single.Ms <= 0) {
+            state.SkipWithError("the save did not run");
+            return;
+        }
+        ms.push_back(r.Ms);
+        one.push_back(single.Ms);
+        peak = std::max(peak, r.PeakMb);
+        peakOne = std::max(peakOne, single.PeakMb);
+        state.SetIterationTime(r.Ms / 1000.0);
+    }
+    state.counters["median_ms"] = Median(ms);
+    state.counters["peak_MB"] = peak;
+    state.counters["one_sheet_peak_MB"] = peakOne;
+    state.counters["save_vs_one_sheet"] = Median(ms) / Median(one);
+    if (peakOne > 0)
+        state.counters["peak_vs_one_sheet"] = peak / peakOne;
+}
+BENCHMARK(BM_SaveRangeIntoManySheets)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs);
+
 double CpuMs()
 {
     timespec ts{};
@@ -175,6 +221,16 @@ int main(int argc, char **argv)
             for (int c = 0; c < Cols; ++c)
                 rows[size_t(r)] << CellText(c, r);
         gridxlsx::WriteSheet(QString::fromLocal8Bit(argv[2]), QString(), rows);
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--write-many") == 0) {
+        std::vector<QStringList> rows(static_cast<size_t>(Rows));
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                rows[size_t(r)] << CellText(c, r);
+        gridxlsx::WriteSheet(QString::fromLocal8Bit(argv[2]), QString(), rows);
+        for (int s = 2; s <= ManySheets; ++s)
+            gridxlsx::WriteSheet(QString::fromLocal8Bit(argv[2]), QStringLiteral("Sheet%1").arg(s), rows);
         return 0;
     }
     if (argc == 3 && (std::strcmp(argv[1], "--load") == 0 || std::strcmp(argv[1], "--save") == 0 ||

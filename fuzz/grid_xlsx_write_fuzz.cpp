@@ -17,7 +17,9 @@
 //  - a sheet written into keeps every cell outside the range as it read (a
 //    sheet the reader refused before may stay refused);
 //  - every other sheet reads back as it did (the same cells, or refused as
-//    before): the written sheet never lands in another sheet's part;
+//    before): the written sheet never lands in another sheet's part; in a
+//    workbook with formulas, cells whose stored results went read nothing
+//    (on the written sheet too), and no cell reads another text;
 //  - a part the package held stays while a relationship of the written
 //    package names it: what the replaced sheet alone led to may go, never
 //    what another part still shows;
@@ -36,6 +38,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <utility>
 #include <memory>
 #include <pugixml.hpp>
@@ -301,6 +304,40 @@ QString SheetRead(const gridxlsx::TWorkbook &book, int index, bool outside = fal
     }
 }
 
+// Whether a sheet read after the save (SheetRead) holds every cell it holds
+// with the text it had before. With `formulas` (the package holds a formula
+// element somewhere), cells may have gone: a formula's stored result goes
+// when it may read the cells written. Without, the sheet reads as it did.
+bool ReadsAsBefore(const QString &after, const QString &before, bool formulas)
+{
+    if (after == before)
+        return true;
+    if (!formulas || after == QLatin1String("refused") || before == QLatin1String("refused"))
+        return false;
+    QStringList had = before.split(QLatin1Char('|'));
+    QStringList has = after.split(QLatin1Char('|'));
+    had.removeFirst();
+    has.removeFirst();
+    const std::set<QString> cells(had.begin(), had.end());
+    for (const QString &cell : has)
+        if (!cells.count(cell))
+            return false;
+    return true;
+}
+
+// Whether any part of the package holds a formula element (by its bytes:
+// "<f>", "<f ", or under a prefix).
+bool HoldsFormulas(const gridzip::TZipPackage &p)
+{
+    for (const QString &name : p.Names()) {
+        const QByteArray &bytes = p.Part(name);
+        for (const char *tag : {"<f>", "<f ", ":f>", ":f ", "<f/"})
+            if (bytes.contains(tag))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LW_FUZZ_INIT(grid_xlsx_write)(int *, char ***)
@@ -341,7 +378,9 @@ extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
     QStringList had, hadRead;
     int written = -1;
     QString outsideBefore;
+    bool formulas = false;
     try {
+        formulas = HoldsFormulas(gridzip::TZipPackage::FromBytes(file));
         const gridxlsx::TWorkbook old(gridzip::TZipPackage::FromBytes(file));
         had = old.SheetNames();
         written = old.FindSheet(sheet);
@@ -359,13 +398,14 @@ extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
             if (!book.SheetNames().contains(s))
                 Fail("a sheet of the workbook was lost", s);
         for (int i = 0; i < had.size(); ++i)
-            if (i != written && (book.SheetNames().value(i) != had[i] || SheetRead(book, i) != hadRead[i]))
+            if (i != written &&
+                (book.SheetNames().value(i) != had[i] || !ReadsAsBefore(SheetRead(book, i), hadRead[i], formulas)))
                 Fail("another sheet of the workbook changed", had[i]);
         const int index = book.FindSheet(sheet);
         if (index < 0)
             Fail("the written sheet is not in the workbook", sheet);
         if (written >= 0 && outsideBefore != QLatin1String("refused") &&
-            SheetRead(book, index, true) != outsideBefore)
+            !ReadsAsBefore(SheetRead(book, index, true), outsideBefore, formulas))
             Fail("a cell outside the written range changed", outsideBefore + QStringLiteral(" / ") +
                                                                  SheetRead(book, index, true));
         // A sheet the reader refused keeps what it refused outside the

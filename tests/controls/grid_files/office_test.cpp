@@ -957,11 +957,13 @@ TEST_F(GridOffice, WorkbookBombsAreRefusedBeforeInflating)
     }
 
     // A sheet that declares more than one entry may hold (the defaults): the
-    // grid refuses to load it, and to add a sheet beside it, at once; the
-    // file stays as it was.
+    // grid refuses to load it at once, the file as it was. A sheet added
+    // beside it leaves it as it stands, packed: not a byte of it inflated.
     const QString bomb = Path(QStringLiteral("bomb.xlsx"));
     std::map<QString, QByteArray> parts = MinimalParts();
     parts.erase(QStringLiteral("xl/worksheets/sheet1.xml"));
+    parts[QStringLiteral("[Content_Types].xml")] =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
     SavePackage(bomb, parts);
     ASSERT_EQ(RunPython(QStringLiteral("import sys, zipfile\n"
                                        "with zipfile.ZipFile(sys.argv[1], 'a', zipfile.ZIP_DEFLATED, compresslevel=1) as z:\n"
@@ -973,21 +975,29 @@ TEST_F(GridOffice, WorkbookBombsAreRefusedBeforeInflating)
               0);
     const QByteArray before = ReadBytes(bomb);
     EXPECT_LT(before.size(), 2 << 20);
+    WriteBytes(Path(QStringLiteral("bomb0.xlsx")), before);
     Fill(*Grid, {{QStringLiteral("keep")}});
-    for (int add = 0; add < 2; ++add) {
-        SCOPED_TRACE(add);
-        try {
-            if (add)
-                Grid->SaveToXLSSheet(bomb, QStringLiteral("New"));
-            else
-                Grid->LoadFromXLS(bomb);
-            ADD_FAILURE() << "no error";
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("the limit of one entry"))) << e.Message().toStdString();
-        }
-        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
-        EXPECT_EQ(ReadBytes(bomb), before);
+    try {
+        Grid->LoadFromXLS(bomb);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("the limit of one entry"))) << e.Message().toStdString();
     }
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
+    EXPECT_EQ(ReadBytes(bomb), before);
+    const qint64 inflated = gridzip::PackageWork().Inflated;
+    Grid->SaveToXLSSheet(bomb, QStringLiteral("New"));
+    EXPECT_LT(gridzip::PackageWork().Inflated - inflated, 1 << 20);
+    EXPECT_EQ(RunPython(QStringLiteral("import sys, zipfile\n"
+                                       "a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])\n"
+                                       "n = 'xl/worksheets/sheet1.xml'\n"
+                                       "sys.exit(0 if (a.getinfo(n).compress_size, a.getinfo(n).file_size) == "
+                                       "(b.getinfo(n).compress_size, b.getinfo(n).file_size) else 1)\n"),
+                        {Path(QStringLiteral("bomb0.xlsx")), bomb}),
+              0);
+    const gridxlsx::TWorkbook saved = gridxlsx::TWorkbook::Open(bomb);
+    EXPECT_EQ(saved.SheetNames(), QStringList({QStringLiteral("S"), QStringLiteral("New")}));
+    EXPECT_EQ(saved.ReadSheet(1).Cells.size(), 1u);
 }
 
 // Python printing the body of a document: per element its kind, and for a

@@ -22,6 +22,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <map>
+#include <set>
 
 namespace sheetrangesavetest {
 namespace {
@@ -338,9 +339,14 @@ TEST_F(SheetRangeSave, TheReportsWorkbookKeepsAllButTheCellsWritten)
         ASSERT_TRUE(QFile::copy(original, path));
         Save(path, QStringLiteral("Data"), rows);
         EXPECT_EQ(Differences(original, path, rows, QStringLiteral("Data")), QList<QStringList>()) << RowsJson(rows).toStdString();
-        // Only the sheet changed: the styles, the other sheet, the comments,
-        // the workbook and its relationships are the bytes they were.
-        EXPECT_EQ(ChangedParts(original, path), QList<QStringList>({{QStringLiteral("xl/worksheets/sheet1.xml")}}));
+        // Only the sheet changed, the other sheet whose formula reads it
+        // (its stored result went) and the workbook (it asks to be
+        // calculated): the styles, the comments and the relationships are
+        // the bytes they were.
+        EXPECT_EQ(ChangedParts(original, path),
+                  QList<QStringList>({{QStringLiteral("xl/workbook.xml")},
+                                      {QStringLiteral("xl/worksheets/sheet1.xml")},
+                                      {QStringLiteral("xl/worksheets/sheet2.xml")}}));
         // The formulas C4:C6 shared with C1, now each its own, read as they did.
         if (rows.size() == 3) {
             const QList<QStringList> cells = Cells(path);
@@ -352,7 +358,7 @@ TEST_F(SheetRangeSave, TheReportsWorkbookKeepsAllButTheCellsWritten)
 
 // Workbooks other programs wrote, saved into their first sheet with a 3 x 3
 // grid: every cell outside the range as it was, and every part but the
-// sheet byte for byte.
+// sheet and the workbook byte for byte.
 TEST_F(SheetRangeSave, OtherProgramsWorkbooksChangeOnlyInTheirSheet)
 {
     const QList<QStringList> rows = {{QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("b")},
@@ -365,9 +371,12 @@ TEST_F(SheetRangeSave, OtherProgramsWorkbooksChangeOnlyInTheirSheet)
         const gridxlsx::TWorkbook book = gridxlsx::TWorkbook::Open(path);
         Save(path, first, rows);
         EXPECT_EQ(Differences(Fixture(name), path, rows, first), QList<QStringList>()) << name;
+        // The sheet, and the workbook that asks to be calculated (no other
+        // sheet holds a formula).
         const QList<QStringList> changed = ChangedParts(Fixture(name), path);
-        EXPECT_EQ(changed.size(), 1) << name << RowsJson(changed).toStdString();
-        EXPECT_TRUE(!changed.isEmpty() && changed[0][0].contains(QLatin1String("sheet"))) << name;
+        ASSERT_EQ(changed.size(), 2) << name << RowsJson(changed).toStdString();
+        EXPECT_EQ(changed[0][0], QStringLiteral("xl/workbook.xml")) << name;
+        EXPECT_TRUE(changed[1][0].startsWith(QLatin1String("xl/worksheets/sheet"))) << name;
     }
 }
 
@@ -524,7 +533,10 @@ TEST_F(SheetRangeSave, TableHeadersAreNeverRenamed)
     Save(path, QStringLiteral("Data"), own);
     EXPECT_EQ(Differences(original, path, own, QStringLiteral("Data")),
               QList<QStringList>({{"Data", "B1", "value", "2020", "'2020'"}})); // a header stays a text
-    EXPECT_EQ(ChangedParts(original, path), QList<QStringList>({{QStringLiteral("xl/worksheets/sheet1.xml")}}));
+    EXPECT_EQ(ChangedParts(original, path),
+              QList<QStringList>({{QStringLiteral("xl/workbook.xml")},
+                                  {QStringLiteral("xl/worksheets/sheet1.xml")},
+                                  {QStringLiteral("xl/worksheets/sheet2.xml")}}));
     // Other texts: refused, naming the cell and the table.
     for (const QStringList &header : {QStringList{QStringLiteral("Name"), QStringLiteral("y")},
                                       QStringList{QStringLiteral("Name"), QString(), QStringLiteral("Qty")},
@@ -668,7 +680,14 @@ TEST_F(SheetRangeSave, TheSheetWrittenIsTheOneTheReaderReads)
             if (s.value(0) == QLatin1String("Data"))
                 data = s;
         EXPECT_EQ(data, c.Data) << c.What;
-        EXPECT_EQ(ChangedParts(before, path), QList<QStringList>({{QLatin1String(c.Written)}})) << c.What;
+        // Beside the sheet: the workbook, which asks to be calculated, and
+        // "Other", whose formula reads Data.
+        std::set<QString> changed{QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
+                                  QLatin1String(c.Written)};
+        QList<QStringList> want;
+        for (const QString &part : changed)
+            want << QStringList{part};
+        EXPECT_EQ(ChangedParts(before, path), want) << c.What;
     }
     // Two sheets named Data: the last is written, the first stays.
     QFile::remove(path);
@@ -719,12 +738,16 @@ TEST_F(SheetRangeSave, TheCalculationChainDropsTheCellsReplaced)
     const QString before = Path(QStringLiteral("chain0.xlsx"));
     QFile::copy(path, before);
     Save(path, QStringLiteral("Data"), {{QStringLiteral("v")}});
-    EXPECT_EQ(ChangedParts(before, path), QList<QStringList>({{QStringLiteral("xl/worksheets/sheet1.xml")}}));
+    EXPECT_EQ(ChangedParts(before, path),
+              QList<QStringList>({{QStringLiteral("xl/workbook.xml")},
+                                  {QStringLiteral("xl/worksheets/sheet1.xml")},
+                                  {QStringLiteral("xl/worksheets/sheet2.xml")}}));
 }
 
 // A Strict workbook (another namespace for everything) saved into its first
 // sheet: the grid's reader finds every other cell and sheet as before, and
-// only the sheet (and the calculation chain, where a formula went) changed.
+// only the sheet (and the calculation chain, where a formula went, and the
+// workbook, which asks to be calculated) changed.
 TEST_F(SheetRangeSave, AStrictWorkbookChangesOnlyInItsSheet)
 {
     const QString original = Fixture("edr-strict-TestOpen.xlsx");
@@ -758,7 +781,7 @@ TEST_F(SheetRangeSave, AStrictWorkbookChangesOnlyInItsSheet)
     }
     for (const QStringList &changed : ChangedParts(original, path))
         EXPECT_TRUE(changed[0] == QLatin1String("xl/worksheets/sheet1.xml") ||
-                    changed[0] == QLatin1String("xl/calcChain.xml"))
+                    changed[0] == QLatin1String("xl/calcChain.xml") || changed[0] == QLatin1String("xl/workbook.xml"))
             << changed[0].toStdString();
 }
 

@@ -135,6 +135,16 @@ QString DateText(double serial, bool date1904, TSerialShow show);
 // apostrophe at either end.
 bool IsSheetName(const QString &name);
 
+// The bounds a save into a sheet that exists runs with (tests lower them):
+// the most bytes the sheet written may take (the most a sheet is read with),
+// and the most the workbook's other sheets may inflate to while they are
+// read for the formulas that may read it (each is let go as it is read).
+struct TSaveLimits {
+    qint64 MaxSheetBytes = gridzip::MaxEntrySize;
+    qint64 MaxScanBytes = 4 * gridzip::MaxTotalSize;
+};
+TSaveLimits &SaveLimits();
+
 // Writes Rows (Rows[r][c] is the text of row r + 1, column c + 1) as a sheet.
 // An empty SheetName writes a new workbook with the one sheet "Sheet1"; so
 // does a name when FileName does not exist. With a name, an existing
@@ -143,9 +153,16 @@ bool IsSheetName(const QString &name);
 //   target (column A of row 1 to the last column of the last row) change:
 //   each takes its text and keeps its style, an empty text leaving it
 //   without a value. Every other cell, and everything else of the sheet and
-//   of the workbook, stays. Refused (EXlsxError, the file untouched): an
+//   of the workbook, stays, except the results stored with formulas that
+//   may read the cells written (those of the sheet, and of every sheet
+//   whose formulas name it, or a sheet that does, or use a defined name or
+//   a computed reference): they go, and the workbook asks to be calculated
+//   when it is opened. A sheet none of whose formulas can read it stays as
+//   it was, byte for byte. Refused (EXlsxError, the file untouched): an
 //   array formula the target cuts in part, a table header cell written with
-//   another text than its column's name, an old sheet that does not parse;
+//   another text than its column's name, a pivot table whose output the
+//   target crosses, an old sheet that does not parse, a sheet that would
+//   grow past the bound it is read with;
 // - a name no worksheet has is added as a new sheet, unless a sheet of any
 //   kind has it in another case (refused).
 // Texts that are plain decimal numbers are written as numbers (except into

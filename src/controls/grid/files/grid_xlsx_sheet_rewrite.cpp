@@ -11,6 +11,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -75,6 +78,8 @@ bool ReadRangeRef(const QString &ref, int &top, int &left, int &bottom, int &rig
 namespace {
 
 using gridxml::TXmlPull;
+
+std::atomic<std::uint64_t> ColumnsVisited{0};
 
 bool IsAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -272,6 +277,32 @@ void AppendWithAttribute(QByteArray &out, std::string_view tag, std::string_view
     out.append(tag.data() + i, qsizetype(tag.size() - i));
 }
 
+// A start tag without the attribute `name` (as it stands when it has none).
+void AppendWithoutAttribute(QByteArray &out, std::string_view tag, std::string_view name)
+{
+    size_t from = 0, to = 0;
+    if (!RawAttribute(tag, name, from, to)) {
+        out.append(tag.data(), qsizetype(tag.size()));
+        return;
+    }
+    // Back from the value over the quote, the '=' and the name to the blank
+    // before it.
+    size_t at = from - 1;
+    const auto blanks = [&] {
+        while (at > 0 && IsBlank(tag[at - 1]))
+            --at;
+    };
+    blanks();
+    if (at > 0 && tag[at - 1] == '=')
+        --at;
+    blanks();
+    while (at > 0 && !IsBlank(tag[at - 1]))
+        --at;
+    blanks();
+    out.append(tag.data(), qsizetype(at));
+    out.append(tag.data() + to + 1, qsizetype(tag.size() - to - 1));
+}
+
 std::string_view PrefixOf(std::string_view qualified)
 {
     const size_t colon = qualified.rfind(':');
@@ -355,13 +386,18 @@ public:
         }
         if (FJob.CheckRead)
             FJob.CheckRead();
+        CheckSize();
         return {std::move(FOut), FFormulasReplaced};
     }
 
 private:
     struct TShared {
         QString Formula;
-        int Row, Col;
+        int Row, Col;                  // of the first cell, which the target replaced
+        int Top, Left, Bottom, Right; // the group's range
+    };
+    struct TArea {
+        int Top, Right, Bottom;
     };
     struct TColumnStyle {
         int Min, Max;
@@ -378,6 +414,16 @@ private:
                                  .arg(FJob.SheetName, FXml.ErrorString()));
         }
         return t;
+    }
+    // A sheet the workbook reader would refuse is never written: the save
+    // stops as soon as the part grows past what it reads.
+    void CheckSize() const
+    {
+        if (FOut.size() > FJob.MaxBytes)
+            throw EXlsxError(QStringLiteral("The sheet \"%1\" would take more than %2 bytes with the grid written into "
+                                            "it, more than a worksheet is read with: nothing is saved")
+                                 .arg(FJob.SheetName)
+                                 .arg(FJob.MaxBytes));
     }
     void Copy()
     {
@@ -536,6 +582,7 @@ private:
                 TargetRow(rowNo);
             else
                 OtherRow(rowNo);
+            CheckSize();
         }
     }
 
@@ -546,6 +593,7 @@ private:
             if (FDone[size_t(FNextRow)])
                 continue;
             FDone[size_t(FNextRow)] = true;
+            ColumnsVisited += std::uint64_t(FWidth);
             QByteArray cells;
             for (int col = 1; col <= FWidth; ++col)
                 NewCell(cells, prefix, FNextRow, col, FNewCellStyles[size_t(col - 1)]);
@@ -554,6 +602,7 @@ private:
             FOut += "<" + prefix + "row r=\"" + QByteArray::number(FNextRow) + "\">";
             FOut += cells;
             FOut += "</" + prefix + "row>";
+            CheckSize();
         }
         FNextRow = std::max(FNextRow, last + 1);
     }
@@ -632,8 +681,11 @@ private:
                                             (custom == QLatin1String("1") || custom == QLatin1String("true"))
                                         ? RawValue("s")
                                         : QByteArray();
-        std::vector<QByteArray> styles(static_cast<size_t>(FWidth));
-        std::vector<bool> had(size_t(FWidth), false);
+        // Per column only for the row that writes: a row repeated in the old
+        // sheet costs its own cells, not the target's width.
+        std::vector<QByteArray> styles(write ? size_t(FWidth) : 0);
+        std::vector<bool> had(styles.size(), false);
+        ColumnsVisited += styles.size();
         QByteArray tail;
         int col = 0;
         QString v;
@@ -667,7 +719,7 @@ private:
             // A cell stands where its reference puts it, as a reader places
             // it, also in another row.
             if (r <= FHeight && c <= FWidth) {
-                if (r == rowNo) {
+                if (r == rowNo && write) {
                     styles[size_t(c - 1)] = RawValue("s");
                     had[size_t(c - 1)] = true;
                 }
@@ -730,40 +782,41 @@ private:
     // A cell outside the target (its start tag just read; its RawBefore
     // written), copied into `into`. Its place is written into it where it
     // had none, for the target's new cells before it may not be where the
-    // old ones were. A formula it shared with a replaced first cell becomes
-    // its own.
+    // old ones were. A formula cell, and a cell an array formula's result
+    // covers, loses the result stored with it: it may have been computed
+    // from cells the target writes, and a program that shows stored results
+    // would show the old one (the workbook asks for a new calculation).
     void CopyCell(QByteArray &into, int row, int col, bool addRef)
     {
         const std::string_view tag = FXml.RawToken();
+        QByteArray start;
         if (addRef)
-            AppendWithAttribute(into, tag, "r", (CellColumnName(col) + QString::number(row)).toLatin1());
+            AppendWithAttribute(start, tag, "r", (CellColumnName(col) + QString::number(row)).toLatin1());
         else
-            into += tag;
+            start.append(tag.data(), qsizetype(tag.size()));
         if (EndsEmpty(tag)) {
+            into += start;
             Next();
             return;
         }
-        QString t, si;
+        QByteArray body;
+        std::vector<std::pair<qsizetype, qsizetype>> values; // where <v> and <is> stand in body
+        bool formula = false;
         for (int depth = 1; depth > 0;) {
             const TXmlPull::TToken tok = Next();
             if (tok == TXmlPull::StartElement) {
                 ++depth;
-                if (depth == 2 && FXml.LocalName() == "f" && !FShared.isEmpty() && FXml.Attribute("t", t) &&
-                    t == QLatin1String("shared") && FXml.Attribute("si", si)) {
-                    const auto it = FShared.constFind(si);
-                    if (FXml.Attribute("ref", t)) {
-                        // The first cell of a group of its own under that number.
-                        FShared.remove(si);
-                    } else if (it != FShared.cend()) {
-                        into += FXml.RawBefore();
-                        const std::string qualified(FXml.QualifiedName());
-                        into += "<" + QByteArray(qualified.data(), qsizetype(qualified.size())) + ">";
-                        gridzip::AppendXmlText(into, ShiftFormula(it->Formula, row - it->Row, col - it->Col));
-                        into += "</" + QByteArray(qualified.data(), qsizetype(qualified.size())) + ">";
-                        if (!EndsEmpty(FXml.RawToken()))
-                            SkipElement();
-                        else
-                            Next();
+                const std::string_view name = FXml.LocalName();
+                if (depth == 2 && (name == "v" || name == "is")) {
+                    const qsizetype from = body.size();
+                    CopyElement(body);
+                    values.emplace_back(from, body.size());
+                    --depth;
+                    continue;
+                }
+                if (depth == 2 && name == "f") {
+                    formula = true;
+                    if (Formula(body, row, col)) {
                         --depth;
                         continue;
                     }
@@ -771,9 +824,105 @@ private:
             } else if (tok == TXmlPull::EndElement) {
                 --depth;
             }
-            into += FXml.RawBefore();
-            into += FXml.RawToken();
+            body += FXml.RawBefore();
+            body += FXml.RawToken();
         }
+        if (!formula && !InArray(row, col)) {
+            into += start;
+            into += body;
+            return;
+        }
+        // The value's type and its metadata go with it.
+        QByteArray untyped;
+        AppendWithoutAttribute(untyped, std::string_view(start.constData(), size_t(start.size())), "t");
+        AppendWithoutAttribute(into, std::string_view(untyped.constData(), size_t(untyped.size())), "vm");
+        qsizetype at = 0;
+        for (const auto &[from, to] : values) {
+            into.append(body.constData() + at, from - at);
+            at = to;
+        }
+        into.append(body.constData() + at, body.size() - at);
+    }
+
+    // The formula element of a cell outside the target, just started. An
+    // array formula's area is noted (its other cells hold its results). The
+    // first cell met of a shared formula whose first cell the target
+    // replaced becomes the group's first: it takes the formula, moved to its
+    // place, and the group's range over what is left of it; the others go
+    // on naming the group. Writes the element into `into` and returns true
+    // when it changed it; false when it is to be copied as it stands.
+    bool Formula(QByteArray &into, int row, int col)
+    {
+        QString t, si, ref;
+        const bool typed = FXml.Attribute("t", t);
+        if (typed && (t == QLatin1String("array") || t == QLatin1String("dataTable")) && FXml.Attribute("ref", ref)) {
+            int top = 0, left = 0, bottom = 0, right = 0;
+            if (ReadRangeRef(ref, top, left, bottom, right) && (bottom > top || right > left))
+                FArrays.insert_or_assign(left, TArea{top, right, bottom});
+            return false;
+        }
+        if (FShared.isEmpty() || !typed || t != QLatin1String("shared") || !FXml.Attribute("si", si))
+            return false;
+        if (FXml.Attribute("ref", ref)) {
+            // The first cell of a group of its own under that number.
+            FShared.remove(si);
+            return false;
+        }
+        const auto it = FShared.constFind(si);
+        if (it == FShared.cend())
+            return false;
+        const TShared group = *it;
+        FShared.erase(it);
+        // What is left of the group's range: right of the target where the
+        // target covers its rows, below it where it covers its columns, else
+        // the range as it was; and this cell in it.
+        int top = group.Top, left = group.Left, bottom = group.Bottom, right = group.Right;
+        if (right <= FWidth)
+            top = std::max(top, FHeight + 1);
+        else if (bottom <= FHeight)
+            left = std::max(left, FWidth + 1);
+        top = std::min(top, row);
+        left = std::min(left, col);
+        bottom = std::max(bottom, row);
+        right = std::max(right, col);
+        const QString area = top == bottom && left == right
+                                 ? CellName(top, left)
+                                 : CellName(top, left) + QLatin1Char(':') + CellName(bottom, right);
+        into += FXml.RawBefore();
+        const std::string_view tag = FXml.RawToken();
+        const bool empty = EndsEmpty(tag);
+        QByteArray start;
+        AppendWithAttribute(start, tag, "ref", area.toLatin1());
+        if (empty) {
+            start.chop(2);
+            start += '>';
+        }
+        into += start;
+        gridzip::AppendXmlText(into, ShiftFormula(group.Formula, row - group.Row, col - group.Col));
+        const std::string qualified(FXml.QualifiedName());
+        into += "</" + QByteArray(qualified.data(), qsizetype(qualified.size())) + ">";
+        if (!empty)
+            SkipElement();
+        else
+            Next();
+        return true;
+    }
+
+    // Whether an array formula's result covers the cell (rows are met in
+    // order: an area whose last row lies above is done).
+    bool InArray(int row, int col)
+    {
+        if (FArrays.empty())
+            return false;
+        auto it = FArrays.upper_bound(col);
+        if (it == FArrays.begin())
+            return false;
+        --it;
+        if (it->second.Bottom < row) {
+            FArrays.erase(it);
+            return false;
+        }
+        return it->second.Top <= row && col <= it->second.Right;
     }
 
     // An old cell of the target, read past: what its formula leaves behind.
@@ -807,7 +956,7 @@ private:
             // outside the target need it.
             if (typed && t == QLatin1String("shared") && grouped && ranged) {
                 if (!inside && !formula.isEmpty())
-                    FShared.insert(si, {formula, row, col});
+                    FShared.insert(si, {formula, row, col, top, left, bottom, right});
                 else
                     FShared.remove(si);
             }
@@ -826,10 +975,13 @@ private:
     std::vector<QByteArray> FNewCellStyles; // per target column
     std::vector<QByteArray> FColumnNames;
     QHash<QString, TShared> FShared; // shared formulas whose first cell the target replaced, by number
+    std::map<int, TArea> FArrays;    // multi-cell array formulas met, by first column
     bool FFormulasReplaced = false;
 };
 
 } // namespace
+
+std::uint64_t TargetColumnsVisited() { return ColumnsVisited.load(); }
 
 TRangeWritten WriteSheetRange(QIODevice &OldSheet, qint64 SizeHint, const TRangeWrite &Job)
 {

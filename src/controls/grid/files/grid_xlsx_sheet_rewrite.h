@@ -6,13 +6,18 @@
 // column of the last written row), which take the grid's texts and keep
 // their styles, and the few things those cells change around them: the used
 // range grows to cover them, a row's spans too, and a cell outside the range
-// that shared the formula of a cell inside it gets that formula as its own.
-// Nothing is built per element: the memory is that of the part written.
+// that shared the formula of a cell inside it takes the group's formula
+// (the first such cell becomes the group's first). Every formula outside the
+// target loses its stored result: it may read the cells written. Nothing is
+// built per element: the memory is that of the part written.
+
+#include "controls/grid/files/grid_zip.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <utility>
@@ -29,6 +34,8 @@ struct TRangeWrite {
     // Raises the stream's own failure (a damaged entry, a limit passed), if
     // any, before bad XML is blamed.
     std::function<void()> CheckRead;
+    // The most bytes the written part may take (what the reader reads).
+    qint64 MaxBytes = gridzip::MaxEntrySize;
 };
 
 struct TRangeWritten {
@@ -38,9 +45,14 @@ struct TRangeWritten {
 
 // The sheet read from `OldSheet` (UTF-8) with the target written. Refuses
 // (EXlsxError naming the sheet) a part that is not well-formed or no
-// worksheet, a cell outside a worksheet, and an array formula the target
-// cuts in part (naming its range).
+// worksheet, a cell outside a worksheet, an array formula the target cuts
+// in part (naming its range), and a part that would grow past MaxBytes.
+// With no rows it writes nothing and only drops the stored results.
 TRangeWritten WriteSheetRange(QIODevice &OldSheet, qint64 SizeHint, const TRangeWrite &Job);
+
+// The target's columns the writes so far walked, a row of the target at a
+// time (tests take differences): a row repeated in the old sheet costs none.
+std::uint64_t TargetColumnsVisited();
 
 // A range "A1:C3" or a cell "B2" (with or without "$") as its corners, the
 // first above and left of the second.

@@ -3,6 +3,7 @@
 // that exists (see grid_xlsx.h).
 
 #include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/grid_xlsx_formula_reads.h"
 #include "controls/grid/files/grid_xlsx_parts.h"
 #include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
 #include "controls/grid/files/grid_zip.h"
@@ -587,6 +588,80 @@ void DropFromCalcChain(gridzip::TZipPackage &p, pugi::xml_node rels, pugi::xml_n
     }
 }
 
+// A pivot table of the sheet whose output the target crosses refuses the
+// save: written over, it would be drawn again over the grid's cells when a
+// program refreshes it. One that only reads the target is no obstacle.
+void RefusePivotOutputs(const gridzip::TZipPackage &p, const QString &sheetPart, const QString &sheetName,
+                        int height, int width)
+{
+    std::set<QString> read;
+    for (const TRel &rel : ReadRels(p, sheetPart, false)) {
+        if (!TypeEndsWith(rel.Type, "/pivotTable") || !p.Has(rel.Target) ||
+            !read.insert(FoldedPartName(rel.Target)).second)
+            continue;
+        pugi::xml_document doc;
+        Parse(doc, p, rel.Target);
+        const pugi::xml_node pivot = Child(doc, "pivotTableDefinition");
+        const pugi::xml_node location = Child(pivot, "location");
+        const QString ref = Text(Attr(location, "ref"));
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (!ReadRangeRef(ref, top, left, bottom, right))
+            continue;
+        // Its page fields stand above it, a blank row between.
+        const int pages = Attr(location, "rowPageCount").as_int(0);
+        if (pages > 0)
+            top = std::max(1, top - pages - 1);
+        if (top <= height && left <= width)
+            throw EXlsxError(QStringLiteral("The pivot table \"%1\" of the sheet \"%2\" shows its output in %3, which "
+                                            "the cells A1:%4 the grid writes cross; saving would write over it")
+                                 .arg(Text(Attr(pivot, "name")), sheetName, ref, CellName(height, width)));
+    }
+}
+
+// The names of the tables of a sheet, case-folded (formulas name them
+// without their sheet).
+std::set<QString> TableNames(const gridzip::TZipPackage &p, const QString &sheetPart)
+{
+    std::set<QString> names;
+    for (const TRel &rel : ReadRels(p, sheetPart, false)) {
+        if (!TypeEndsWith(rel.Type, "/table") || !p.Has(rel.Target))
+            continue;
+        pugi::xml_document doc;
+        Parse(doc, p, rel.Target);
+        const pugi::xml_node table = Child(doc, "table");
+        for (const char *attr : {"displayName", "name"})
+            if (const QString name = Text(Attr(table, attr)); !name.isEmpty())
+                names.insert(name.toCaseFolded());
+    }
+    return names;
+}
+
+// The workbook asks to be calculated in full when it is opened.
+void AskFullCalculation(pugi::xml_node workbook)
+{
+    pugi::xml_node calc = Child(workbook, "calcPr");
+    if (!calc) {
+        // Where the workbook's schema places it: before what may follow it.
+        static const char *const after[] = {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                                            "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects",
+                                            "extLst"};
+        const QByteArray name = PrefixOf(workbook) + "calcPr";
+        for (pugi::xml_node c = workbook.first_child(); c && !calc; c = c.next_sibling())
+            if (c.type() == pugi::node_element)
+                for (const char *a : after)
+                    if (Is(c, a)) {
+                        calc = workbook.insert_child_before(name.constData(), c);
+                        break;
+                    }
+        if (!calc)
+            calc = workbook.append_child(name.constData());
+    }
+    if (pugi::xml_attribute full = Attr(calc, "fullCalcOnLoad"))
+        full.set_value("1");
+    else
+        calc.append_attribute("fullCalcOnLoad") = "1";
+}
+
 // What kind of sheet a <sheet> of the workbook lists, for a refusal.
 QString SheetKind(const pugi::xml_node &sheet, const pugi::xml_node &rels)
 {
@@ -625,8 +700,8 @@ public:
             throw EXlsxError(QStringLiteral("The grid's %1 rows of %2 columns do not fit a worksheet")
                                  .arg(rows.size())
                                  .arg(FWidth));
-        // Every part may be written again: weighed whole before any is inflated.
-        FPackage.CheckBudget(FPackage.Names());
+        // A part the save does not change is copied as it stands, packed:
+        // only the parts it reads are weighed, each as it is read.
         // Parts are replaced under the names the package holds them by.
         FWbPart = FBook.FWorkbookPart;
         FRelsPart = PartName(FPackage, RelsPartOf(FWbPart));
@@ -754,7 +829,16 @@ private:
         job.Width = FWidth;
         job.TextStyles = TextStyles(FPackage, FBook.FStylesPart);
         job.HeaderCells = TableHeaderCells(FPackage, part, FName, FRows, FWidth);
-        if (const std::optional<QByteArray> utf8 = OtherEncoding(FPackage, part, FName)) {
+        RefusePivotOutputs(FPackage, part, FName, int(FRows.size()), FWidth);
+        return RangeWritten(part, FName, job);
+    }
+
+    // A sheet part written through the range writer (as UTF-8, whatever it
+    // was written in).
+    TRangeWritten RangeWritten(const QString &part, const QString &sheetName, TRangeWrite &job)
+    {
+        job.MaxBytes = SaveLimits().MaxSheetBytes;
+        if (const std::optional<QByteArray> utf8 = OtherEncoding(FPackage, part, sheetName)) {
             QBuffer buffer;
             buffer.setData(*utf8);
             buffer.open(QIODevice::ReadOnly);
@@ -834,10 +918,78 @@ private:
             FRelsChanged = FTypesChanged = true;
         }
         FPackage.SetPart(part, sheet);
+        if (held)
+            DropStaleResults(found, part);
         // The calculation chain may name cells whose formulas went.
         if (formulasReplaced)
             DropFromCalcChain(FPackage, FRr, Child(FTypes, "Types"), FWbPart, Attr(listed, "sheetId").as_int(0),
                               int(FRows.size()), FWidth, FRelsChanged, FTypesChanged);
+    }
+
+    // The results stored with formulas of other sheets that may read the
+    // sheet written go (its own went as it was written), and the workbook
+    // asks to be calculated on opening. A sheet may read it by naming it, or
+    // a sheet that may; by a table on such a sheet; or by what cannot be
+    // told from its formulas (a defined name, a computed reference, a range
+    // of sheets). Every other sheet stays as it was. The sheets are read as
+    // streams, weighed together first.
+    void DropStaleResults(int written, const QString &writtenPart)
+    {
+        const int count = int(FBook.FSheetParts.size());
+        std::vector<TFormulaReads> reads(static_cast<size_t>(count));
+        std::vector<bool> scanned(size_t(count), false);
+        qint64 declared = 0;
+        for (int i = 0; i < count; ++i)
+            if (i != written && FPackage.Has(FBook.FSheetParts[i]))
+                declared += FPackage.ScanPart(FBook.FSheetParts[i])->SizeHint();
+        if (declared > SaveLimits().MaxScanBytes)
+            throw EXlsxError(QStringLiteral("The workbook's other sheets take %1 bytes, more than the %2 a save reads "
+                                            "to find the formulas that read the sheet \"%3\": nothing is saved")
+                                 .arg(declared)
+                                 .arg(SaveLimits().MaxScanBytes)
+                                 .arg(FName));
+        for (int i = 0; i < count; ++i) {
+            const QString &part = FBook.FSheetParts[i];
+            if (i == written || !FPackage.Has(part))
+                continue;
+            const std::unique_ptr<gridzip::TPartStream> stream = FPackage.ScanPart(part);
+            ReadSheetFormulas(*stream, reads[size_t(i)], [&stream] { stream->CheckRead(); });
+            scanned[size_t(i)] = true;
+        }
+        std::vector<bool> reading(size_t(count), false);
+        reading[size_t(written)] = true;
+        std::set<QString> sheets{FName.toCaseFolded()};
+        std::set<QString> tables = TableNames(FPackage, writtenPart);
+        const auto meets = [](const std::set<QString> &a, const std::set<QString> &b) {
+            for (const QString &x : a)
+                if (b.count(x))
+                    return true;
+            return false;
+        };
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (int i = 0; i < count; ++i) {
+                const TFormulaReads &r = reads[size_t(i)];
+                if (reading[size_t(i)] || !scanned[size_t(i)] || r.Formulas == 0 ||
+                    !(r.Any || meets(r.Sheets, sheets) || meets(r.Tables, tables)))
+                    continue;
+                reading[size_t(i)] = grew = true;
+                sheets.insert(FBook.FSheetNames[i].toCaseFolded());
+                const std::set<QString> own = TableNames(FPackage, FBook.FSheetParts[i]);
+                tables.insert(own.begin(), own.end());
+            }
+        }
+        const std::vector<QStringList> none;
+        for (int i = 0; i < count; ++i) {
+            if (i == written || !reading[size_t(i)])
+                continue;
+            TRangeWrite job;
+            job.SheetName = FBook.FSheetNames[i];
+            job.Rows = &none;
+            FPackage.SetPart(FBook.FSheetParts[i], RangeWritten(FBook.FSheetParts[i], job.SheetName, job).Xml);
+        }
+        AskFullCalculation(Child(FWb, "workbook"));
+        FWbChanged = true;
     }
 
     TWorkbook FBook;
@@ -850,6 +1002,12 @@ private:
     pugi::xml_node FRr;
     bool FWbChanged = false, FRelsChanged = false, FTypesChanged = false;
 };
+
+TSaveLimits &SaveLimits()
+{
+    static TSaveLimits limits;
+    return limits;
+}
 
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows)
 {

@@ -56,6 +56,7 @@ namespace {
     X(zip_source_keep)                                                                                                 \
     X(zip_source_open)                                                                                                 \
     X(zip_source_read)                                                                                                 \
+    X(zip_source_zip)                                                                                                  \
     X(zip_stat_index)
 
 struct TLibZip
@@ -124,7 +125,7 @@ std::uint64_t LittleEndianAt(const QByteArray &bytes, qsizetype at, int count)
 
 // The work counted for TPackageWork.
 std::atomic<qint64> HeadersWalked{0}, DirectoriesRead{0}, NamesFolded{0}, EndRecordsRead{0}, LocalHeadersWeighed{0},
-    BytesInflated{0};
+    BytesInflated{0}, EntriesCopied{0}, InflatedWhole{0};
 
 // What the directories libzip may read hold, counted as their fixed headers
 // are walked, against what a package may hold: every directory libzip reads
@@ -537,6 +538,14 @@ public:
         return st.size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
                                                                            : qint64(st.size);
     }
+    // How an entry is packed; -1 when the directory does not say.
+    int Method(zip_uint64_t index) const
+    {
+        zip_stat_t st;
+        if (ZipApi().zip_stat_index(Zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_METHOD))
+            return -1;
+        return st.comp_method;
+    }
     // The bytes an entry takes packed; -1 when the directory gives none.
     qint64 Packed(zip_uint64_t index) const
     {
@@ -548,7 +557,7 @@ public:
     }
     // Empty when `bytes` more (an entry's declared size, or the sum of the
     // entries a reader is about to inflate) fit the limits; else why not.
-    QString Refusal(const QString &name, qint64 bytes, bool several = false) const
+    QString Refusal(const QString &name, qint64 bytes, bool several = false, bool counted = true) const
     {
         if (!several && bytes > MaxEntry)
             return QStringLiteral("Package %1: entry \"%2\" inflates beyond %3 bytes, the limit of one entry "
@@ -556,7 +565,7 @@ public:
                 .arg(What, name)
                 .arg(MaxEntry)
                 .arg(bytes);
-        if (bytes > MaxTotal - Total)
+        if (counted && bytes > MaxTotal - Total)
             return QStringLiteral("Package %1: %2 inflate beyond %3 bytes, the limit of all entries together "
                                   "(%4 bytes declared%5)")
                 .arg(What, several ? name : QStringLiteral("the entries read with \"%1\"").arg(name))
@@ -574,7 +583,7 @@ public:
     }
     // Empty when `got` more bytes of an entry that gave `read` and declared
     // `declared` stay within the limits and the declaration; else why not.
-    QString Overrun(const QString &name, qint64 read, qint64 got, qint64 declared) const
+    QString Overrun(const QString &name, qint64 read, qint64 got, qint64 declared, bool counted = true) const
     {
         if (declared >= 0 && got > declared - read)
             return QStringLiteral("Package %1: entry \"%2\" is damaged (it inflates to more than the %3 bytes its "
@@ -585,7 +594,7 @@ public:
             return QStringLiteral("Package %1: entry \"%2\" inflates beyond %3 bytes, the limit of one entry")
                 .arg(What, name)
                 .arg(MaxEntry);
-        if (got > MaxTotal - Total)
+        if (counted && got > MaxTotal - Total)
             return QStringLiteral("Package %1: the entries read with \"%2\" inflate beyond %3 bytes, the limit of "
                                   "all entries together")
                 .arg(What, name)
@@ -620,6 +629,7 @@ public:
             bytes.append(buf, qsizetype(got));
             Total += got;
             BytesInflated += got;
+            InflatedWhole += got;
         }
         return bytes;
     }
@@ -786,7 +796,7 @@ TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qin
 TPackageWork PackageWork()
 {
     return {HeadersWalked.load(), DirectoriesRead.load(), NamesFolded.load(), EndRecordsRead.load(),
-            LocalHeadersWeighed.load(), BytesInflated.load()};
+            LocalHeadersWeighed.load(), BytesInflated.load(), EntriesCopied.load(), InflatedWhole.load()};
 }
 
 TZipPackage::TEntries::iterator TZipPackage::Find(const QString &Name) const
@@ -856,10 +866,9 @@ const QByteArray &TZipPackage::Part(const QString &Name) const
     if (it == FEntries.end())
         throw EZipError(QStringLiteral("The package lacks its part \"%1\"").arg(Name));
     TEntry &e = it->second;
-    if (e.Index >= 0) {
+    if (e.Index >= 0 && !e.Held) {
         e.Bytes = FArchive->Inflate(zip_uint64_t(e.Index), Name);
-        e.Packed = FArchive->Packed(zip_uint64_t(e.Index));
-        e.Index = -1;
+        e.Held = true;
     }
     return e.Bytes;
 }
@@ -872,20 +881,25 @@ qint64 TZipPackage::PackedSize(const QString &Name) const
     return it->second.Index >= 0 ? FArchive->Packed(zip_uint64_t(it->second.Index)) : it->second.Packed;
 }
 
-std::unique_ptr<TPartStream> TZipPackage::OpenPart(const QString &Name) const
+std::unique_ptr<TPartStream> TZipPackage::OpenPart(const QString &Name) const { return Stream(Name, true); }
+
+std::unique_ptr<TPartStream> TZipPackage::ScanPart(const QString &Name) const { return Stream(Name, false); }
+
+std::unique_ptr<TPartStream> TZipPackage::Stream(const QString &Name, bool Counted) const
 {
     const auto it = Find(Name);
     if (it == FEntries.end())
         throw EZipError(QStringLiteral("The package lacks its part \"%1\"").arg(Name));
     std::unique_ptr<TPartStream> s(new TPartStream);
     s->FName = Name;
-    if (it->second.Index >= 0) {
+    s->FCounted = Counted;
+    if (it->second.Index >= 0 && !it->second.Held) {
         const auto index = zip_uint64_t(it->second.Index);
         s->FArchive = FArchive;
         s->FDeclared = FArchive->Declared(index);
         // Refused by its declared size, the part is a stream that fails at
         // once: nothing is inflated.
-        s->FFailure = FArchive->Refusal(Name, std::max<qint64>(s->FDeclared, 0));
+        s->FFailure = FArchive->Refusal(Name, std::max<qint64>(s->FDeclared, 0), false, Counted);
         if (s->FFailure.isEmpty()) {
             s->FFile = FArchive->OpenEntry(index, Name);
             s->FSizeHint = std::max<qint64>(s->FDeclared, 0);
@@ -928,12 +942,13 @@ qint64 TPartStream::readData(char *data, qint64 maxSize)
         FFailure = FArchive->Damaged(FName, f);
         return -1;
     }
-    if (QString why = FArchive->Overrun(FName, FRead, got, FDeclared); !why.isEmpty()) {
+    if (QString why = FArchive->Overrun(FName, FRead, got, FDeclared, FCounted); !why.isEmpty()) {
         FFailure = std::move(why);
         return -1;
     }
     FRead += got;
-    FArchive->Total += got;
+    if (FCounted)
+        FArchive->Total += got;
     BytesInflated += got;
     return qint64(got);
 }
@@ -952,7 +967,7 @@ void TZipPackage::CheckBudget(const QStringList &Names) const
     QStringList weighed;
     for (const QString &name : Names) {
         const auto it = Find(name);
-        if (it == FEntries.end() || it->second.Index < 0)
+        if (it == FEntries.end() || it->second.Index < 0 || it->second.Held)
             continue;
         const zip_uint64_t index = zip_uint64_t(it->second.Index);
         FArchive->Admit(index, name);
@@ -1014,12 +1029,10 @@ void TZipPackage::Save(const QString &FileName) const
     const auto refuse = [&FileName](const QString &why) {
         throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, why));
     };
-    // Every part is in memory before the file is touched: one that cannot be
-    // inflated refuses the save, and the file may be the one read from. The
-    // parts still in the package are weighed by their declared sizes first.
-    CheckBudget(Names());
-    for (const auto &e : FEntries)
-        Part(e.first);
+    // A part as it was read from the package file goes into the new one as
+    // it stands there, packed: a copy of its entry, never inflated, so a
+    // save holds only the parts it changed. The file may be the one read
+    // from: the package is made in memory before the file is touched.
     // A name longer than an entry can hold would be cut to its low 16 bits
     // of length, and the part lost: a package the reader would refuse is
     // refused here, before the file is touched.
@@ -1067,8 +1080,15 @@ void TZipPackage::Save(const QString &FileName) const
     if (Has(QStringLiteral("[Content_Types].xml")))
         order.prepend(QStringLiteral("[Content_Types].xml"));
     for (const QString &name : order) {
-        const QByteArray &b = Part(name);
-        zip_source_t *s = zip.zip_source_buffer(z, b.constData(), zip_uint64_t(b.size()), 0);
+        const TEntry &entry = Find(name)->second;
+        const bool copied = entry.Index >= 0;
+        zip_source_t *s = nullptr;
+        if (copied) {
+            s = zip.zip_source_zip(z, FArchive->Zip, zip_uint64_t(entry.Index), ZIP_FL_COMPRESSED, 0, -1);
+            ++EntriesCopied;
+        } else {
+            s = zip.zip_source_buffer(z, entry.Bytes.constData(), zip_uint64_t(entry.Bytes.size()), 0);
+        }
         if (!s)
             fail(ZipErrorText(zip.zip_get_error(z)));
         const zip_int64_t idx = zip.zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
@@ -1076,8 +1096,13 @@ void TZipPackage::Save(const QString &FileName) const
             zip.zip_source_free(s);
             fail(ZipErrorText(zip.zip_get_error(z)));
         }
-        // Fast deflate: the parts are repetitive XML, level 1 keeps most of the gain.
-        zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
+        // Fast deflate: the parts are repetitive XML, level 1 keeps most of
+        // the gain. A copied entry keeps the packing it had; a stored one is
+        // said to be so (left to choose, libzip would deflate it afresh).
+        if (!copied)
+            zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
+        else if (FArchive->Method(zip_uint64_t(entry.Index)) == ZIP_CM_STORE)
+            zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_STORE, 0);
     }
     if (zip.zip_close(z) < 0)
         fail(ZipErrorText(zip.zip_get_error(z)));

@@ -89,6 +89,8 @@ struct TPackageWork {
     qint64 EndRecordsRead = 0;  // end records found to name a directory libzip can read
     qint64 LocalHeadersWeighed = 0; // local headers read to weigh libzip's comparison with them
     qint64 Inflated = 0;            // bytes inflated from package files and memory, whole or as streams
+    qint64 EntriesCopied = 0;       // entries a save copied packed from the package read
+    qint64 InflatedWhole = 0;       // of Inflated, the bytes of parts held whole in memory
 };
 TPackageWork PackageWork();
 
@@ -123,6 +125,7 @@ private:
     std::shared_ptr<TZipArchive> FArchive; // or one inflated from the package
     void *FFile = nullptr;                 // zip_file_t
     QString FName;
+    bool FCounted = true; // toward the bytes the package may give in all
     qint64 FRead = 0;
     qint64 FDeclared = -1; // by the package's directory; -1 when unknown
     qint64 FSizeHint = 0;
@@ -159,6 +162,11 @@ public:
     const QByteArray &Part(const QString &Name) const;
     // The part as a stream (see TPartStream); EZipError when it is missing.
     std::unique_ptr<TPartStream> OpenPart(const QString &Name) const;
+    // The same for a reader that lets each block go once it has looked at
+    // it: within the limit of one entry, but not counted toward what all
+    // entries together may give (that bounds what is held). The caller
+    // weighs what it scans.
+    std::unique_ptr<TPartStream> ScanPart(const QString &Name) const;
     // Sets the part of exactly this name (a writer that replaces a part
     // passes the name Actual gives); with the bytes it took packed in the
     // package it was read from, where it was.
@@ -189,7 +197,9 @@ public:
 
     // Writes the package whole through the atomic writer (platform/rtl/
     // atomic_file.h): made in memory, written beside FileName, flushed, and
-    // renamed over it only when all of it is on the disk. EZipError on
+    // renamed over it only when all of it is on the disk. A part read from
+    // the package file (by Open) and not set since is copied packed as its
+    // entry stands, never inflated; the others are packed afresh. EZipError on
     // failure, naming the cause (the system's words for a full disk or a
     // failed flush); the old file is then kept as it was.
     void Save(const QString &FileName) const;
@@ -197,9 +207,11 @@ public:
 private:
     struct TEntry {
         QByteArray Bytes;
-        qint64 Index = -1;  // in FArchive while not yet inflated, else -1
+        qint64 Index = -1;  // in FArchive while the part is as read from it, else -1
         qint64 Packed = -1; // see PackedSize; while in FArchive, asked of it
+        bool Held = false;  // Bytes hold the part of FArchive inflated
     };
+    std::unique_ptr<TPartStream> Stream(const QString &Name, bool Counted) const;
     using TEntries = std::map<QString, TEntry>;
     // The entry of that name, or of a name equal to it without regard to
     // ASCII case (the least such name, as the names sort); end() when there

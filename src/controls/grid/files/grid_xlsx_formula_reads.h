@@ -1,0 +1,31 @@
+#pragma once
+
+// Which sheets a worksheet's formulas may read, for a save that changes the
+// cells of one sheet: a formula that may read them keeps no result computed
+// from their old values.
+
+#include <QIODevice>
+#include <QString>
+#include <functional>
+#include <set>
+
+namespace gridxlsx {
+
+struct TFormulaReads {
+    qint64 Formulas = 0;      // formula elements met
+    std::set<QString> Sheets; // the sheets they name, case-folded
+    std::set<QString> Tables; // the tables they name, case-folded
+    // A defined name, a reference computed from a text or an offset, or a
+    // range of sheets: what is read cannot be told from the formula.
+    bool Any = false;
+};
+
+// Adds what one formula (as the workbook stores it, without "=") names.
+void AddFormulaReads(QStringView Formula, TFormulaReads &Reads);
+
+// What the formulas of a worksheet part read, the part streamed. False
+// when it is no well-formed XML (after CheckRead had its say); Reads then
+// holds what was read before, with Any set.
+bool ReadSheetFormulas(QIODevice &Sheet, TFormulaReads &Reads, const std::function<void()> &CheckRead);
+
+} // namespace gridxlsx

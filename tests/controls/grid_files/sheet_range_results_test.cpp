@@ -1,0 +1,584 @@
+// A grid saved into a worksheet that exists, as the cells around it see it:
+// a formula that may read the written cells keeps no result computed from
+// their old values (on that sheet, and on every sheet or through every name
+// that can read it), while a sheet that cannot read them stays byte for
+// byte; a shared formula whose first cell is written keeps a new first cell
+// instead of a copy in every cell; what a reader would refuse, and a pivot
+// table's output in the target, refuse the save with the file untouched;
+// and the parts the save does not change are copied packed as they stand.
+
+#include "grid_files_fixture.h"
+
+#include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/grid_xlsx_formula_reads.h"
+#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/grid_zip.h"
+
+#include <QFile>
+#include <map>
+#include <vector>
+
+namespace sheetrangeresultstest {
+namespace {
+
+using gridfilestest::GridFiles;
+
+const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const QByteArray kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const QByteArray kPkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+// Each sheet's cells with a value as openpyxl reads them: the stored result
+// of a formula (`data_only`), or the formula's text; "name", then
+// "coordinate=value" by repr.
+const char *const kCells = R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], data_only=(sys.argv[2] == 'results'))
+print(json.dumps([[ws.title] + [c.coordinate + '=' + repr(c.value) for row in ws.iter_rows() for c in row
+                                if c.value is not None] for ws in wb.worksheets]))
+)";
+
+// The parts of a package whose bytes differ between two files, and those
+// only one of them holds.
+const char *const kChangedParts = R"(
+import json, sys, zipfile
+a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])
+na, nb = set(a.namelist()), set(b.namelist())
+print(json.dumps([[n] for n in sorted(na ^ nb)] + [[n] for n in sorted(na & nb) if a.read(n) != b.read(n)]))
+)";
+
+// A package packed again as another writer would: at deflate's highest
+// level, one part stored.
+const char *const kRepack = R"(
+import sys, zipfile
+src = zipfile.ZipFile(sys.argv[1])
+with zipfile.ZipFile(sys.argv[2], 'w') as dst:
+    for i in src.infolist():
+        stored = i.filename == sys.argv[3]
+        dst.writestr(i.filename, src.read(i.filename), compress_type=zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED,
+                     compresslevel=None if stored else 9)
+)";
+
+// Each entry's name, packing and packed bytes (as hex of a hash).
+const char *const kPacked = R"(
+import hashlib, json, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+out = []
+with open(sys.argv[1], 'rb') as f:
+    for i in z.infolist():
+        f.seek(i.header_offset)
+        h = f.read(30)
+        f.seek(i.header_offset + 30 + int.from_bytes(h[26:28], 'little') + int.from_bytes(h[28:30], 'little'))
+        out.append([i.filename, str(i.compress_type), hashlib.sha1(f.read(i.compress_size)).hexdigest()])
+print(json.dumps(sorted(out)))
+)";
+
+struct TSheet {
+    QByteArray Name, Data; // Data: the worksheet's children
+};
+
+class SheetRangeResults : public GridFiles
+{
+protected:
+    void TearDown() override
+    {
+        gridxlsx::SaveLimits() = gridxlsx::TSaveLimits();
+        GridFiles::TearDown();
+    }
+
+    // A workbook of these worksheets (xl/worksheets/sheet<n>.xml in order),
+    // `afterSheets` after their list in the workbook part, and cell style 1
+    // bold.
+    static std::map<QString, QByteArray> Book(const std::vector<TSheet> &sheets, const QByteArray &afterSheets = {})
+    {
+        std::map<QString, QByteArray> p;
+        QByteArray types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                           "<Default Extension=\"rels\" ContentType=\"application/"
+                           "vnd.openxmlformats-package.relationships+xml\"/>"
+                           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                           "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+                           "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                           "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                           "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+        QByteArray list, rels = "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rId0\" Type=\"" + kRel +
+                                "/styles\" Target=\"styles.xml\"/>";
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const QByteArray n = QByteArray::number(qint64(i + 1));
+            types += "<Override PartName=\"/xl/worksheets/sheet" + n +
+                     ".xml\" ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+            list += "<sheet name=\"" + sheets[i].Name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+            rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet" + n +
+                    ".xml\"/>";
+            p[QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1)] =
+                "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel + "\">" + sheets[i].Data + "</worksheet>";
+        }
+        p[QStringLiteral("[Content_Types].xml")] = types + "</Types>";
+        p[QStringLiteral("_rels/.rels")] = "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rId1\" Type=\"" +
+                                          kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+        p[QStringLiteral("xl/workbook.xml")] =
+            "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>" + list + "</sheets>" + afterSheets +
+            "</workbook>";
+        p[QStringLiteral("xl/_rels/workbook.xml.rels")] = rels + "</Relationships>";
+        p[QStringLiteral("xl/styles.xml")] =
+            "<styleSheet xmlns=\"" + kMain + "\"><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+            "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+            "patternType=\"gray125\"/></fill></fills>"
+            "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+            "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+            "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs>"
+            "</styleSheet>";
+        return p;
+    }
+    QString SaveBook(const QString &name, const std::map<QString, QByteArray> &parts)
+    {
+        const QString path = Path(name);
+        QFile::remove(path);
+        gridzip::TZipPackage p;
+        for (const auto &[part, bytes] : parts)
+            p.SetPart(part, bytes);
+        p.Save(path);
+        return path;
+    }
+    QString CopyOf(const QString &path, const QString &name)
+    {
+        const QString copy = Path(name);
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(path, copy));
+        return copy;
+    }
+    void Save(const QString &path, const QString &sheet, const QList<QStringList> &rows)
+    {
+        TLoomStringGrid *g = NewGrid();
+        Fill(*g, rows);
+        g->SaveToXLSSheet(path, sheet);
+    }
+    // The refusal's message; the file must be left byte for byte.
+    QString Refusal(const QString &path, const QString &sheet, const QList<QStringList> &rows)
+    {
+        const QByteArray before = ReadBytes(path);
+        QString message;
+        try {
+            Save(path, sheet, rows);
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(ReadBytes(path), before) << message.toStdString();
+        return message;
+    }
+    QList<QStringList> Cells(const QString &path, const char *what)
+    {
+        return PythonRows(QString::fromLatin1(kCells), {path, QLatin1String(what)});
+    }
+    QList<QStringList> ChangedParts(const QString &before, const QString &after)
+    {
+        return PythonRows(QString::fromLatin1(kChangedParts), {before, after});
+    }
+    static QByteArray Part(const QString &path, const QString &part)
+    {
+        return gridzip::TZipPackage::Load(path).Part(part);
+    }
+    static QByteArray Row(int r, const QByteArray &cells)
+    {
+        return "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>";
+    }
+};
+
+// The issue's own workbook, grown by the neighbours of each road: Data's
+// sum, text, array, error and truth results go with it; Other reads Data,
+// Chain reads Other, Named uses a defined name, Computed an INDIRECT,
+// Quoted names 'data' in another case: each loses its stored result and
+// keeps its formula. Apart (only its own cells) and External (another
+// workbook's Data) stay byte for byte, and so do their results. The
+// workbook asks to be calculated when it is opened, and the grid's own
+// reader shows no old result.
+TEST_F(SheetRangeResults, StoredResultsThatMayReadTheWrittenCellsGo)
+{
+    const std::vector<TSheet> sheets = {
+        {"Data", "<sheetData>" +
+                     Row(1, "<c r=\"B1\"><v>10</v></c><c r=\"C1\"><f>SUM(B1:B3)</f><v>60</v></c><c r=\"D1\" t=\"str\">"
+                            "<f>B1&amp;\"x\"</f><v>10x</v></c><c r=\"E1\"><f t=\"array\" ref=\"E1:E2\">B1:B2*2</f>"
+                            "<v>20</v></c>") +
+                     Row(2, "<c r=\"B2\"><v>20</v></c><c r=\"E2\"><v>40</v></c><c r=\"F2\" t=\"e\"><f>1/(B2-20)</f>"
+                            "<v>#DIV/0!</v></c><c r=\"G2\" t=\"b\"><f>B2&gt;5</f><v>1</v></c>") +
+                     Row(3, "<c r=\"B3\"><v>30</v></c><c r=\"H3\"><v>7</v></c>") + "</sheetData>"},
+        {"Other", "<sheetData>" + Row(1, "<c r=\"A1\"><f>Data!B2*2</f><v>40</v></c><c r=\"A2\"><v>5</v></c>") +
+                      "</sheetData>"},
+        {"Chain", "<sheetData>" + Row(1, "<c r=\"A1\"><f>Other!A1+1</f><v>41</v></c>") + "</sheetData>"},
+        {"Named", "<sheetData>" + Row(1, "<c r=\"A1\"><f>SUM(Total)</f><v>60</v></c>") + "</sheetData>"},
+        {"Computed", "<sheetData>" + Row(1, "<c r=\"A1\"><f>INDIRECT(\"Apart!A1\")</f><v>2</v></c>") + "</sheetData>"},
+        {"Quoted", "<sheetData>" + Row(1, "<c r=\"A1\"><f>'data'!B3</f><v>30</v></c>") + "</sheetData>"},
+        {"Apart", "<sheetData>" + Row(1, "<c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"A2\"><f>A1*3+'Far away'!A1</f>"
+                                         "<v>6</v></c>") +
+                      "</sheetData>"},
+        {"External", "<sheetData>" + Row(1, "<c r=\"A1\"><f>[1]Data!B1+\"Data!B1\"</f><v>5</v></c>") + "</sheetData>"},
+        {"Far away", "<sheetData>" + Row(1, "<c r=\"A1\"><v>0</v></c>") + "</sheetData>"},
+    };
+    const QString original = SaveBook(QStringLiteral("results0.xlsx"),
+                                      Book(sheets, "<definedNames><definedName name=\"Total\">Data!$B$1:$B$3"
+                                                   "</definedName></definedNames>"));
+    const QString path = CopyOf(original, QStringLiteral("results.xlsx"));
+    Save(path, QStringLiteral("Data"),
+         {{QStringLiteral("x"), QStringLiteral("1")},
+          {QStringLiteral("y"), QStringLiteral("2")},
+          {QStringLiteral("z"), QStringLiteral("3")}});
+
+    const QList<QStringList> results = {
+        {"Data", "A1='x'", "B1=1", "A2='y'", "B2=2", "A3='z'", "B3=3", "H3=7"},
+        {"Other", "A2=5"},
+        {"Chain"},
+        {"Named"},
+        {"Computed"},
+        {"Quoted"},
+        {"Apart", "A1=2", "A2=6"},
+        {"External", "A1=5"},
+        {"Far away", "A1=0"},
+    };
+    EXPECT_EQ(Cells(path, "results"), results);
+    const QList<QStringList> formulas = {
+        {"Data", "A1='x'", "B1=1", "C1='=SUM(B1:B3)'", "D1='=B1&\"x\"'", "E1='=B1:B2*2'", "A2='y'", "B2=2",
+         "F2='=1/(B2-20)'", "G2='=B2>5'", "A3='z'", "B3=3", "H3=7"},
+        {"Other", "A1='=Data!B2*2'", "A2=5"},
+        {"Chain", "A1='=Other!A1+1'"},
+        {"Named", "A1='=SUM(Total)'"},
+        {"Computed", "A1='=INDIRECT(\"Apart!A1\")'"},
+        {"Quoted", "A1=\"='data'!B3\""},
+        {"Apart", "A1='=1+1'", "A2=\"=A1*3+'Far away'!A1\""},
+        {"External", "A1='=[1]Data!B1+\"Data!B1\"'"},
+        {"Far away", "A1=0"},
+    };
+    EXPECT_EQ(Cells(path, "formulas"), formulas);
+    EXPECT_EQ(ChangedParts(original, path),
+              QList<QStringList>({{"xl/workbook.xml"},
+                                  {"xl/worksheets/sheet1.xml"},
+                                  {"xl/worksheets/sheet2.xml"},
+                                  {"xl/worksheets/sheet3.xml"},
+                                  {"xl/worksheets/sheet4.xml"},
+                                  {"xl/worksheets/sheet5.xml"},
+                                  {"xl/worksheets/sheet6.xml"}}));
+    EXPECT_TRUE(Part(path, QStringLiteral("xl/workbook.xml"))
+                    .replace(" />", "/>")
+                    .contains("</definedNames><calcPr fullCalcOnLoad=\"1\"/></workbook>"));
+
+    // The grid's reader: the sum shows nothing rather than 60.
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(path, QStringLiteral("Data"));
+    ASSERT_GE(g->ColCount(), 3);
+    EXPECT_EQ(g->Cells(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(g->Cells(2, 0), QString());
+
+    // A workbook's own calculation settings are kept, the flag set among them.
+    const QString calc = SaveBook(QStringLiteral("calc.xlsx"),
+                                  Book({sheets[0]}, "<calcPr calcId=\"191029\" fullCalcOnLoad=\"0\"/><extLst/>"));
+    Save(calc, QStringLiteral("Data"), {{QStringLiteral("x")}});
+    EXPECT_TRUE(Part(calc, QStringLiteral("xl/workbook.xml"))
+                    .replace(" />", "/>")
+                    .contains("<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/><extLst/>"));
+}
+
+// What a formula names, as the save judges whether it may read a sheet.
+TEST(SheetRangeFormulaReads, WhatAFormulaNames)
+{
+    const struct {
+        const char *Formula;
+        QStringList Sheets;
+        bool Any;
+    } cases[] = {
+        {"SUM(A1:B2)*2+$C$3", {}, false},
+        {"Data!A1+'My ''sheet'''!B2", {"data", "my 'sheet'"}, false},
+        {"[1]Data!A1+'[2]Other'!A1+\"Data!A1\"", {}, false},
+        {"Sheet1:Sheet3!A1", {}, true},
+        {"SUM(Total)", {}, true},
+        {"_xlfn.OFFSET(A1,1,1)", {}, true},
+        {"indirect(\"x\")", {}, true},
+        {"IF(TRUE,#N/A,#REF!)+1.5E+3+SUM(2:3)+SUM(A:C)", {}, false},
+        {"_xlfn.LET(_xlpm.x,1,_xlpm.x+1)", {}, false},
+        {"Tax*2", {}, true},
+        {"SUM(A:A,$B:C)", {}, false},
+    };
+    for (const auto &c : cases) {
+        gridxlsx::TFormulaReads reads;
+        gridxlsx::AddFormulaReads(QString::fromLatin1(c.Formula), reads);
+        EXPECT_EQ(QStringList(reads.Sheets.begin(), reads.Sheets.end()), c.Sheets) << c.Formula;
+        EXPECT_EQ(reads.Any, c.Any) << c.Formula;
+    }
+    gridxlsx::TFormulaReads reads;
+    gridxlsx::AddFormulaReads(u"Sales[Qty]*2", reads);
+    EXPECT_EQ(QStringList(reads.Tables.begin(), reads.Tables.end()), QStringList({"sales"}));
+    EXPECT_FALSE(reads.Any);
+}
+
+// A table on the sheet written is read by the formulas that name it; a
+// sheet whose formulas name only a table of its own stays as it was.
+TEST_F(SheetRangeResults, ATableOfTheSheetWrittenIsReadThroughItsName)
+{
+    std::map<QString, QByteArray> p =
+        Book({{"Data", "<sheetData>" + Row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>Qty</t></is></c>") +
+                           Row(2, "<c r=\"A2\"><v>4</v></c>") + "</sheetData><tableParts count=\"1\"><tablePart "
+                                                               "r:id=\"rIdT\"/></tableParts>"},
+              {"Uses", "<sheetData>" + Row(1, "<c r=\"A1\"><f>SUM(Sales[Qty])</f><v>4</v></c>") + "</sheetData>"},
+              {"Own", "<sheetData>" + Row(1, "<c r=\"A1\"><f>SUM(Mine[Qty])</f><v>4</v></c>") + "</sheetData>"}});
+    p[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] =
+        "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rIdT\" Type=\"" + kRel +
+        "/table\" Target=\"../tables/table1.xml\"/></Relationships>";
+    p[QStringLiteral("xl/tables/table1.xml")] =
+        "<table xmlns=\"" + kMain + "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:A2\"><tableColumns "
+                                    "count=\"1\"><tableColumn id=\"1\" name=\"Qty\"/></tableColumns></table>";
+    const QString original = SaveBook(QStringLiteral("table0.xlsx"), p);
+    const QString path = CopyOf(original, QStringLiteral("table.xlsx"));
+    Save(path, QStringLiteral("Data"), {{QStringLiteral("Qty")}, {QStringLiteral("9")}});
+    EXPECT_EQ(ChangedParts(original, path),
+              QList<QStringList>({{"xl/workbook.xml"}, {"xl/worksheets/sheet1.xml"}, {"xl/worksheets/sheet2.xml"}}));
+}
+
+// A shared formula whose first cell the grid writes keeps a first cell: the
+// first of its cells outside the target takes the formula moved to it, and
+// the group's range over what is left; every cell reads its own references,
+// down a column, along a row and in a block. A group whose first cell lies
+// outside the target, or wholly inside it, needs no new first cell.
+TEST_F(SheetRangeResults, ASharedGroupWrittenIntoKeepsANewFirstCell)
+{
+    const auto shared = [](const char *cell, const char *formula = nullptr, const char *ref = nullptr) {
+        QByteArray c = "<c r=\"" + QByteArray(cell) + "\"><f t=\"shared\" si=\"4\"";
+        if (ref)
+            c += " ref=\"" + QByteArray(ref) + "\"";
+        c += formula ? ">" + QByteArray(formula) + "</f>" : QByteArray("/>");
+        return c + "<v>1</v></c>";
+    };
+    struct TCase {
+        const char *What;
+        QByteArray Data;
+        QList<QStringList> Rows;
+        QStringList Formulas; // openpyxl's formulas of Data after the save
+        QByteArray Holds;     // in the part
+    };
+    const QList<QStringList> row3 = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}};
+    const QList<QStringList> block = {{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c")}};
+    const TCase cases[] = {
+        {"down a column", Row(1, shared("A1", "B1*2+$B$1", "A1:A4")) + Row(2, shared("A2")) + Row(3, shared("A3")) +
+                              Row(4, shared("A4")),
+         {{QStringLiteral("a")}, {QStringLiteral("b")}},
+         {"A1='a'", "A2='b'", "A3='=B3*2+$B$1'", "A4='=B4*2+$B$1'"},
+         "<c r=\"A3\"><f ref=\"A3:A4\" t=\"shared\" si=\"4\">B3*2+$B$1</f></c><"},
+        {"along a row", Row(1, shared("B1", "B2*2+B$2", "B1:F1") + shared("C1") + shared("D1") + shared("E1") +
+                                   shared("F1")),
+         row3,
+         {"A1='a'", "B1='b'", "C1='c'", "D1='=D2*2+D$2'", "E1='=E2*2+E$2'", "F1='=F2*2+F$2'"},
+         "<c r=\"D1\"><f ref=\"D1:F1\" t=\"shared\" si=\"4\">D2*2+D$2</f></c><c r=\"E1\"><f t=\"shared\" si=\"4\"/></c>"},
+        {"a block the target cuts at its corner",
+         Row(1, shared("A1", "A5+$A5+A$5", "A1:C3") + shared("B1") + shared("C1")) +
+             Row(2, shared("A2") + shared("B2") + shared("C2")) + Row(3, shared("A3") + shared("B3") + shared("C3")),
+         block,
+         {"A1='a'", "B1='b'", "C1='=C5+$A5+C$5'", "A2='c'", "C2='=C6+$A6+C$5'", "A3='=A7+$A7+A$5'",
+          "B3='=B7+$A7+B$5'", "C3='=C7+$A7+C$5'"},
+         "<c r=\"C1\"><f ref=\"A1:C3\" t=\"shared\" si=\"4\">C5+$A5+C$5</f></c>"},
+        {"a block below and right of the target's rows",
+         Row(1, shared("A1", "A5", "A1:B3") + shared("B1")) + Row(2, shared("A2") + shared("B2")) +
+             Row(3, shared("A3") + shared("B3")),
+         {{QStringLiteral("a"), QStringLiteral("b")}},
+         {"A1='a'", "B1='b'", "A2='=A6'", "B2='=B6'", "A3='=A7'", "B3='=B7'"},
+         "<c r=\"A2\"><f ref=\"A2:B3\" t=\"shared\" si=\"4\">A6</f></c>"},
+        {"wholly in the target", Row(1, shared("A1", "B5", "A1:B1") + shared("B1")),
+         {{QStringLiteral("a"), QStringLiteral("b")}},
+         {"A1='a'", "B1='b'"},
+         "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B1\" t=\"inlineStr\"><is>"
+         "<t>b</t></is></c></row></sheetData>"},
+        {"its first cell below the target, cells sharing it inside",
+         Row(1, shared("B1")) + Row(2, shared("B2")) + Row(3, shared("B3", "C3+1", "B1:B3")),
+         {{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c"), QStringLiteral("d")}},
+         {"A1='a'", "B1='b'", "A2='c'", "B2='d'", "B3='=C3+1'"},
+         "<c r=\"B3\"><f t=\"shared\" si=\"4\" ref=\"B1:B3\">C3+1</f></c>"},
+    };
+    for (const TCase &c : cases) {
+        const QString path = SaveBook(QStringLiteral("shared.xlsx"), Book({{"Data", "<sheetData>" + c.Data + "</sheetData>"}}));
+        Save(path, QStringLiteral("Data"), c.Rows);
+        const QList<QStringList> cells = Cells(path, "formulas");
+        ASSERT_EQ(cells.size(), 1) << c.What;
+        EXPECT_EQ(cells[0].mid(1), c.Formulas) << c.What;
+        const QByteArray sheet = Part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(sheet.contains(c.Holds)) << c.What << "\n" << sheet.toStdString();
+    }
+
+    // The cost is the file's own: 300 cells sharing a formula of 2,000
+    // characters add one copy of it, not one for each cell.
+    QByteArray data = Row(1, shared("A1", "B1+" + QByteArray(1997, '1'), "A1:A300"));
+    for (int r = 2; r <= 300; ++r)
+        data += Row(r, shared(("A" + QByteArray::number(r)).constData()));
+    const QString path = SaveBook(QStringLiteral("long.xlsx"), Book({{"Data", "<sheetData>" + data + "</sheetData>"}}));
+    const qsizetype before = Part(path, QStringLiteral("xl/worksheets/sheet1.xml")).size();
+    Save(path, QStringLiteral("Data"), {{QStringLiteral("a")}});
+    const QByteArray after = Part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_LT(after.size(), before + 2 * 2000);
+    EXPECT_TRUE(after.contains("<c r=\"A2\"><f ref=\"A2:A300\" t=\"shared\" si=\"4\">B2+111"));
+    EXPECT_TRUE(after.contains("<c r=\"A300\"><f t=\"shared\" si=\"4\"/></c>"));
+}
+
+// The sheet written may take as many bytes as a sheet is read with, and not
+// one more: past it the save is refused, the file untouched.
+TEST_F(SheetRangeResults, ASheetTheReaderWouldRefuseIsNeverWritten)
+{
+    const QByteArray data = "<sheetData>" +
+                            Row(1, "<c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1*2</f><v>1</v></c>") +
+                            Row(2, "<c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>1</v></c>") +
+                            Row(3, "<c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>1</v></c>") + "</sheetData>";
+    const std::map<QString, QByteArray> book = Book({{"Data", data}, {"Other", "<sheetData/>"}});
+    const QList<QStringList> rows = {{QStringLiteral("written")}};
+    const QString path = SaveBook(QStringLiteral("bound.xlsx"), book);
+    Save(path, QStringLiteral("Data"), rows);
+    const qint64 size = Part(path, QStringLiteral("xl/worksheets/sheet1.xml")).size();
+
+    gridxlsx::SaveLimits().MaxSheetBytes = size - 1;
+    const QString refused = SaveBook(QStringLiteral("refused.xlsx"), book);
+    const QString message = Refusal(refused, QStringLiteral("Data"), rows);
+    EXPECT_TRUE(message.contains(QLatin1String("\"Data\"")) && message.contains(QString::number(size - 1)))
+        << message.toStdString();
+    gridxlsx::SaveLimits().MaxSheetBytes = size;
+    const QString saved = SaveBook(QStringLiteral("saved.xlsx"), book);
+    Save(saved, QStringLiteral("Data"), rows);
+    EXPECT_EQ(Part(saved, QStringLiteral("xl/worksheets/sheet1.xml")).size(), size);
+
+    // The other sheets read for their formulas are weighed before a byte of
+    // them is read.
+    gridxlsx::SaveLimits() = gridxlsx::TSaveLimits();
+    const qint64 other = book.at(QStringLiteral("xl/worksheets/sheet2.xml")).size();
+    gridxlsx::SaveLimits().MaxScanBytes = other - 1;
+    const QString scanned = SaveBook(QStringLiteral("scan.xlsx"), book);
+    EXPECT_TRUE(Refusal(scanned, QStringLiteral("Data"), rows).contains(QString::number(other)));
+    gridxlsx::SaveLimits().MaxScanBytes = other;
+    Save(scanned, QStringLiteral("Data"), rows);
+}
+
+// A row's own format reaches the cells the target adds to it however the
+// writer spelt the truth ("1" or "true"), and not when it is false; a row's
+// height and hiding stay as they were written.
+TEST_F(SheetRangeResults, ARowsFormatInEitherSpelling)
+{
+    const struct {
+        const char *Custom;
+        bool Styled;
+    } cases[] = {{"1", true}, {"true", true}, {"0", false}, {"false", false}};
+    for (const auto &c : cases) {
+        const QByteArray row = "<row r=\"1\" s=\"1\" customFormat=\"" + QByteArray(c.Custom) +
+                               "\" ht=\"30\" customHeight=\"true\" hidden=\"true\">";
+        const QString path = SaveBook(QStringLiteral("row.xlsx"),
+                                      Book({{"Data", "<sheetData>" + row + "<c r=\"C1\"><v>3</v></c></row></sheetData>"}}));
+        Save(path, QStringLiteral("Data"), {{QStringLiteral("a"), QStringLiteral("b")}});
+        const QByteArray sheet = Part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_EQ(sheet.contains("<c r=\"A1\" s=\"1\" t=\"inlineStr\">"), c.Styled) << c.Custom << sheet.toStdString();
+        EXPECT_EQ(sheet.contains("<c r=\"B1\" s=\"1\" t=\"inlineStr\">"), c.Styled) << c.Custom;
+        EXPECT_TRUE(sheet.contains(row)) << c.Custom;
+    }
+}
+
+// A row of the target the old sheet repeats costs its own cells, not the
+// target's width, each time: the grid's row is written once.
+TEST_F(SheetRangeResults, ARowRepeatedCostsNoColumnsOfItsOwn)
+{
+    QByteArray data = "<sheetData>";
+    for (int i = 0; i < 2000; ++i)
+        data += "<row r=\"1\"/>";
+    const QString path = SaveBook(QStringLiteral("repeated.xlsx"), Book({{"Data", data + "</sheetData>"}}));
+    QStringList wide;
+    for (int c = 0; c < 500; ++c)
+        wide << QString::number(c);
+    const std::uint64_t before = gridxlsx::TargetColumnsVisited();
+    Save(path, QStringLiteral("Data"), {wide});
+    EXPECT_LE(gridxlsx::TargetColumnsVisited() - before, 2u * 500);
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(path, QStringLiteral("Data"));
+    ASSERT_EQ(g->ColCount(), 500);
+    EXPECT_EQ(g->Cells(499, 0), QStringLiteral("499"));
+}
+
+// A pivot table whose output (with its page fields above it) the target
+// crosses refuses the save, naming it and its range; one beside or below
+// the target, which may read the cells written, is kept as it was.
+TEST_F(SheetRangeResults, APivotTablesOutputInTheTargetRefusesTheSave)
+{
+    const QList<QStringList> rows = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                     {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+                                     {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}};
+    const struct {
+        const char *Location;
+        bool Refused;
+    } cases[] = {
+        {"ref=\"A3:C10\"", true},
+        {"ref=\"C3:D5\"", true},  // touches the target's last row and column
+        {"ref=\"A5:B9\" rowPageCount=\"1\"", true}, // its page field stands in row 3
+        {"ref=\"D1:E5\"", false},
+        {"ref=\"A4:B6\"", false},
+        {"ref=\"A6:B9\" rowPageCount=\"1\"", false},
+    };
+    for (const auto &c : cases) {
+        std::map<QString, QByteArray> p = Book({{"Data", "<sheetData/>"}});
+        p[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] =
+            "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
+            "/pivotTable\" Target=\"../pivotTables/pivotTable1.xml\"/></Relationships>";
+        p[QStringLiteral("xl/pivotTables/pivotTable1.xml")] =
+            "<pivotTableDefinition xmlns=\"" + kMain + "\" name=\"Sales by region\" cacheId=\"1\"><location " +
+            QByteArray(c.Location) + " firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"
+                                     "</pivotTableDefinition>";
+        const QString original = SaveBook(QStringLiteral("pivot0.xlsx"), p);
+        const QString path = CopyOf(original, QStringLiteral("pivot.xlsx"));
+        if (c.Refused) {
+            const QString message = Refusal(path, QStringLiteral("Data"), rows);
+            const QString ref = QString::fromLatin1(c.Location).section(QLatin1Char('"'), 1, 1);
+            EXPECT_TRUE(message.contains(QLatin1String("\"Sales by region\"")) && message.contains(ref))
+                << c.Location << ": " << message.toStdString();
+        } else {
+            Save(path, QStringLiteral("Data"), rows);
+            EXPECT_EQ(ChangedParts(original, path),
+                      QList<QStringList>({{"xl/workbook.xml"}, {"xl/worksheets/sheet1.xml"}}))
+                << c.Location;
+        }
+    }
+}
+
+// Every part the save does not change goes into the new file packed as it
+// stood, whatever packing another writer chose (deflated at its highest
+// level, stored): none of them is inflated whole. Only the sheet written
+// and the workbook part are packed afresh.
+TEST_F(SheetRangeResults, UnchangedPartsAreCopiedPackedAsTheyStand)
+{
+    QByteArray big = "<sheetData>";
+    for (int r = 1; r <= 4000; ++r)
+        big += Row(r, "<c r=\"A" + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>row " + QByteArray::number(r) +
+                          " of the large sheet</t></is></c><c r=\"B" + QByteArray::number(r) + "\"><v>" +
+                          QByteArray::number(r * 7) + "</v></c>");
+    big += "</sheetData>";
+    const QString made = SaveBook(QStringLiteral("made.xlsx"),
+                                  Book({{"Data", "<sheetData>" + Row(1, "<c r=\"A1\"><v>1</v></c>") + "</sheetData>"},
+                                        {"Large", big},
+                                        {"Apart", "<sheetData>" + Row(1, "<c r=\"A1\"><f>B1*2</f><v>0</v></c>") +
+                                                      "</sheetData>"}}));
+    const QString original = Path(QStringLiteral("repacked.xlsx"));
+    ASSERT_EQ(RunPython(QString::fromLatin1(kRepack), {made, original, QStringLiteral("xl/worksheets/sheet2.xml")}), 0);
+    const QString path = CopyOf(original, QStringLiteral("copied.xlsx"));
+    const gridzip::TPackageWork before = gridzip::PackageWork();
+    Save(path, QStringLiteral("Data"), {{QStringLiteral("x")}});
+    const gridzip::TPackageWork after = gridzip::PackageWork();
+    EXPECT_LT(after.InflatedWhole - before.InflatedWhole, big.size() / 4);
+    const QList<QStringList> was = PythonRows(QString::fromLatin1(kPacked), {original});
+    const QList<QStringList> is = PythonRows(QString::fromLatin1(kPacked), {path});
+    ASSERT_EQ(was.size(), is.size());
+    int same = 0;
+    for (qsizetype i = 0; i < was.size(); ++i) {
+        const QString name = was[i].value(0);
+        if (name == QLatin1String("xl/workbook.xml") || name == QLatin1String("xl/worksheets/sheet1.xml"))
+            EXPECT_NE(was[i], is[i]) << name.toStdString();
+        else
+            same += was[i] == is[i] ? 1 : 0;
+    }
+    EXPECT_EQ(same, was.size() - 2);
+    EXPECT_EQ(after.EntriesCopied - before.EntriesCopied, was.size() - 2);
+    // The part stored stays stored.
+    for (const QStringList &entry : is) {
+        if (entry.value(0) == QLatin1String("xl/worksheets/sheet2.xml")) {
+            EXPECT_EQ(entry.value(1), QStringLiteral("0"));
+        }
+    }
+}
+
+} // namespace
+} // namespace sheetrangeresultstest
