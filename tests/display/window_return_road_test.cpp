@@ -18,6 +18,7 @@
 #include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "mbus/editor/template_form.h"
+#include "platform/grid/inplace_edit.h"
 #include "platform/ui/application.h"
 #include "platform/services/message_box_service.h"
 #include "platform/ui/comctrls.h"
