@@ -90,15 +90,14 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
     int okLooks = 0;
     QRect lastFrame;
     TRoad road;
-    road.When(QStringLiteral("the main window"),
-              [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_Prm_Gen); })
-        .When(QStringLiteral("Set Communication with the keyboard on the BACnet type"),
-              [&] {
+        .Arrive(QStringLiteral("Set Communication with the keyboard on the BACnet type"),
+              [&]() -> QWidget * {
                   form = FParGen;
-                  return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() &&
-                         Wm_Keyboard() == form->Find_Control(QStringLiteral("CB_BACnet_Type"));
-              })
+                  return form ? form->Handle() : nullptr;
+              },
+              [&] { return Wm_Keyboard() == form->Find_Control(QStringLiteral("CB_BACnet_Type")); })
         .Do([&] {
             network = static_cast<TEdit *>(form->Find_Control(QStringLiteral("E_BACnet_Ser_Network")));
             if (growsOnScreen)
@@ -113,13 +112,13 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
         // come, is drawn and has stayed put.
         .When(QStringLiteral("the window settled in its drawn frame"), [&] {
             QWidget *w = form->Handle();
-            const QRect now = w->frameGeometry();
+            const QRect now = Framed_Geometry(w).value_or(QRect());
             steady = now == lastFrame ? steady + 1 : 0;
             lastFrame = now;
             if (steady < 25)
                 return false;
             const QRect inside(w->mapToGlobal(QPoint(0, 0)), w->size());
-            if (inside.top() <= now.top())
+            if (now.isNull() || inside.top() <= now.top())
                 return false; // no frame yet
             titleBar = w->screen()
                            ->grabWindow(0, inside.left(), std::max(now.top(), 0), inside.width(),
@@ -130,7 +129,7 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
         .Do([&] {
             QWidget *w = form->Handle();
             QScreen *screen = w->screen();
-            frame = w->frameGeometry();
+            frame = lastFrame;
             client = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
             screenRect = screen->geometry();
             workArea = screen->availableGeometry();
@@ -156,11 +155,12 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
         .Do([&] { Click(form->Btn_OK); })
         .When(QStringLiteral("closed by OK"), [&] { return !form->Handle()->isVisible(); });
     QTimer safety;
+    // A dialog left open once the road failed or spent its own time is closed.
     QObject::connect(&safety, &QTimer::timeout, [&] {
-        if (form && form->InModal())
+        if ((!road.Failure().isEmpty() || road.Own_Elapsed_Ms() >= 90000) && form && form->InModal())
             form->SetModalResult(mrAbort);
     });
-    safety.start(90000);
+    safety.start(500);
     road.Start();
     ASSERT_TRUE(road.Run_To_End(120000)) << "stopped at: " << road.Waiting_For().toStdString() << "; frame "
                                          << lastFrame.x() << "," << lastFrame.y() << " " << lastFrame.width()
