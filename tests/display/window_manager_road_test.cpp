@@ -88,7 +88,7 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
     int scrolledAtCheck = -1;
     int steady = 0;
     int okLooks = 0;
-    QRect lastFrame;
+    QRect lastFrame, lastClient;
     TRoad road;
     road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_Prm_Gen); })
@@ -112,14 +112,17 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
         // come, is drawn and has stayed put.
         .When(QStringLiteral("the window settled in its drawn frame"), [&] {
             QWidget *w = form->Handle();
-            const QRect now = Framed_Geometry(w).value_or(QRect());
-            steady = now == lastFrame ? steady + 1 : 0;
-            lastFrame = now;
+            const QRect inside(w->mapToGlobal(QPoint(0, 0)), w->size());
+            steady = inside == lastClient ? steady + 1 : 0;
+            lastClient = inside;
             if (steady < 25)
                 return false;
-            const QRect inside(w->mapToGlobal(QPoint(0, 0)), w->size());
-            if (now.isNull() || inside.top() <= now.top())
+            // Its frame as the X server has it, once the window stands still.
+            const std::optional<QRect> framed = Framed_Geometry(w);
+            if (!framed)
                 return false; // no frame yet
+            const QRect now = *framed;
+            lastFrame = now;
             titleBar = w->screen()
                            ->grabWindow(0, inside.left(), std::max(now.top(), 0), inside.width(),
                                         inside.top() - std::max(now.top(), 0))
@@ -162,8 +165,9 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
     });
     safety.start(500);
     road.Start();
-    ASSERT_TRUE(road.Run_To_End(120000)) << "stopped at: " << road.Waiting_For().toStdString() << "; frame "
-                                         << lastFrame.x() << "," << lastFrame.y() << " " << lastFrame.width()
+    ASSERT_TRUE(road.Run_To_End(120000)) << "stopped at: " << road.Waiting_For().toStdString() << "; client " << lastClient.x() << ","
+                                         << lastClient.y() << " " << lastClient.width() << "x" << lastClient.height()
+                                         << "; frame " << lastFrame.x() << "," << lastFrame.y() << " " << lastFrame.width()
                                          << "x" << lastFrame.height();
     SCOPED_TRACE(QStringLiteral("frame %1,%2 %3x%4, client %5,%6 %7x%8, work area %9x%10")
                      .arg(frame.x())
