@@ -385,6 +385,11 @@ void Register()
     for (const TCase &c : PictureWalkCases())
         cases.push_back(c);
     const int runs = int(BenchIterations(3));
+    // The smoke run shows that each road still runs, on its peer and on the
+    // last of its files (the hostile one at its second size): each read is a
+    // process of its own, and a hundred of them under the sanitizers took
+    // minutes.
+    const bool smoke = BenchSmoke();
     for (const TCase &c : cases) {
         const QString road = QString::fromLatin1(c.Road);
         benchmark::RegisterBenchmark((std::string("BM_") + c.Road + "/peer:" + c.Peer).c_str(),
@@ -394,7 +399,7 @@ void Register()
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(runs);
-        for (const char *f : c.Files)
+        for (const char *f : smoke ? std::vector<const char *>{c.Files.back()} : c.Files)
             benchmark::RegisterBenchmark((std::string("BM_") + c.Road + "/" + f).c_str(),
                                          [road, file = QString::fromLatin1(f)](benchmark::State &state) {
                                              Road(state, road, file, false);
@@ -449,7 +454,8 @@ void RegisterPartWeight(int runs)
                 ->Iterations(runs);
         };
         add(c.Peer, true);
-        for (const char *f : c.Files)
+        // The smoke run: the peer and the last file, as above.
+        for (const char *f : smoke ? std::vector<const char *>{c.Files.back()} : c.Files)
             add(f, false);
     }
 }

@@ -67,15 +67,19 @@ QImage Screen_Of(TWinControl *control)
     return Grab_Screen(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
 }
 
-// Ends a dialog a road left open, so a road that stops short fails instead of hanging.
-void Close_Left_Open(QTimer &safety, std::initializer_list<TForm *> forms, int ms)
+// Ends a dialog a road left open, so a road that stops short fails instead of
+// hanging: once the road has failed or spent `ms` of its own time (waits for
+// windows to arrive not counted).
+void Close_Left_Open(QTimer &safety, const TRoad &road, std::initializer_list<TForm *> forms, int ms)
 {
-    QObject::connect(&safety, &QTimer::timeout, [forms = std::vector<TForm *>(forms)] {
+    QObject::connect(&safety, &QTimer::timeout, [&road, ms, forms = std::vector<TForm *>(forms)] {
+        if (road.Failure().isEmpty() && road.Own_Elapsed_Ms() < ms)
+            return;
         for (TForm *f : forms)
             if (f && f->InModal())
                 f->SetModalResult(mrAbort);
     });
-    safety.start(ms);
+    safety.start(500);
 }
 
 class DisplayEditionRoads : public TUnderWindowManager<>
@@ -106,13 +110,14 @@ TEST_F(DisplayEditionRoads, DeviceWindowAsksOnEscapeAndOpensOnItsFirstField)
     bool openAfterNo = false;
     QString written;
     TRoad road;
-    road.When(QStringLiteral("the main window"), [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_MBus); })
-        .When(QStringLiteral("the device window with the keyboard in it"),
-              [&] {
+        .Arrive(QStringLiteral("the device window with the keyboard in it"),
+              [&]() -> QWidget * {
                   form = FConf_BAC_MBus_Quendari;
-                  return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard();
-              })
+                  return form ? form->Handle() : nullptr;
+              },
+              [&] { return Road_Keyboard(); })
         .Do([&] {
             firstAtOpening = Road_Keyboard();
             Click(form->E_Desc);
@@ -147,15 +152,16 @@ TEST_F(DisplayEditionRoads, DeviceWindowAsksOnEscapeAndOpensOnItsFirstField)
             written = Road_File_Text(MBus_Custom_RV_File);
             Click(main->Btn_MBus);
         })
-        .When(QStringLiteral("the device window again"),
-              [&] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard(); })
+        .Arrive(QStringLiteral("the device window again"),
+              [&] { return form->Handle(); },
+              [&] { return Road_Keyboard(); })
         .Do([&] {
             firstAtReopening = Road_Keyboard();
             Key(QStringLiteral("Escape"));
         })
         .When(QStringLiteral("closed by Escape"), [&] { return !form->Handle()->isVisible(); });
     QTimer safety;
-    Close_Left_Open(safety, {FConf_BAC_MBus_Quendari}, 90000);
+    Close_Left_Open(safety, road, {FConf_BAC_MBus_Quendari}, 90000);
     road.Start();
     ASSERT_TRUE(road.Run_To_End(120000)) << "stopped at: " << road.Waiting_For().toStdString();
     ASSERT_EQ(boxesAfterEscape, QStringList{Lang_Text(350)});
@@ -185,14 +191,14 @@ TEST_F(DisplayEditionRoads, SnmpWritePageTakesTheFirstTypedValue)
     TLoomColumnGrid *write = nullptr;
     QString written;
     TRoad road;
-    road.When(QStringLiteral("the main window"), [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_SNMP_Trap); })
-        .When(QStringLiteral("the dialog with the keyboard in its read table"),
-              [&] {
+        .Arrive(QStringLiteral("the dialog with the keyboard in its read table"),
+              [&]() -> QWidget * {
                   form = FSNMP_Trap_Access;
-                  return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() &&
-                         Road_Keyboard() == form->ACG_SNMP_Read();
-              })
+                  return form ? form->Handle() : nullptr;
+              },
+              [&] { return Road_Keyboard() == form->ACG_SNMP_Read(); })
         .Do([&] {
             write = form->ACG_SNMP_Write();
             Key(QStringLiteral("ctrl+Tab"));
@@ -215,7 +221,7 @@ TEST_F(DisplayEditionRoads, SnmpWritePageTakesTheFirstTypedValue)
         .When(QStringLiteral("closed by OK"), [&] { return !form->Handle()->isVisible(); })
         .Do([&] { written = Road_File_Text(SNMP_Trap_File); });
     QTimer safety;
-    Close_Left_Open(safety, {FSNMP_Trap_Access}, 60000);
+    Close_Left_Open(safety, road, {FSNMP_Trap_Access}, 60000);
     road.Start();
     ASSERT_TRUE(road.Run_To_End(90000)) << "stopped at: " << road.Waiting_For().toStdString() << "; the write row: "
                                         << (write ? write->AllCells(1, 1) + "|" + write->AllCells(2, 1) : QString()).toStdString()
@@ -240,10 +246,9 @@ TEST_F(DisplayEditionRoads, BacnetRowWithoutItsDataTypeIsNamedOnOk)
     bool openAfterOk = false;
     QString writtenFirst = QStringLiteral("(not read)"), written;
     TRoad road;
-    road.When(QStringLiteral("the dialog with the keyboard in its read table"),
-              [&] {
-                  return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard() == read;
-              })
+    road.Arrive(QStringLiteral("the dialog with the keyboard in its read table"),
+              [&] { return form->Handle(); },
+              [&] { return Road_Keyboard() == read; })
         .Do([&] {
             // The row's other cells as a user would leave them.
             read->SetAllCells(2, 1, QStringLiteral("95"));
@@ -294,14 +299,14 @@ TEST_F(DisplayEditionRoads, DefineOffsetClickOnASlaveGivesTheKeyboardToItsOffset
     QImage slavesWithKeys, slavesWithout;
     QString written;
     TRoad road;
-    road.When(QStringLiteral("the main window"), [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_DNet_Offset); })
-        .When(QStringLiteral("Define Offset with the keyboard in the offsets"),
-              [&] {
+        .Arrive(QStringLiteral("Define Offset with the keyboard in the offsets"),
+              [&]() -> QWidget * {
                   form = FDefOffset;
-                  return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() &&
-                         Road_Keyboard() == form->ACG_ByteIN;
-              })
+                  return form ? form->Handle() : nullptr;
+              },
+              [&] { return Road_Keyboard() == form->ACG_ByteIN; })
         .Do([&] {
             slavesWithout = Screen_Of(form->ACG_DN_Slaves);
             form->SetActiveControl(form->ACG_DN_Slaves);
@@ -325,7 +330,7 @@ TEST_F(DisplayEditionRoads, DefineOffsetClickOnASlaveGivesTheKeyboardToItsOffset
         .When(QStringLiteral("closed by OK"), [&] { return !form->Handle()->isVisible(); })
         .Do([&] { written = Road_File_Text(DNETM_DefOff_File); });
     QTimer safety;
-    Close_Left_Open(safety, {FDefOffset}, 60000);
+    Close_Left_Open(safety, road, {FDefOffset}, 60000);
     road.Start();
     ASSERT_TRUE(road.Run_To_End(90000)) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "
                                         << (Road_Keyboard() ? Road_Keyboard()->Name() : QString()).toStdString()
@@ -344,8 +349,9 @@ TEST_F(DisplayEditionRoads, UpdateDeviceOptionsPageTakesTheKeyboard)
     Create_Application_Forms();
     TFBootTCP *form = FBootTCP;
     TRoad road;
-    road.When(QStringLiteral("the first page"),
-              [&] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard(); })
+    road.Arrive(QStringLiteral("the first page"),
+              [&] { return form->Handle(); },
+              [&] { return Road_Keyboard(); })
         .Do([&] {
             // As after a ping that answered.
             form->Esegui_Ping = true;
@@ -379,13 +385,14 @@ TEST_F(DisplayEditionRoads, DmxWithoutItsDirectionOpensOnTheWriteTable)
     TWinControl *keyboard = nullptr;
     bool readTab = true;
     TRoad road;
-    road.When(QStringLiteral("the main window"), [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_DMX_BACnet_SetAccess); })
-        .When(QStringLiteral("the dialog with the keyboard in it"),
-              [&] {
+        .Arrive(QStringLiteral("the dialog with the keyboard in it"),
+              [&]() -> QWidget * {
                   form = FBACnetSetAccess_ModSlave;
-                  return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard();
-              })
+                  return form ? form->Handle() : nullptr;
+              },
+              [&] { return Road_Keyboard(); })
         .Do([&] {
             keyboard = Road_Keyboard();
             readTab = form->TS_BACnet_in_Read()->TabVisible();
@@ -393,7 +400,7 @@ TEST_F(DisplayEditionRoads, DmxWithoutItsDirectionOpensOnTheWriteTable)
         })
         .When(QStringLiteral("closed by Cancel"), [&] { return !form->Handle()->isVisible(); });
     QTimer safety;
-    Close_Left_Open(safety, {FBACnetSetAccess_ModSlave}, 60000);
+    Close_Left_Open(safety, road, {FBACnetSetAccess_ModSlave}, 60000);
     road.Start();
     ASSERT_TRUE(road.Run_To_End(90000)) << "stopped at: " << road.Waiting_For().toStdString() << "; boxes: "
                                         << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
@@ -425,14 +432,15 @@ TEST_F(DisplayEditionRoads, KnxMnemonicThatStartsLikeTheWideFormIsKeptThroughAnE
     QString shown, first, last;
     auto mnemonicCurrent = [&] { return grid->Col() == grid->ColCount() - 1 && grid->Row() == 1; };
     TRoad road;
-    road.When(QStringLiteral("the main window"), [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_KNX_Access); })
-        .When(QStringLiteral("the dialog with the keyboard in its table"),
-              [&] {
+        .Arrive(QStringLiteral("the dialog with the keyboard in its table"),
+              [&]() -> QWidget * {
                   form = FKNXAccess;
                   grid = form ? form->ACG_KNX_in_Write() : nullptr;
-                  return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard() == grid;
-              })
+                  return form ? form->Handle() : nullptr;
+              },
+              [&] { return Road_Keyboard() == grid; })
         .Do([&] {
             // A valid row but for its Mnemonic (the last column), which is typed.
             const char *row[] = {"Y", "1.1.1", "1/2/3", "Write", "Low", "None", "", "N", "N",
@@ -454,8 +462,9 @@ TEST_F(DisplayEditionRoads, KnxMnemonicThatStartsLikeTheWideFormIsKeptThroughAnE
             first = Road_File_Text(KNX_SetAccess_File);
             Click(main->Btn_KNX_Access);
         })
-        .When(QStringLiteral("the dialog again with the keyboard in its table"),
-              [&] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard() == grid; })
+        .Arrive(QStringLiteral("the dialog again with the keyboard in its table"),
+              [&] { return form->Handle(); },
+              [&] { return Road_Keyboard() == grid; })
         .Do([] { Key(QStringLiteral("End")); })
         .When(QStringLiteral("the Mnemonic cell current again"), mnemonicCurrent)
         .Do([] { Key(QStringLiteral("F2")); })
@@ -469,7 +478,7 @@ TEST_F(DisplayEditionRoads, KnxMnemonicThatStartsLikeTheWideFormIsKeptThroughAnE
         .When(QStringLiteral("closed by OK again"), [&] { return !form->Handle()->isVisible(); })
         .Do([&] { last = Road_File_Text(KNX_SetAccess_File); });
     QTimer safety;
-    Close_Left_Open(safety, {FKNXAccess}, 90000);
+    Close_Left_Open(safety, road, {FKNXAccess}, 90000);
     road.Start();
     ASSERT_TRUE(road.Run_To_End(120000))
         << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "

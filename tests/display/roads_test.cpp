@@ -202,3 +202,31 @@ TEST_F(DisplayRoads, ARoadStuckInADragStopsAtItsTimeLimit)
     EXPECT_TRUE(dragEnded);
     EXPECT_EQ(road.Waiting_For(), QStringLiteral("a drop nobody makes"));
 }
+
+// A road that waits for a window the program never showed says so when it
+// first looks, and goes no further; a window shown and active lets the road
+// go on at once.
+TEST_F(DisplayRoads, ARoadWhoseWindowIsNeverShownSaysSoAtOnce)
+{
+    QWidget never;
+    never.setGeometry(100, 100, 200, 120);
+    bool acted = false;
+    TRoad road;
+    road.Arrive(QStringLiteral("the window"), [&] { return &never; }).Do([&] { acted = true; });
+    road.Start();
+    EXPECT_FALSE(road.Run_To_End(60000));
+    EXPECT_FALSE(acted);
+    EXPECT_EQ(road.Failure(),
+              QStringLiteral("the window: the program never showed the window (when the road first looked)"));
+    EXPECT_EQ(road.Waiting_For(), road.Failure());
+
+    QWidget shown;
+    shown.setGeometry(100, 100, 200, 120);
+    shown.show();
+    TRoad arrives;
+    arrives.Arrive(QStringLiteral("the window"), [&] { return &shown; }).Do([&] { acted = true; });
+    arrives.Start();
+    EXPECT_TRUE(arrives.Run_To_End(60000)) << arrives.Waiting_For().toStdString();
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(arrives.Failure().isEmpty());
+}

@@ -65,16 +65,16 @@ TEST_F(DisplayTypedWideLook, BdtMnemonicTypedLikeTheWideFormIsWrittenShownAndEdi
     QStringList shown, files;
     auto mnemonic = [&] { return grid->AllCells(5, 1); };
     auto mnemonicCurrent = [&] { return grid->Col() == grid->DisplColIndex(5) && grid->Row() == 1; };
-    auto dialogReady = [&] {
+    auto dialog = [&]() -> QWidget * {
         form = FBACnet_BDT;
         grid = form ? form->ACG() : nullptr;
-        return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Wide_Look_Keyboard() == grid;
+        return form ? form->Handle() : nullptr;
     };
+    auto keyboardInTable = [&] { return Wide_Look_Keyboard() == grid; };
     TRoad road;
-    road.When(QStringLiteral("the main window"),
-              [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_BACnet_BDT_Access); })
-        .When(QStringLiteral("the dialog with the keyboard in its table"), dialogReady)
+        .Arrive(QStringLiteral("the dialog with the keyboard in its table"), dialog, keyboardInTable)
         .Do([&] {
             // A valid row but for its Mnemonic (the last column), which is typed.
             const char *row[] = {"Y", "192.168.1.125", "255.255.255.0", "47808"};
@@ -97,7 +97,7 @@ TEST_F(DisplayTypedWideLook, BdtMnemonicTypedLikeTheWideFormIsWrittenShownAndEdi
                 files << Wide_Look_File_Text(BACnet_BDT_File);
                 Click(main->Btn_BACnet_BDT_Access);
             })
-            .When(QStringLiteral("the dialog again with the keyboard in its table"), dialogReady)
+            .Arrive(QStringLiteral("the dialog again with the keyboard in its table"), dialog, keyboardInTable)
             .Do([] { Key(QStringLiteral("End")); })
             .When(QStringLiteral("the Mnemonic cell current again"), mnemonicCurrent)
             .Do([] { Key(QStringLiteral("F2")); })
@@ -116,11 +116,12 @@ TEST_F(DisplayTypedWideLook, BdtMnemonicTypedLikeTheWideFormIsWrittenShownAndEdi
     }
     road.Do([&] { files << Wide_Look_File_Text(BACnet_BDT_File); });
     QTimer safety;
-    QObject::connect(&safety, &QTimer::timeout, [] {
-        if (FBACnet_BDT && FBACnet_BDT->InModal())
+    // A dialog left open once the road failed or spent its own time is closed.
+    QObject::connect(&safety, &QTimer::timeout, [&road] {
+        if ((!road.Failure().isEmpty() || road.Own_Elapsed_Ms() >= 120000) && FBACnet_BDT && FBACnet_BDT->InModal())
             FBACnet_BDT->SetModalResult(mrAbort);
     });
-    safety.start(120000);
+    safety.start(500);
     road.Start();
     ASSERT_TRUE(road.Run_To_End(150000))
         << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "

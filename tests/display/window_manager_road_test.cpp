@@ -88,17 +88,16 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
     int scrolledAtCheck = -1;
     int steady = 0;
     int okLooks = 0;
-    QRect lastFrame;
+    QRect lastFrame, lastClient;
     TRoad road;
-    road.When(QStringLiteral("the main window"),
-              [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_Prm_Gen); })
-        .When(QStringLiteral("Set Communication with the keyboard on the BACnet type"),
-              [&] {
+        .Arrive(QStringLiteral("Set Communication with the keyboard on the BACnet type"),
+              [&]() -> QWidget * {
                   form = FParGen;
-                  return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() &&
-                         Wm_Keyboard() == form->Find_Control(QStringLiteral("CB_BACnet_Type"));
-              })
+                  return form ? form->Handle() : nullptr;
+              },
+              [&] { return Wm_Keyboard() == form->Find_Control(QStringLiteral("CB_BACnet_Type")); })
         .Do([&] {
             network = static_cast<TEdit *>(form->Find_Control(QStringLiteral("E_BACnet_Ser_Network")));
             if (growsOnScreen)
@@ -113,14 +112,17 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
         // come, is drawn and has stayed put.
         .When(QStringLiteral("the window settled in its drawn frame"), [&] {
             QWidget *w = form->Handle();
-            const QRect now = w->frameGeometry();
-            steady = now == lastFrame ? steady + 1 : 0;
-            lastFrame = now;
+            const QRect inside(w->mapToGlobal(QPoint(0, 0)), w->size());
+            steady = inside == lastClient ? steady + 1 : 0;
+            lastClient = inside;
             if (steady < 25)
                 return false;
-            const QRect inside(w->mapToGlobal(QPoint(0, 0)), w->size());
-            if (inside.top() <= now.top())
+            // Its frame as the X server has it, once the window stands still.
+            const std::optional<QRect> framed = Framed_Geometry(w);
+            if (!framed)
                 return false; // no frame yet
+            const QRect now = *framed;
+            lastFrame = now;
             titleBar = w->screen()
                            ->grabWindow(0, inside.left(), std::max(now.top(), 0), inside.width(),
                                         inside.top() - std::max(now.top(), 0))
@@ -130,7 +132,7 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
         .Do([&] {
             QWidget *w = form->Handle();
             QScreen *screen = w->screen();
-            frame = w->frameGeometry();
+            frame = lastFrame;
             client = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
             screenRect = screen->geometry();
             workArea = screen->availableGeometry();
@@ -156,14 +158,16 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
         .Do([&] { Click(form->Btn_OK); })
         .When(QStringLiteral("closed by OK"), [&] { return !form->Handle()->isVisible(); });
     QTimer safety;
+    // A dialog left open once the road failed or spent its own time is closed.
     QObject::connect(&safety, &QTimer::timeout, [&] {
-        if (form && form->InModal())
+        if ((!road.Failure().isEmpty() || road.Own_Elapsed_Ms() >= 90000) && form && form->InModal())
             form->SetModalResult(mrAbort);
     });
-    safety.start(90000);
+    safety.start(500);
     road.Start();
-    ASSERT_TRUE(road.Run_To_End(120000)) << "stopped at: " << road.Waiting_For().toStdString() << "; frame "
-                                         << lastFrame.x() << "," << lastFrame.y() << " " << lastFrame.width()
+    ASSERT_TRUE(road.Run_To_End(120000)) << "stopped at: " << road.Waiting_For().toStdString() << "; client " << lastClient.x() << ","
+                                         << lastClient.y() << " " << lastClient.width() << "x" << lastClient.height()
+                                         << "; frame " << lastFrame.x() << "," << lastFrame.y() << " " << lastFrame.width()
                                          << "x" << lastFrame.height();
     SCOPED_TRACE(QStringLiteral("frame %1,%2 %3x%4, client %5,%6 %7x%8, work area %9x%10")
                      .arg(frame.x())

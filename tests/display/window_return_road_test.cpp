@@ -18,6 +18,7 @@
 #include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "mbus/editor/template_form.h"
+#include "platform/grid/inplace_edit.h"
 #include "platform/ui/application.h"
 #include "platform/services/message_box_service.h"
 #include "platform/ui/comctrls.h"
@@ -91,11 +92,11 @@ QPoint Cell_Centre(TLoomStringGrid *grid, int col, int row)
 // window manager has not framed it.
 std::optional<QPoint> Title_Bar_Point(QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
-    const QPoint client = window->mapToGlobal(QPoint(0, 0));
-    if (client.y() <= frame.top())
+    const std::optional<QRect> frame = Framed_Geometry(window);
+    if (!frame)
         return std::nullopt;
-    return QPoint(frame.left() + frame.width() / 3, (frame.top() + client.y()) / 2);
+    const QPoint client = window->mapToGlobal(QPoint(0, 0));
+    return QPoint(frame->left() + frame->width() / 3, (frame->top() + client.y()) / 2);
 }
 
 // Another program's window, away from the dialogs (the lower right corner).
@@ -112,22 +113,46 @@ public:
         FProcess.start(QStringLiteral("xmessage"),
                        {QStringLiteral("-geometry"), QStringLiteral("-20-20"), QStringLiteral("another program")});
     }
-    // Mapped: the window manager gave the new window the keyboard (taken
-    // from `dialog`), or it had a few seconds for it.
+    // On the screen: the window manager gave the new window the keyboard
+    // (taken from `dialog`), or the X server shows it (looked up a few times
+    // a second: on a busy machine it may take many seconds to come).
     bool Shown(const QWidget *dialog)
     {
         if (FProcess.state() != QProcess::Running)
             return false;
-        if (!FSince.isValid())
-            FSince.start();
-        return !dialog->isActiveWindow() || FSince.elapsed() > 3000;
+        if (!dialog->isActiveWindow())
+            return true;
+        if (FLooked.isValid() && FLooked.elapsed() < 250)
+            return false;
+        FLooked.start();
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--classname"), QStringLiteral("xmessage")});
+        return search.waitForFinished(10000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0
+               && !search.readAllStandardOutput().trimmed().isEmpty();
     }
-    // A point inside it: the corner it stands in, a little way in.
-    static QPoint Inside() { return QPoint(1280 - 45, 1024 - 35); }
+    // A click inside it: the corner it stands in, a little way in.
+    void Click()
+    {
+        Click_At(QPoint(1280 - 45, 1024 - 35));
+        FClicked.start();
+    }
+    // It took the keyboard from `dialog`. A click that came while the window
+    // manager was still placing it (a busy machine) is made again after a
+    // while, as a user would.
+    bool Active(const QWidget *dialog)
+    {
+        if (!dialog->isActiveWindow())
+            return true;
+        if (!QApplication::activePopupWidget() && FClicked.isValid() && FClicked.elapsed() > 3000)
+            Click();
+        return false;
+    }
 
 private:
     QProcess FProcess;
-    QElapsedTimer FSince;
+    QElapsedTimer FLooked;
+    QElapsedTimer FClicked;
 };
 
 } // namespace
@@ -151,11 +176,8 @@ TEST_P(DisplayTemplateReturn, TheTemplateEditorsTableHasTheKeyboardBackAfterATit
         TWinControl *keyboardBack = nullptr;
         QString widgetBack;
         TRoad road;
-        road.When(QStringLiteral("the template editor with the keyboard in its table"),
-                  [&] {
-                      return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control() == grid
-                             && Title_Bar_Point(form->Handle());
-                  })
+        road.Arrive(QStringLiteral("the template editor with the keyboard in its table"),
+                    [&] { return form->Handle(); }, [&] { return Keyboard_Control() == grid; })
             .Do([&] {
                 if (state == TLeftWith::Text_Editor)
                     Type_Text(QStringLiteral("12"));
@@ -167,8 +189,8 @@ TEST_P(DisplayTemplateReturn, TheTemplateEditorsTableHasTheKeyboardBackAfterATit
                   })
             .Do([&] { other.Start(); })
             .When(QStringLiteral("the other program on the screen"), [&] { return other.Shown(form->Handle()); })
-            .Do([] { Click_At(TOther_Window::Inside()); })
-            .When(QStringLiteral("the other program active"), [&] { return !form->Handle()->isActiveWindow(); })
+            .Do([&] { other.Click(); })
+            .When(QStringLiteral("the other program active"), [&] { return other.Active(form->Handle()); })
             .Do([&] { Click_At(*Title_Bar_Point(form->Handle())); })
             .When(QStringLiteral("the dialog active again"), [&] { return form->Handle()->isActiveWindow(); })
             .Do([&] {
@@ -210,11 +232,8 @@ TEST_P(DisplayTableReturn, ATableDialogHasTheKeyboardBackAfterATitleBarClick)
         // Column 1 is the Data Type list, column 2 a text cell.
         const int col = state == TLeftWith::Pick_List ? 1 : 2;
         TRoad road;
-        road.When(QStringLiteral("the dialog with the keyboard in its table"),
-                  [&] {
-                      return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control() == grid
-                             && Title_Bar_Point(form->Handle());
-                  })
+        road.Arrive(QStringLiteral("the dialog with the keyboard in its table"),
+                    [&] { return form->Handle(); }, [&] { return Keyboard_Control() == grid; })
             .Do([&] {
                 Click_At(Cell_Centre(grid, col, 1));
                 if (state == TLeftWith::Text_Editor)
@@ -237,14 +256,14 @@ TEST_P(DisplayTableReturn, ATableDialogHasTheKeyboardBackAfterATitleBarClick)
                   })
             .Do([&] { other.Start(); })
             .When(QStringLiteral("the other program on the screen"), [&] { return other.Shown(form->Handle()); })
-            .Do([] { Click_At(TOther_Window::Inside()); })
+            .Do([&] { other.Click(); })
             // An open list takes the first click outside it for its own closing.
             .When(QStringLiteral("no list open"), [&] { return !QApplication::activePopupWidget(); })
             .Do([&] {
                 if (form->Handle()->isActiveWindow())
-                    Click_At(TOther_Window::Inside());
+                    other.Click();
             })
-            .When(QStringLiteral("the other program active"), [&] { return !form->Handle()->isActiveWindow(); })
+            .When(QStringLiteral("the other program active"), [&] { return other.Active(form->Handle()); })
             .Do([&] { Click_At(*Title_Bar_Point(form->Handle())); })
             .When(QStringLiteral("the dialog active again"), [&] { return form->Handle()->isActiveWindow(); })
             .Do([&] {
@@ -290,8 +309,9 @@ TEST_P(DisplayTemplateEnd, TheTemplateEditorPutsTheCursorOnTheKeyCellItNames)
     TWinControl *keyboardAfter = nullptr;
     auto shownBox = [] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); };
     TRoad road;
-    road.When(QStringLiteral("the template editor with the keyboard in its table"),
-              [&] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control() == form->ACG_BACnet; })
+    road.Arrive(QStringLiteral("the template editor with the keyboard in its table"),
+              [&] { return form->Handle(); },
+              [&] { return Keyboard_Control() == form->ACG_BACnet; })
         .Do([&] {
             if (requests) {
                 form->PageControl1->SetActivePage(page);

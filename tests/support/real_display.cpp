@@ -11,6 +11,7 @@
 #include "shell/main_form.h"
 #include "support/fake_services.h"
 #include "support/program_folder.h"
+#include "support/window_manager_run.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -201,6 +202,36 @@ bool Exposed(const QWidget *window)
     return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
 }
 
+std::optional<QRect> Framed_Geometry(const QWidget *window)
+{
+    if (!Exposed(window))
+        return std::nullopt;
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                      QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QByteArray out = p.readAllStandardOutput();
+    const qsizetype at = out.indexOf('=');
+    if (at < 0)
+        return std::nullopt;
+    const QList<QByteArray> parts = out.mid(at + 1).trimmed().split(',');
+    if (parts.size() != 4)
+        return std::nullopt;
+    int e[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        e[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (e[2] <= 0)
+        return std::nullopt; // no title bar: not framed (yet)
+    const QRect client(window->mapToGlobal(QPoint(0, 0)), window->size());
+    return client.adjusted(-e[0], -e[2], e[1], e[3]);
+}
+
 QImage Grab_Screen(const QRect &area)
 {
     for (int i = 0; i < 5; ++i) {
@@ -289,14 +320,20 @@ TScreenCheck Check_Screen(QWidget *window, const QString &name)
 
 TRoad &TRoad::When(const QString &what, std::function<bool()> condition)
 {
-    FSteps.push_back({what, std::move(condition), nullptr});
+    FSteps.push_back({what, std::move(condition), nullptr, nullptr});
+    return *this;
+}
+
+TRoad &TRoad::Arrive(const QString &what, std::function<QWidget *()> window, std::function<bool()> also)
+{
+    FSteps.push_back({what, std::move(also), nullptr, std::move(window)});
     return *this;
 }
 
 TRoad &TRoad::Do(std::function<void()> action)
 {
     if (FSteps.empty() || FSteps.back().Action)
-        FSteps.push_back({QString(), nullptr, nullptr});
+        FSteps.push_back({QString(), nullptr, nullptr, nullptr});
     FSteps.back().Action = std::move(action);
     return *this;
 }
@@ -304,6 +341,10 @@ TRoad &TRoad::Do(std::function<void()> action)
 void TRoad::Start()
 {
     FNext = 0;
+    FFailure.clear();
+    FWaitedMs = 0;
+    FArrivalStart = -1;
+    FClock.start();
     if (!FTimer) {
         FTimer = new QTimer();
         FTimer->setInterval(20);
@@ -312,16 +353,103 @@ void TRoad::Start()
     FTimer->start();
 }
 
+qint64 TRoad::Own_Elapsed_Ms() const
+{
+    if (!FClock.isValid())
+        return 0;
+    const qint64 now = FClock.elapsed();
+    return now - FWaitedMs - (FArrivalStart >= 0 ? now - FArrivalStart : 0);
+}
+
+namespace {
+
+constexpr const char *Not_Shown = "the program never showed the window";
+
+// Asks the window manager to make `window` the active window, as a pager
+// does (a request it grants, where an application's own may be held back
+// to keep the focus where the user works); without one, Qt sets the focus.
+void Ask_Activation(QWidget *window)
+{
+    if (!Under_Window_Manager()) {
+        window->activateWindow();
+        return;
+    }
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window->winId())});
+    p.waitForFinished(10000);
+}
+
+} // namespace
+
+QString TRoad::Arrival_State(const TStep &step)
+{
+    QWidget *w = step.Window();
+    if (!w || !w->isVisible())
+        return QLatin1String(Not_Shown);
+    if (!Exposed(w))
+        return QStringLiteral("shown, but never mapped and exposed on the X server");
+    const qint64 now = FClock.elapsed();
+    if (Under_Window_Manager()) {
+        // Framed: the window manager's frame (its title bar) stands above
+        // the client area. Asked of the X server a few times a second.
+        if (FFramedAt < 0) {
+            if (FFrameLooked >= 0 && now - FFrameLooked < 250)
+                return QStringLiteral("mapped, but never framed by the window manager");
+            FFrameLooked = now;
+            if (!Framed_Geometry(w))
+                return QStringLiteral("mapped, but never framed by the window manager");
+        }
+    }
+    if (FFramedAt < 0)
+        FFramedAt = now;
+    if (!w->isActiveWindow()) {
+        // The window manager's own activation first; then asked again every second.
+        if (now - FFramedAt >= 1000 && (FLastAsked < 0 || now - FLastAsked >= 1000)) {
+            Ask_Activation(w);
+            FLastAsked = FClock.elapsed();
+            ++FAsked;
+        }
+        return QStringLiteral("framed, but never the active window (activation asked %1 times)").arg(FAsked);
+    }
+    if (step.Condition && !step.Condition())
+        return QStringLiteral("the active window, but the rest of the step never held");
+    return QString();
+}
+
 void TRoad::Poll()
 {
     // One step per tick at most: the program reacts to an action before the
     // next condition is looked at.
-    if (Done()) {
+    if (Done() || !FFailure.isEmpty()) {
         FTimer->stop();
         return;
     }
     TStep &step = FSteps[FNext];
-    if (step.Condition && !step.Condition())
+    if (step.Window) {
+        const bool firstLook = FArrivalStart < 0;
+        if (firstLook) {
+            FArrivalStart = FClock.elapsed();
+            FFramedAt = FLastAsked = FFrameLooked = -1;
+            FAsked = 0;
+        }
+        const QString state = Arrival_State(step);
+        if (!state.isEmpty()) {
+            // The road's first window is shown before the road starts: not
+            // shown then, it never will be; any window has a limit.
+            if (FNext == 0 && firstLook && state == QLatin1String(Not_Shown)) {
+                FFailure = QStringLiteral("%1: %2 (when the road first looked)").arg(step.What, state);
+                FTimer->stop();
+            } else if (FClock.elapsed() - FArrivalStart > Arrival_Limit_Ms) {
+                FFailure = QStringLiteral("%1: %2 (after %3 s)")
+                               .arg(step.What, state)
+                               .arg((FClock.elapsed() - FArrivalStart) / 1000);
+                FTimer->stop();
+            }
+            return;
+        }
+        FWaitedMs += FClock.elapsed() - FArrivalStart;
+        FArrivalStart = -1;
+    } else if (step.Condition && !step.Condition())
         return;
     ++FNext;
     if (step.Action)
@@ -330,25 +458,26 @@ void TRoad::Poll()
 
 bool TRoad::Run_To_End(int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
     // A step can start a loop of its own that only the user ends (a drag
     // waits for the button's release, a menu for a click or Escape): when
     // the time is up inside such a loop, the road stops, the left button is
     // released and Escape pressed, so that the loop ends and the test reports
     // where it stopped instead of holding up the suite until it is killed.
+    // The time is the road's own: waits for windows to arrive do not count.
+    const auto over = [this, timeoutMs] { return !FFailure.isEmpty() || Own_Elapsed_Ms() >= timeoutMs; };
     QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [this] {
-        if (Done())
+    watchdog.setInterval(100);
+    QObject::connect(&watchdog, &QTimer::timeout, [this, &watchdog, over] {
+        if (Done() || !over())
             return;
+        watchdog.stop();
         if (FTimer)
             FTimer->stop();
         Button_Up(1);
         Key(QStringLiteral("Escape"));
     });
-    watchdog.start(timeoutMs);
-    while (!Done() && clock.elapsed() < timeoutMs) {
+    watchdog.start();
+    while (!Done() && !over()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }
@@ -361,6 +490,8 @@ QString TRoad::Waiting_For() const
 {
     if (Done())
         return QStringLiteral("(done)");
+    if (!FFailure.isEmpty())
+        return FFailure;
     return FSteps[FNext].What.isEmpty() ? QStringLiteral("step %1").arg(FNext) : FSteps[FNext].What;
 }
 
@@ -372,10 +503,13 @@ TRoad::~TRoad()
 TModalResult Run_Modal(TRoad &road, TCustomForm *dialog, int timeoutMs)
 {
     road.Start();
-    QTimer::singleShot(timeoutMs, dialog->Handle(), [dialog] {
-        if (dialog->InModal())
+    QTimer limit;
+    limit.setInterval(100);
+    QObject::connect(&limit, &QTimer::timeout, dialog->Handle(), [&road, dialog, timeoutMs] {
+        if (dialog->InModal() && (!road.Failure().isEmpty() || road.Own_Elapsed_Ms() >= timeoutMs))
             dialog->SetModalResult(mrAbort);
     });
+    limit.start();
     return dialog->ShowModal();
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/ui/form.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TControl;
@@ -90,6 +92,12 @@ int Differing_Pixels(const QImage &before, const QImage &after);
 // True once the window is mapped and exposed on the server and its first
 // paint is done.
 bool Exposed(const QWidget *window);
+// The window with the frame a window manager drew around it, as the X server
+// has it (the frame extents the window manager set on the window); nothing
+// while it has none. Qt's own frameGeometry can lag: on a busy machine the
+// window manager may set the extents after the last move Qt saw, and Qt then
+// keeps a frame of nothing until the window moves again.
+std::optional<QRect> Framed_Geometry(const QWidget *window);
 
 // Shows `form` modally from the event loop, as the program shows a dialog
 // that the keyboard then walks; a walk that hangs ends it after a minute.
@@ -107,14 +115,35 @@ class TRoad
 {
 public:
     TRoad &When(const QString &what, std::function<bool()> condition);
+    // A step that waits for a window to arrive: the window `window` gives
+    // (null while it does not exist yet) shown by the program, mapped by the
+    // X server, framed by the window manager when one runs, and the active
+    // window; then `also`. A window manager that has framed a new window but
+    // not made it active (on a busy machine it now and then keeps the focus
+    // where it was) is asked again every second rather than waited on. The
+    // road's own time limit does not run while a window arrives, which on a
+    // busy machine takes the server and the window manager their time; an
+    // arrival has a limit of its own (Arrival_Limit_Ms), and when the road's
+    // first step is an arrival, its window (which the test shows before the
+    // road starts) not shown when the road first looks fails the road at once.
+    TRoad &Arrive(const QString &what, std::function<QWidget *()> window, std::function<bool()> also = {});
     TRoad &Do(std::function<void()> action);
     void Start();
-    // Spins the event loop until every step ran or the time is up.
+    // Spins the event loop until every step ran, the road failed or its own
+    // time is up.
     bool Run_To_End(int timeoutMs = 30000);
     bool Done() const { return FNext >= FSteps.size(); }
-    // The step the road stopped at, for the failure message.
+    // Why the road cannot go on (a window that never arrived, and how far it
+    // came); empty while it can.
+    QString Failure() const { return FFailure; }
+    // The time since Start less the waits for windows to arrive.
+    qint64 Own_Elapsed_Ms() const;
+    // The step the road stopped at, for the failure message (its failure
+    // when it has one).
     QString Waiting_For() const;
     ~TRoad();
+
+    static constexpr qint64 Arrival_Limit_Ms = 120000;
 
 private:
     struct TStep
@@ -122,17 +151,29 @@ private:
         QString What;
         std::function<bool()> Condition;
         std::function<void()> Action;
+        std::function<QWidget *()> Window;
     };
     void Poll();
+    // Empty once the step's window has arrived; else how far it came.
+    QString Arrival_State(const TStep &step);
     std::vector<TStep> FSteps;
     size_t FNext = 0;
     class QTimer *FTimer = nullptr;
+    QString FFailure;
+    QElapsedTimer FClock;
+    qint64 FWaitedMs = 0;         // spent on arrivals that ended
+    qint64 FArrivalStart = -1;    // on FClock, while an arrival is waited for
+    qint64 FFramedAt = -1;        // on FClock, when the awaited window was first seen framed
+    qint64 FLastAsked = -1;       // on FClock, the last request for its activation
+    qint64 FFrameLooked = -1;     // on FClock, the last look at its frame
+    int FAsked = 0;
 };
 
 // Starts the road and shows `dialog` modally, so that the road's steps run
 // inside its modal loop, until a step closes it. A dialog still open after
-// `timeoutMs` is closed with mrAbort, so a road that stops short fails the
-// test instead of hanging it. Returns the dialog's modal result.
+// `timeoutMs` of the road's own time, or once the road failed, is closed with
+// mrAbort, so a road that stops short fails the test instead of hanging it.
+// Returns the dialog's modal result.
 TModalResult Run_Modal(TRoad &road, TCustomForm *dialog, int timeoutMs = 20000);
 
 // ---- the shared state a window needs ----------------------------------------------------

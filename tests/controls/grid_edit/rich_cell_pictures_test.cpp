@@ -70,6 +70,16 @@ QByteArray PngOfSize(QColor colour, qsizetype Size)
     return out + png.mid(end);
 }
 
+// A cell's RTF bounded lower for one test (and as before after it): an input
+// just past a bound of a few megabytes shows what one past the 64 MB does.
+struct TCellBytesBound
+{
+    explicit TCellBytesBound(qsizetype bytes) { rtf::SetCellBytesBoundForTests(bytes); }
+    ~TCellBytesBound() { rtf::SetCellBytesBoundForTests(0); }
+    TCellBytesBound(const TCellBytesBound &) = delete;
+    TCellBytesBound &operator=(const TCellBytesBound &) = delete;
+};
+
 QByteArray Hex(const QByteArray &bytes) { return bytes.toHex(); }
 QByteArray Bin(const QByteArray &bytes) { return "\\bin" + QByteArray::number(bytes.size()) + ' ' + bytes; }
 
@@ -265,13 +275,16 @@ TEST_F(RichCellPictures, AnEditGivesBackEveryPictureGroupAsItCame)
 }
 
 // Item (a) of the report: two PNGs of 20 MB as raw bytes, shown. Written
-// back as hex they took 81 MB, past what a cell reads, and from then on the
-// cell showed its RTF source. They stay raw bytes, the cell about its size,
-// painted with its pictures.
+// back as hex they took 81 MB, past what a cell reads (64 MB), and from then
+// on the cell showed its RTF source. They stay raw bytes, the cell about its
+// size, painted with its pictures. The same in small: a cell bounded at
+// 4 MB, two PNGs of 1.25 MB, whose hex would take 5 MB.
 TEST_F(RichCellPictures, PicturesOfMegabytesAsRawBytesStayRawBytes)
 {
-    const QByteArray first = PngOfSize(Qt::red, 20 << 20);
-    const QByteArray second = PngOfSize(Qt::blue, 20 << 20);
+    const TCellBytesBound bound(4 << 20);
+    const QByteArray first = PngOfSize(Qt::red, 5 << 18);
+    const QByteArray second = PngOfSize(Qt::blue, 5 << 18);
+    ASSERT_GT(2 * (first.size() + second.size()), rtf::CellMaxBytes()) << "as hex they pass the bound";
     const std::vector<QByteArray> groups = {"{\\pict\\pngblip\\picw16\\pich16\\picwgoal600\\pichgoal600" + Bin(first) + "}",
                                             "{\\pict\\pngblip\\picw16\\pich16\\picwgoal600\\pichgoal600" + Bin(second) + "}"};
     const QString cell = rtf::BytesToCell("{\\rtf1 a" + groups[0] + "b" + groups[1] + "c}");
@@ -458,8 +471,10 @@ TEST_F(RichCellPictures, AnEditTheCellWouldLoseByIsRefusedAndTheCellKept)
     boxes.Calls.clear();
 
     // A picture group of raw bytes as large as the cell's RTF allows: an
-    // edit writing exactly 64 MB is stored, one byte more is refused. (Past
-    // 32 MB the picture is left out, its group kept all the same.)
+    // edit writing exactly the bound (64 MB; here lowered to 1 MB, which the
+    // editor must read as it reads the 64 MB) is stored, one byte more is
+    // refused.
+    const TCellBytesBound bound(1 << 20);
     const auto cellWithGroupOf = [](qsizetype size) {
         QByteArray bytes = "{\\rtf1 a{\\pict\\wmetafile8\\bin" + QByteArray::number(size).rightJustified(8, '0') + ' ';
         bytes += QByteArray(size, '\x01');
@@ -472,20 +487,20 @@ TEST_F(RichCellPictures, AnEditTheCellWouldLoseByIsRefusedAndTheCellKept)
     ASSERT_TRUE(Grid->Cells(1, 3).contains(u'!'));
     for (const qsizetype extra : {0, 1}) {
         SCOPED_TRACE(extra);
-        const QString cell = cellWithGroupOf(10 + rtf::MaxBytes - written + extra);
+        const QString cell = cellWithGroupOf(10 + rtf::CellMaxBytes() - written + extra);
         Grid->SetCells(1, 3, cell);
         TypeAtEndAndStore(3);
         QApplication::processEvents();
         const QString stored = Grid->Cells(1, 3);
         if (extra == 0) {
-            EXPECT_EQ(stored.size(), rtf::MaxBytes);
+            EXPECT_EQ(stored.size(), rtf::CellMaxBytes());
             EXPECT_TRUE(stored.endsWith(QStringLiteral("b!}}\r\n")));
             EXPECT_TRUE(boxes.Calls.empty());
         } else {
             EXPECT_TRUE(stored == cell) << "the cell keeps its text";
             ASSERT_EQ(boxes.Calls.size(), 1u);
-            EXPECT_EQ(boxes.Calls[0].Text, QStringLiteral("The rich text would take 67108865 bytes of RTF, more than the "
-                                                          "67108864 a cell can hold. The cell keeps its text."));
+            EXPECT_EQ(boxes.Calls[0].Text, QStringLiteral("The rich text would take 1048577 bytes of RTF, more than the "
+                                                          "1048576 a cell can hold. The cell keeps its text."));
         }
     }
 }

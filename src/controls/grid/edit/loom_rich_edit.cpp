@@ -172,11 +172,11 @@ QString TLoomRichEdit::CellText() const
     }
     // A cell past what a cell reads would show its RTF source from then on.
     const QByteArray rtf = SaveRtf();
-    if (rtf.size() > rtf::MaxBytes) {
+    if (rtf.size() > rtf::CellMaxBytes()) {
         TellRefusal(QStringLiteral("The rich text would take %1 bytes of RTF, more than the %2 a cell can hold. The "
                                    "cell keeps its text.")
                         .arg(rtf.size())
-                        .arg(rtf::MaxBytes));
+                        .arg(rtf::CellMaxBytes()));
         return FCellText;
     }
     return rtf::BytesToCell(rtf);

@@ -182,7 +182,7 @@ bool ShowsWhatItCan(QTextDocument &Doc, QSize Room)
 // kept and compared.
 QString PaintText(const QString &Text)
 {
-    return Text.size() > rtf::MaxBytes ? Text.left(rtf::MaxBytes + 1) : Text;
+    return Text.size() > rtf::CellMaxBytes() ? Text.left(rtf::CellMaxBytes() + 1) : Text;
 }
 
 // A cell's room for pictures, rounded up so that a column or row sized a

@@ -444,7 +444,7 @@ std::optional<QByteArray> OtherEncoding(const gridzip::TZipPackage &p, const QSt
         const std::unique_ptr<gridzip::TPartStream> s = p.OpenPart(part);
         head = s->read(512);
     }
-    const auto startsWith = [&](const char *bytes, int n) { return head.size() >= n && std::memcmp(head.constData(), bytes, size_t(n)) == 0; };
+    const auto startsWith = [&](const char *bytes, int n) { return head.startsWith(QByteArrayView(bytes, n)); };
     QByteArray name;
     if (startsWith("\xEF\xBB\xBF", 3))
         return std::nullopt;

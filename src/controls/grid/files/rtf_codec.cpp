@@ -1796,6 +1796,22 @@ void AppendEscaped(QByteArray &out, const QString &text)
 
 } // namespace
 
+namespace {
+// A test's lower bound of a cell's RTF (0: none); atomic, as the step count.
+std::atomic<qsizetype> gCellBytesBound{0};
+} // namespace
+
+qsizetype CellMaxBytes()
+{
+    const qsizetype bound = gCellBytesBound.load(std::memory_order_relaxed);
+    return bound > 0 ? bound : MaxBytes;
+}
+
+void SetCellBytesBoundForTests(qsizetype bytes)
+{
+    gCellBytesBound.store(std::clamp<qsizetype>(bytes, 0, MaxBytes), std::memory_order_relaxed);
+}
+
 std::uint64_t ReadSteps() { return Steps.load(std::memory_order_relaxed); }
 
 namespace {
@@ -1832,13 +1848,13 @@ bool ReadInput(TInput &In, bool Fits, QTextDocument &Doc, const TReadLimits &Lim
 bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits, TReadReport *Report)
 {
     TInput in(Bytes);
-    return ReadInput(in, Bytes.size() <= std::min(Limits.Bytes, MaxBytes), Doc, Limits, Report,
+    return ReadInput(in, Bytes.size() <= std::min(Limits.Bytes, CellMaxBytes()), Doc, Limits, Report,
                      [&] { return Bytes.left(MaxPlainChars); });
 }
 
 bool ReadCellRtf(const QString &CellText, QTextDocument &Doc, const TReadLimits &Limits, TReadReport *Report)
 {
-    const qsizetype most = std::min(Limits.Bytes, MaxBytes);
+    const qsizetype most = std::min(Limits.Bytes, CellMaxBytes());
     TInput in(CellText, most);
     const bool read = ReadInput(in, CellText.size() <= most, Doc, Limits, Report,
                                 [&] { return CellBytes(CellText.left(MaxPlainChars)).left(MaxPlainChars); });

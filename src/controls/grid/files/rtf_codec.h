@@ -40,6 +40,13 @@ namespace rtf {
 // What it costs: a copy of a group's state each.
 inline constexpr qsizetype MaxFormattedDepth = qsizetype(1) << 18;
 inline constexpr qsizetype MaxBytes = qsizetype(64) << 20;
+// The bytes a cell's RTF may take: MaxBytes, or the lower bound a test set
+// (SetCellBytesBoundForTests), so that a test of the bound reads an input
+// just past a small bound instead of tens of megabytes under the sanitizers.
+qsizetype CellMaxBytes();
+// For tests only: lowers CellMaxBytes to `bytes` (at most MaxBytes; 0 sets
+// MaxBytes again).
+void SetCellBytesBoundForTests(qsizetype bytes);
 // The plain text shown for refused RTF is cut here: no cell shows more.
 inline constexpr qsizetype MaxPlainChars = 1 << 12;
 
@@ -109,10 +116,10 @@ inline constexpr int MaxIndentTwips = 1 << 17;
 // RTF, or with CutAtLimits keeps the document read so far.
 struct TReadLimits
 {
-    qsizetype Bytes = MaxBytes;
+    qsizetype Bytes = CellMaxBytes();
     int Pieces = 1 << 30;
     // The characters of text (pictures aside) the document may show.
-    qsizetype Characters = MaxBytes;
+    qsizetype Characters = CellMaxBytes();
     // A document only drawn in a room shows its start: cut at Pieces or
     // Characters it shows the same there, at a cost that the room bounds.
     // The document keeps what was read before the limit, its tables closed.
@@ -127,7 +134,7 @@ struct TReadLimits
     // kind, past MaxPictures or the pixels), and with ShownSizePictures that
     // of a picture of a kind not shown. Raw bytes (\bin) that are no kept
     // picture's data and would take the read past the bound end it before them.
-    qsizetype ReadBytes = MaxBytes;
+    qsizetype ReadBytes = CellMaxBytes();
     // The pixels of all pictures decoded, together (at most MaxPicturePixels);
     // a picture past it is left out.
     qint64 PicturePixels = MaxPicturePixels;
