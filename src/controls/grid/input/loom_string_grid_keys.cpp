@@ -134,8 +134,13 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
     if ((key == VK_RETURN || key == VK_SPACE) && !EditorMode() && !FSpecialEditor)
         ClickableCellKey(key);
 
-    if ((key == VK_HOME || key == VK_END) && HomeEndKeys(Message, key, shift))
+    if ((key == VK_HOME || key == VK_END) && HomeEndKeys(Message, key, shift)) {
+        // Home and End move along the last row as the arrows do: the row
+        // stays above the search panel.
+        if (FSearchFooter->Visible() && IsLastNormalRow())
+            KeepRowsAboveSearchFooter();
         return;
+    }
 
     WORD k = key;
     // Row mode scrolls sideways with Ctrl+Left/Right (or the plain keys),
@@ -181,7 +186,8 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
     // counts as room for rows: at the end of the grid it would scroll the last
     // row back under the panel. Keys there keep the rows where they are.
     const bool searchShown = FSearchFooter->Visible();
-    const bool onLastRow = Row() == RowCount() - 1;
+    // The last row the keys reach: the one above the footer rows, if any.
+    const bool onLastRow = IsLastNormalRow();
     const int topBefore = TopRow();
     bool keepTop = false;
     if (k != 0 && searchShown && onLastRow && TopRow() >= RowCount() - VisibleRowCount()) {
@@ -196,7 +202,9 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
             Message.Result = 1;
             return;
         }
-        keepTop = k == VK_NEXT || k == VK_END || dir == VK_LEFT || dir == VK_RIGHT
+        // Up too: the row above is in view as the rows stand, and the
+        // platform's own scrolling would put the last row back under the panel.
+        keepTop = k == VK_NEXT || k == VK_END || dir == VK_LEFT || dir == VK_RIGHT || dir == VK_UP
                   || !(k == VK_SHIFT || k == VK_MENU || (k >= VK_PRIOR && k <= VK_DOWN));
     }
 
@@ -217,7 +225,7 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
     }
     // A key that brought the current cell to the last row scrolls on until
     // that row ends above the search panel.
-    if (k != 0 && searchShown && Row() == RowCount() - 1
+    if (k != 0 && searchShown && IsLastNormalRow()
         && (k == VK_NEXT || k == VK_END || dir == VK_LEFT || dir == VK_RIGHT || dir == VK_DOWN))
         KeepRowsAboveSearchFooter();
 
