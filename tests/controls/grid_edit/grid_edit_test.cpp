@@ -1023,6 +1023,7 @@ TEST_F(GridEdit, MixedCaseNamesReadTheSameInACellAndInADropDown)
         {u"henry ii", u"Henry II"},
         {u"henry iii", u"Henry III"},
         {u"henry iv", u"Henry IV"},
+        {u"henry ivth", u"Henry IVth"},
         {u"a/b (c)", u"A/b (c)"},
         {u"O'NEIL-SMITH", u"O'Neil-Smith"},
         {u"jean.paul,marc x2y", u"Jean.Paul,Marc X2y"},
