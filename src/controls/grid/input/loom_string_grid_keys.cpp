@@ -134,13 +134,8 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
     if ((key == VK_RETURN || key == VK_SPACE) && !EditorMode() && !FSpecialEditor)
         ClickableCellKey(key);
 
-    if ((key == VK_HOME || key == VK_END) && HomeEndKeys(Message, key, shift)) {
-        // Home and End move along the last row as the arrows do: the row
-        // stays above the search panel.
-        if (FSearchFooter->Visible() && IsLastNormalRow())
-            KeepRowsAboveSearchFooter();
+    if ((key == VK_HOME || key == VK_END) && HomeEndKeys(Message, key, shift))
         return;
-    }
 
     WORD k = key;
     // Row mode scrolls sideways with Ctrl+Left/Right (or the plain keys),
@@ -202,9 +197,7 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
             Message.Result = 1;
             return;
         }
-        // Up too: the row above is in view as the rows stand, and the
-        // platform's own scrolling would put the last row back under the panel.
-        keepTop = k == VK_NEXT || k == VK_END || dir == VK_LEFT || dir == VK_RIGHT || dir == VK_UP
+        keepTop = k == VK_NEXT || k == VK_END || dir == VK_LEFT || dir == VK_RIGHT
                   || !(k == VK_SHIFT || k == VK_MENU || (k >= VK_PRIOR && k <= VK_DOWN));
     }
 
