@@ -33,7 +33,12 @@
 #include "tables/points/snmp_trap_form.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cstdlib>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -490,4 +495,103 @@ TEST_F(DisplayEditionRoads, KnxMnemonicThatStartsLikeTheWideFormIsKeptThroughAnE
     EXPECT_TRUE(last.contains(saved)) << last.toStdString();
     EXPECT_EQ(last, first) << "an edit without a change leaves the file as it was";
     EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+namespace {
+
+// How far right a cell's text reaches on the screen: the last column of the
+// cell's inside (grid lines left out) holding a pixel unlike the cell's
+// background, counted from the cell's left edge; -1 when nothing shows.
+int Text_Reach(TLoomColumnGrid *grid, int col, int row)
+{
+    const TRect r = grid->CellRect(col, row);
+    const TPoint p = grid->ClientToScreen(TPoint(r.Left, r.Top));
+    const QImage cell = Grab_Screen(QRect(p.X, p.Y, r.Right - r.Left - 2, r.Bottom - r.Top - 2));
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            ++counts[cell.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int reach = -1;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 1; x < cell.width(); ++x) {
+            const QRgb c = cell.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background))
+                    + std::abs(qBlue(c) - qBlue(background)) > 150)
+                reach = std::max(reach, x);
+        }
+    return reach;
+}
+
+} // namespace
+
+// Edition 18, the BACnet read table: Mnemonics typed with a "<" before a
+// lower-case letter ("Flow<cold", "T<boiler 2", "in<ideal") are no markup:
+// each is stored as typed and shows whole in its cell, the part after the
+// "<" too.
+TEST_F(DisplayEditionRoads, MnemonicsWithALowerCaseTagLikeTextShowWhole)
+{
+    if (Judged_Above)
+        return;
+    TDisplayWorld world(converter::DMX);
+    Create_Application_Forms();
+    ASSERT_TRUE(Open_Plant_Project("<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>"));
+    TBACnet_Object_Form *form = FBACnetSetAccess_ModSlave;
+    TLoomColumnGrid *read = form->ACG_BACnet_in_Read();
+    const QStringList texts = {QStringLiteral("Flow<cold"), QStringLiteral("T<boiler 2"), QStringLiteral("in<ideal")};
+    int mnemonic = -1;
+    int typed = 0;
+    std::vector<int> reach;
+    auto typeNext = [&] {
+        read->FocusCell(mnemonic, typed + 1);
+        Type_Text(texts[typed]);
+        Key(QStringLiteral("Return"));
+    };
+    TRoad road;
+    road.When(QStringLiteral("the dialog with the keyboard in its read table"),
+              [&] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard() == read; })
+        .Do([&] {
+            mnemonic = read->ColCount() - 1;
+            read->SetLeftCol(std::max(read->FixedCols(), read->ColCount() - read->VisibleColCount()));
+            typeNext();
+        })
+        .When(QStringLiteral("the first Mnemonic typed"), [&] { return !read->Editing() && read->AllCells(mnemonic, 1) == texts[0]; })
+        .Do([&] {
+            ++typed;
+            typeNext();
+        })
+        .When(QStringLiteral("the second Mnemonic typed"), [&] { return !read->Editing() && read->AllCells(mnemonic, 2) == texts[1]; })
+        .Do([&] {
+            ++typed;
+            typeNext();
+        })
+        .When(QStringLiteral("the third Mnemonic typed"), [&] { return !read->Editing() && read->AllCells(mnemonic, 3) == texts[2]; })
+        .Do([&] { read->FocusCell(1, 5); })
+        .When(QStringLiteral("the current cell away from the Mnemonics"), [&] { return read->Row() == 5; })
+        .Do([&] {
+            for (int r = 1; r <= 3; ++r)
+                reach.push_back(Text_Reach(read, mnemonic, r));
+            form->SetModalResult(mrCancel);
+        })
+        .When(QStringLiteral("closed"), [&] { return !form->Handle()->isVisible(); });
+    const TModalResult result = Run_Modal(road, form, 60000);
+    ASSERT_EQ(result, mrCancel) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "
+                                << (Road_Keyboard() ? Road_Keyboard()->Name() : QString()).toStdString();
+    ASSERT_EQ(reach.size(), 3u);
+    const QFontMetrics metrics(read->Font()->ToQFont());
+    for (int i = 0; i < 3; ++i) {
+        const QString text = texts[i];
+        const int before = metrics.horizontalAdvance(text.left(text.indexOf(u'<')));
+        const int whole = metrics.horizontalAdvance(text);
+        EXPECT_EQ(read->AllCells(mnemonic, i + 1), text);
+        // Cut at the "<", the text would end near `before`.
+        EXPECT_GT(reach[i], before + (whole - before) / 2)
+            << text.toStdString() << ": shows up to " << reach[i] << " of " << whole << " pixels";
+    }
 }

@@ -2,6 +2,7 @@
 // type and precision, typed characters, caret limits and pastes.
 
 #include "controls/editors/dropdown/dropdown_text.h"
+#include "controls/proper_case.h"
 
 #include "platform/rtl/formatsettings.h"
 
@@ -76,7 +77,7 @@ TEST(DropDownText, HexAndCaseHelpers)
     EXPECT_EQ(HexToInt(QStringLiteral("1FFFFFFFFFFFFFFFF")), -1);
     EXPECT_EQ(CaseFold(QStringLiteral("abc"), true), QStringLiteral("abc"));
     EXPECT_EQ(CaseFold(QStringLiteral("abc"), false), QStringLiteral("ABC"));
-    EXPECT_EQ(ProperCaseText(QStringLiteral("hELLO wORLD")), QStringLiteral("Hello World"));
+    EXPECT_EQ(ProperCase(QStringLiteral("hELLO wORLD")), QStringLiteral("Hello World"));
 }
 
 TEST(DropDownText, SetTextAndValuesByType)

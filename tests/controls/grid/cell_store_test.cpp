@@ -210,6 +210,35 @@ TEST_F(CellStore, ExAccessorsAreTheRealRowAccessors)
     delete tag;
 }
 
+// Markup is told by an upper-case "<B", "<I", "<C" or any closing tag: a
+// plain text with "<" before a lower-case letter is no markup and shows whole.
+TEST_F(CellStore, OnlyUpperCaseOrClosingTagsMakeATextMarkup)
+{
+    struct Case
+    {
+        const char *Text;
+        int Html, Plain; // the kind with HTML enabled, and without
+    };
+    const Case cases[] = {
+        {"", 0, 0},           {"=SUM(A1)", 3, 3},     {"{\\rtf1 x}", 2, 2},   {"<B>x</B>", 1, 0},
+        {"<b>x", 0, 0},       {"<i>x", 0, 0},         {"<c>x", 0, 0},         {"Flow<cold", 0, 0},
+        {"T<boiler 2", 0, 0}, {"in<ideal", 0, 0},     {"a < c", 0, 0},        {"<I>x", 1, 0},
+        {"x</y", 1, 0},       {"<CONTROL", 1, 0},     {"x<C", 1, 0},          {"x\r\n<C", 1, 0},
+        {"x\r\n<c", 0, 0},    {"x\r\n<Bold", 1, 0},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.Text);
+        EXPECT_EQ(gridtext::GetCellTextKind(text, true), c.Html) << c.Text;
+        EXPECT_EQ(gridtext::GetCellTextKind(text, false), c.Plain) << c.Text;
+        // A long text is told by the same rule through the facts kept for it.
+        gridtext::TLongTextFacts facts;
+        const QString longText = QString(gridtext::TLongTextFacts::LongText, u'x') + text;
+        if (!text.isEmpty() && !text.startsWith(u'=') && !text.startsWith(u'{')) {
+            EXPECT_EQ(facts.Kind(longText, true), c.Html) << "long " << c.Text;
+        }
+    }
+}
+
 TEST_F(CellStore, ParseRowColRefTakesOnlyWholeReferences)
 {
     struct Case

@@ -11,6 +11,7 @@
 #include "support/fake_services.h"
 #include "controls/grid/core/column_grid.h"
 #include "controls/grid/edit/loom_inplace_edit.h"
+#include "controls/editors/dropdown/dropdown_edit.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -1018,3 +1019,73 @@ TEST(InplaceEditKinds, EachKindTakesItsCharacters)
 
 } // namespace
 
+
+namespace {
+
+// A name typed into a mixed-case cell of the grid and into a mixed-case
+// drop-down edit reads the same in both: words start only after a blank, an
+// apostrophe, a comma, "-" or ".", "Mc" names and a roman numeral at the end
+// keep their capitals.
+TEST_F(GridEdit, MixedCaseNamesReadTheSameInACellAndInADropDown)
+{
+    struct Case
+    {
+        const char16_t *typed;
+        const char16_t *shown;
+    };
+    const Case cases[] = {
+        {u"ronald mcdonald", u"Ronald McDonald"},
+        {u"mcdonald", u"McDonald"},
+        {u"mcdonald mcgregor", u"McDonald McGregor"},
+        {u"ronald mcdonald mcgregor", u"Ronald McDonald Mcgregor"},
+        {u"maria mc", u"Maria Mc"},
+        {u"henry ii", u"Henry II"},
+        {u"henry iii", u"Henry III"},
+        {u"henry iv", u"Henry IV"},
+        {u"henry ivth", u"Henry IVth"},
+        {u"a/b (c)", u"A/b (c)"},
+        {u"O'NEIL-SMITH", u"O'Neil-Smith"},
+        {u"jean.paul,marc x2y", u"Jean.Paul,Marc X2y"},
+        {u"\u00e9lodie \u00d1U\u00d1EZ", u"\u00c9lodie \u00d1u\u00f1ez"},
+    };
+    Grid->Columns()->Items(5)->SetEditor(edMixedCase);
+    auto *dropDown = new TLoomDropDownEdit(Form);
+    dropDown->SetParent(Form);
+    dropDown->SetBounds(10, 320, 200, 24);
+    dropDown->SetEditType(etMixedCase);
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        const QString shown = QString::fromUtf16(c.shown);
+        SCOPED_TRACE(typed.toStdString());
+        Grid->SetCells(5, 2, QString());
+        ClickCell(*Grid, 5, 2);
+        TypeText(typed);
+        ASSERT_TRUE(EditorShown());
+        EXPECT_EQ(Editor()->Text().toStdString(), shown.toStdString()) << "while typing in the cell";
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Grid->Cells(5, 2).toStdString(), shown.toStdString()) << "stored in the cell";
+
+        dropDown->SetText(QString());
+        dropDown->SetFocus();
+        QApplication::processEvents();
+        TypeText(typed);
+        EXPECT_EQ(dropDown->Text().toStdString(), shown.toStdString()) << "typed in the drop-down";
+
+        // Pasted whole, into both.
+        QApplication::clipboard()->setText(typed);
+        Grid->SetCells(5, 3, QString());
+        ClickCell(*Grid, 5, 3);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(EditorShown());
+        Key(Qt::Key_V, Qt::ControlModifier);
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Grid->Cells(5, 3).toStdString(), shown.toStdString()) << "pasted in the cell";
+        dropDown->SetText(QString());
+        dropDown->SetFocus();
+        QApplication::processEvents();
+        Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dropDown->Text().toStdString(), shown.toStdString()) << "pasted in the drop-down";
+    }
+}
+
+} // namespace

@@ -10,6 +10,9 @@
 
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/windows/grid_windows.h"
+#include "controls/grid/windows/search_panel.h"
+#include "controls/grid/windows/footer_panel.h"
+#include "controls/grid/core/grid_settings.h"
 #include "platform/grid/inplace_edit.h"
 #include "platform/ui/stdctrls.h"
 
@@ -448,6 +451,104 @@ TEST_F(GridKeys, BadInputLeavesRowColAndSelectionInsideTheGrid)
 }
 
 // ---- window messages ----------------------------------------------------------------------
+
+// With the search bar shown, the keys that reach the end of the grid leave
+// the current row whole above the bar (and above a floating footer), and the
+// footer row of a grid with fixed footers above the bar too.
+TEST_F(GridKeys, KeysAtTheEndLeaveTheCurrentRowAboveTheSearchBar)
+{
+    enum TFooters { None, Fixed, Floating };
+    struct Case
+    {
+        const char *name;
+        TFooters footers;
+        int fromRow;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        int row; // afterwards; -1: the last row the keys reach
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const auto down = std::make_pair(int(Qt::Key_Down), none);
+    const Case cases[] = {
+        {"Down on the last row", None, 29, {down}, -1},
+        {"Down twice on the last row", None, 29, {down, down}, -1},
+        {"nine Downs from row 20", None, 20, std::vector(9, down), -1},
+        {"Page Down twice from row 20", None, 20, {{Qt::Key_PageDown, none}, {Qt::Key_PageDown, none}}, -1},
+        {"Ctrl+End", None, 5, {{Qt::Key_End, Qt::ControlModifier}}, -1},
+        {"Right and Left on the last row", None, 29, {{Qt::Key_Right, none}, {Qt::Key_Left, none}}, -1},
+        {"Left at the first column of the last row", None, 29, {{Qt::Key_Home, none}, {Qt::Key_Left, none}}, -1},
+        {"Up from the last row", None, 29, {down, {Qt::Key_Up, none}}, 28},
+        {"fixed footer: Down at the end", Fixed, 20, std::vector(10, down), -1},
+        {"fixed footer: Page Down", Fixed, 20, {{Qt::Key_PageDown, none}, {Qt::Key_PageDown, none}}, -1},
+        {"floating footer: Down at the end", Floating, 20, std::vector(10, down), -1},
+        {"floating footer: Page Down", Floating, 20, {{Qt::Key_PageDown, none}, {Qt::Key_PageDown, none}}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->SetFixedFooters(c.footers == Fixed ? 1 : 0);
+        Grid->FloatingFooter()->SetFooterStyle(fsFixedLastRow);
+        Grid->FloatingFooter()->SetVisible(c.footers == Floating);
+        Grid->SearchFooter()->SetVisible(true);
+        QApplication::processEvents();
+        TSearchPanel *panel = Grid->SearchPanel();
+        ASSERT_TRUE(panel && panel->Visible());
+        Grid->SetTopRow(1);
+        GoTo(3, c.fromRow);
+        // As the platform shows a cell it scrolls to: at the client's foot.
+        Grid->ScrollInView(3, c.fromRow);
+        KeysSeen.clear();
+        for (const auto &[key, mods] : c.keys)
+            Key(key, mods);
+        const int lastReached = Grid->RowCount() - Grid->FixedFooters() - 1;
+        EXPECT_EQ(Grid->Row(), c.row < 0 ? lastReached : c.row);
+        EXPECT_EQ(KeysSeen.size(), c.keys.size()) << "OnKeyDown once per key";
+        // The bar covers the foot of the client area; 2 pixels of overlap are
+        // the row's grid line.
+        int coverTop = panel->Top();
+        if (c.footers == Floating)
+            coverTop = std::min(coverTop, Grid->FooterPanel()->Top());
+        const TRect current = Grid->CellRect(Grid->Col(), Grid->Row());
+        ASSERT_GE(Grid->Row(), Grid->TopRow()) << "the current row is in view";
+        ASSERT_GE(current.Top, 0);
+        EXPECT_LE(current.Bottom, coverTop + 2) << "current row ends at " << current.Bottom;
+        if (c.footers == Fixed) {
+            const TRect footer = Grid->CellRect(1, Grid->RowCount() - 1);
+            EXPECT_LE(footer.Bottom, panel->Top() + 2) << "footer row ends at " << footer.Bottom;
+        }
+        ExpectConsistent(c.name);
+    }
+}
+
+// With the last row hidden (a floating footer over it), Page Down at the end
+// stops on the row above it: the current cell never rests on the hidden row.
+TEST_F(GridKeys, PageDownNeverEndsOnAHiddenLastRow)
+{
+    Grid->SetHideLastRow(true);
+    struct Case
+    {
+        int fromRow;
+        int presses;
+        Qt::KeyboardModifiers mods;
+    };
+    for (const Case &c : {Case{20, 1, Qt::NoModifier}, Case{20, 3, Qt::NoModifier}, Case{28, 1, Qt::NoModifier},
+                          Case{26, 2, Qt::ShiftModifier}, Case{27, 1, Qt::ControlModifier}}) {
+        SCOPED_TRACE(testing::Message() << "from row " << c.fromRow << ", " << c.presses << " presses");
+        Grid->SetTopRow(1);
+        GoTo(3, c.fromRow);
+        if (c.mods == Qt::ControlModifier)
+            Grid->SetTopRow(Grid->RowCount() - Grid->VisibleRowCount());
+        for (int i = 0; i < c.presses; ++i)
+            Key(Qt::Key_PageDown, c.mods);
+        EXPECT_EQ(Grid->Row(), Grid->RowCount() - 2);
+        EXPECT_EQ(Grid->Col(), 3);
+        ExpectConsistent("page down");
+    }
+    // Without the setting Page Down goes on to the last row.
+    Grid->SetHideLastRow(false);
+    GoTo(3, 20);
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Grid->Row(), Grid->RowCount() - 1);
+}
 
 TEST_F(GridKeys, StretchingFillsTheClientWidth)
 {

@@ -291,6 +291,56 @@ TEST(TreeEditing, StringTreeEditsItsOwnTextWithF2)
     EXPECT_EQ(open(), nullptr);
 }
 
+// Up and Down in the editor of a single-line node move the caret as Left and
+// Right do (with Shift they select); in the editor of a multi-line node they
+// stay Up and Down. Either way they stay in the editor: the edit goes on and
+// the tree's focused node does not move.
+TEST(TreeEditing, UpAndDownInASingleLineEditorMoveTheCaretSideways)
+{
+    struct Case
+    {
+        const char *name;
+        bool multiLine;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        int caret;        // afterwards
+        QString selected; // afterwards
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Case cases[] = {
+        {"Up", false, {{Qt::Key_Up, none}}, 2, QString()},
+        {"Up then Down", false, {{Qt::Key_Up, none}, {Qt::Key_Down, none}}, 3, QString()},
+        {"Down twice", false, {{Qt::Key_Down, none}, {Qt::Key_Down, none}}, 5, QString()},
+        {"Shift+Up twice", false, {{Qt::Key_Up, Qt::ShiftModifier}, {Qt::Key_Up, Qt::ShiftModifier}}, 1,
+         QStringLiteral("bc")},
+        {"Shift+Down", false, {{Qt::Key_Down, Qt::ShiftModifier}}, 4, QStringLiteral("d")},
+        {"multi-line: Up", true, {{Qt::Key_Up, none}}, 3, QString()},
+        {"multi-line: Down", true, {{Qt::Key_Down, none}}, 3, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TViewFixture f(180, 100);
+        f.AddTopLevel(5);
+        f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toEditable});
+        f.Tree().SetMultiLine(f.Top[2], c.multiLine);
+        f.Tree().SetFocusedNode(f.Top[2]);
+        f.Key(VK_F2);
+        auto *link = dynamic_cast<TStringEditLink *>(f.View->EditLink());
+        QLineEdit *edit = link ? qobject_cast<QLineEdit *>(link->Edit()) : nullptr;
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("abcdef"));
+        edit->setCursorPosition(3);
+        for (const auto &[key, mods] : c.keys) {
+            QKeyEvent e(QEvent::KeyPress, key, mods);
+            QCoreApplication::sendEvent(edit, &e);
+        }
+        EXPECT_EQ(edit->cursorPosition(), c.caret);
+        EXPECT_EQ(edit->selectedText(), c.selected);
+        EXPECT_TRUE(f.View->IsEditing());
+        EXPECT_EQ(f.Tree().FocusedNode(), f.Top[2]);
+        f.View->CancelEditNode();
+    }
+}
+
 TEST(TreeEditing, ASecondClickOnTheSelectedLabelEditsAfterTheDelay)
 {
     // Clicks start editing only in a focused tree, so this one is shown.

@@ -1,6 +1,7 @@
 // The text rules of the drop-down edits, without a window.
 
 #include "controls/editors/dropdown/dropdown_text.h"
+#include "controls/proper_case.h"
 
 #include "platform/rtl/floatconv.h"
 #include "platform/rtl/format.h"
@@ -127,22 +128,6 @@ QString CaseFold(const QString &Text, bool CaseSensitive)
 }
 
 bool IsRangeSeparator(QChar C) { return C == u',' || C == u'-' || C == u';'; }
-
-QString ProperCaseText(const QString &Text)
-{
-    QString out = Text.toLower();
-    bool start = true;
-    for (QChar &c : out) {
-        if (c.isLetterOrNumber()) {
-            if (start)
-                c = c.toUpper();
-            start = false;
-        } else {
-            start = true;
-        }
-    }
-    return out;
-}
 
 // ---- state ----------------------------------------------------------------------------------------
 
@@ -606,7 +591,7 @@ bool TDropDownTextRules::TypeChar(QChar C)
     case etMixedCase: {
         Insert(C);
         const int at = FSelStart;
-        FRaw = Prefix + ProperCaseText(GetText()) + Suffix;
+        FRaw = Prefix + ProperCase(GetText()) + Suffix;
         SetSelection(at, 0);
         changed = true;
         break;
@@ -740,7 +725,7 @@ bool TDropDownTextRules::Paste(const QString &Clip)
     }
     case etUppercase: SetText(QLocale().toUpper(n)); accepted = true; break;
     case etLowerCase: SetText(QLocale().toLower(n)); accepted = true; break;
-    case etMixedCase: SetText(ProperCaseText(n)); accepted = true; break;
+    case etMixedCase: SetText(ProperCase(n)); accepted = true; break;
     case etAlphaNumeric:
         if (std::all_of(n.begin(), n.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
             SetText(n);

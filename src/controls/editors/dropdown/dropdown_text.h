@@ -34,8 +34,6 @@ int64_t HexToInt(const QString &Text);
 // Upper-cased (locale) unless case matters.
 QString CaseFold(const QString &Text, bool CaseSensitive);
 bool IsRangeSeparator(QChar C);
-// Every word starts upper case, the rest is lower case.
-QString ProperCaseText(const QString &Text);
 
 class TDropDownTextRules
 {

@@ -189,12 +189,13 @@ int KindByStart(const QString &text)
     return 0;
 }
 
+// Only an upper-case "<B", "<I" or "<C" (or any closing tag) makes a text
+// markup: a plain text such as "Flow<cold" or "T<boiler 2" must show whole.
 bool HoldsTags(const QString &text)
 {
     return text.contains(u'<')
-           && (text.contains(QStringLiteral("</")) || text.contains(QStringLiteral("<B"), Qt::CaseInsensitive)
-               || text.contains(QStringLiteral("<I"), Qt::CaseInsensitive)
-               || text.contains(QStringLiteral("<C"), Qt::CaseInsensitive));
+           && (text.contains(QStringLiteral("</")) || text.contains(QStringLiteral("<B"))
+               || text.contains(QStringLiteral("<I")) || text.contains(QStringLiteral("<C")));
 }
 
 

@@ -5,6 +5,7 @@
 
 #include "controls/grid/core/grid_text.h"
 #include "controls/grid/loom_string_grid.h"
+#include "controls/proper_case.h"
 
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/keys.h"
@@ -20,22 +21,6 @@ bool IsTextKind(TEditorType k)
 {
     return k == edNormal || k == edCapital || k == edMixedCase || k == edLowerCase || k == edUpperCase
            || k == edValidChars;
-}
-
-// Every word starts upper case, the rest of it lower case.
-QString ProperCase(const QString &s)
-{
-    QString r = s;
-    bool start = true;
-    for (QChar &c : r) {
-        if (c.isLetterOrNumber()) {
-            c = start ? c.toUpper() : c.toLower();
-            start = false;
-        } else {
-            start = true;
-        }
-    }
-    return r;
 }
 
 bool CtrlDown() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }

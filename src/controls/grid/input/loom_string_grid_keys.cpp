@@ -7,6 +7,7 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "controls/grid/core/grid_settings.h"
 #include "controls/grid/core/grid_text.h"
 
 #include "platform/ui/form.h"
@@ -176,8 +177,37 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
         FMoveSelection = Selection();
     }
 
+    // The search panel covers the foot of the client area, which the platform
+    // counts as room for rows: at the end of the grid it would scroll the last
+    // row back under the panel. Keys there keep the rows where they are.
+    const bool searchShown = FSearchFooter->Visible();
+    // The last row the keys reach: the one above the footer rows, if any.
+    const bool onLastRow = IsLastNormalRow();
+    const int topBefore = TopRow();
+    bool keepTop = false;
+    if (k != 0 && searchShown && onLastRow && TopRow() >= RowCount() - VisibleRowCount()) {
+        if (dir == VK_DOWN) {
+            KeepRowsAboveSearchFooter();
+            FireKeyDown(k, shift);
+            Message.Result = 1;
+            return;
+        }
+        if ((dir == VK_RIGHT && Col() == ColCount() - 1) || (dir == VK_LEFT && Col() == FixedCols())) {
+            FireKeyDown(k, shift);
+            Message.Result = 1;
+            return;
+        }
+        keepTop = k == VK_NEXT || k == VK_END || dir == VK_LEFT || dir == VK_RIGHT
+                  || !(k == VK_SHIFT || k == VK_MENU || (k >= VK_PRIOR && k <= VK_DOWN));
+    }
+
     // A key used up above has nothing left for the platform to do.
     if (k == 0) {
+    } else if (keepTop) {
+        BeginUpdate();
+        platformStep();
+        SetTopRow(topBefore);
+        EndUpdate();
     } else if (horizKeep) {
         BeginUpdate();
         platformStep();
@@ -186,6 +216,11 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
     } else {
         platformStep();
     }
+    // A key that brought the current cell to the last row scrolls on until
+    // that row ends above the search panel.
+    if (k != 0 && searchShown && IsLastNormalRow()
+        && (k == VK_NEXT || k == VK_END || dir == VK_LEFT || dir == VK_RIGHT || dir == VK_DOWN))
+        KeepRowsAboveSearchFooter();
 
     KeyCommands(Message, k, shift);
     const TGridRect s = Selection();

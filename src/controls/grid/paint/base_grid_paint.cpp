@@ -271,6 +271,7 @@ void TBaseGrid::TopLeftChanged()
 
 void TBaseGrid::KeyDown(WORD &Key, TShiftState Shift)
 {
+    const bool pageDown = Key == VK_NEXT;
     if (Key == VK_NEXT && VisibleRowCount() + TopRow() - FixedRows() + 1 == RowCount() && FHideLastRow
         && RowCount() > 1)
         SetRow(RowCount() - 2);
@@ -305,6 +306,10 @@ void TBaseGrid::KeyDown(WORD &Key, TShiftState Shift)
         }
     }
     TObjStringGrid::KeyDown(Key, Shift);
+    // The hidden last row is painted empty: a page that would end on it ends
+    // on the row above, the last one the user can see.
+    if (pageDown && FHideLastRow && Row() == RowCount() - 1 && RowCount() - 2 >= FixedRows())
+        SetRow(RowCount() - 2);
     FocusBaseCell();
 }
 

@@ -83,6 +83,23 @@ protected:
         }
         case Qt::Key_Backtab:
             return;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // The editor keeps its arrows: they never reach the tree. A
+            // single-line node has no line to go up or down to, so Up and
+            // Down move the caret as Left and Right do.
+            const bool multiLine = tree->Tree().IsNodeOf(FLink->FNode) && tree->Tree().MultiLine(FLink->FNode);
+            if (!multiLine) {
+                QKeyEvent sideways(e->type(), e->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right, e->modifiers(),
+                                   e->nativeScanCode(), e->nativeVirtualKey(), e->nativeModifiers(), QString(),
+                                   e->isAutoRepeat(), ushort(e->count()));
+                QLineEdit::keyPressEvent(&sideways);
+            } else {
+                QLineEdit::keyPressEvent(e);
+            }
+            e->accept();
+            return;
+        }
         default:
             QLineEdit::keyPressEvent(e);
         }
