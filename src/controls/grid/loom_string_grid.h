@@ -893,6 +893,9 @@ public:
     // ======== virtual slots of the string grid ========
     // Store slots of the base grid.
     bool IsFixed(int ACol, int ARow) override;
+    // Fixed by the fixed-cell query alone (fixed rows and columns, OnIsFixedCell),
+    // without the footer rows and right fixed columns: the look a cell is painted in.
+    bool IsFixedByQuery(int ACol, int ARow);
     int NodeIndentOfRow(int ARow) override;
     bool GridHasNodes() override;
     void PaintCellInner(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;

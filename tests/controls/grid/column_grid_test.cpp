@@ -71,6 +71,50 @@ TEST_F(ColumnGrid, AddingAnItemRaisesTheColumnCount)
     EXPECT_EQ(Grid->ColCount(), 4);
 }
 
+// A column whose item was deleted answers as a plain string grid set up the
+// same way would: it may be edited and show a combo button.
+TEST_F(ColumnGrid, AColumnWithoutAnItemAnswersAsTheStringGrid)
+{
+    struct Case
+    {
+        const char *name;
+        bool editing, cellReadOnly, comboAlways;
+    };
+    const Case cases[] = {
+        {"editing on", true, false, false},
+        {"editing off", false, false, false},
+        {"cell read-only", true, true, false},
+        {"combo button always shown", true, false, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        TLoomColumnGrid grid(nullptr);
+        TLoomStringGrid plain(nullptr);
+        for (TLoomStringGrid *g : {static_cast<TLoomStringGrid *>(&grid), &plain}) {
+            g->SetColCount(2);
+            g->SetFixedCols(1);
+            g->SetOptions(k.editing ? g->Options() + goEditing : g->Options() - goEditing);
+            if (k.cellReadOnly)
+                g->SetReadOnly(1, 1, true);
+            g->ControlLook()->SetDropDownAlwaysVisible(k.comboAlways);
+            g->SetDefaultEditor(edComboList);
+        }
+        grid.Columns()->Delete(1);
+        ASSERT_EQ(grid.ColCount(), 2);
+        ASSERT_EQ(grid.Columns()->Count(), 1);
+        EXPECT_EQ(grid.IsEditable(1, 1), plain.IsEditable(1, 1));
+        EXPECT_EQ(grid.HasComboBox(1, 1), plain.HasComboBox(1, 1));
+    }
+    // The cases are not all "no": the plain grid edits and shows the button.
+    TLoomStringGrid plain(nullptr);
+    plain.SetColCount(2);
+    plain.SetOptions(plain.Options() + goEditing);
+    plain.ControlLook()->SetDropDownAlwaysVisible(true);
+    plain.SetDefaultEditor(edComboList);
+    EXPECT_TRUE(plain.IsEditable(1, 1));
+    EXPECT_TRUE(plain.HasComboBox(1, 1));
+}
+
 TEST_F(ColumnGrid, EditabilityFromReadOnlyCellFlagAndEvent)
 {
     Grid->SetColCount(4);

@@ -206,6 +206,28 @@ TEST_F(StringGrid, FlagErrors)
     EXPECT_THROW(Grid->SetRowModified(50000000, true), ELoomGridError);
 }
 
+// Footer rows and right fixed columns are fixed by the layout: the
+// fixed-cell event cannot make them editable.
+TEST_F(StringGrid, FooterRowsAndRightFixedColumnsStayFixed)
+{
+    Grid->SetColCount(6);
+    Grid->SetRowCount(8);
+    Grid->SetOptions(Grid->Options() + goEditing);
+    Grid->SetFixedFooters(1);
+    Grid->SetFixedRightCols(1);
+    Grid->OnIsFixedCell = [](TObject *, int, int, bool &IsFixed) { IsFixed = false; };
+    struct Case
+    {
+        int col, row;
+        bool fixed;
+    };
+    for (Case c : {Case{2, 7, true}, Case{5, 3, true}, Case{5, 7, true}, Case{2, 6, false}, Case{4, 3, false}}) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+        EXPECT_EQ(Grid->IsFixed(c.col, c.row), c.fixed);
+        EXPECT_EQ(Grid->IsEditable(c.col, c.row), !c.fixed);
+    }
+}
+
 TEST_F(StringGrid, DisablingTheCurrentRowMovesAway)
 {
     Grid->SetColCount(3);

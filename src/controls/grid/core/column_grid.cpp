@@ -679,9 +679,15 @@ void TLoomColumnGrid::IsFixedCell(int ACol, int ARow, bool &IsFixed)
 
 void TLoomColumnGrid::CanEditCellQuery(int ACol, int ARow, bool &CanEdit)
 {
-    CanEdit = false;
     TGridColumnItem *item = ItemOf(ACol);
-    if (!Loading() && item && ACol >= FixedCols() && ARow >= FixedRows())
+    // A column whose item was deleted is a plain string grid column: it edits
+    // as the grid's options and the cell's own flag say, not never.
+    if (!item) {
+        TLoomStringGrid::CanEditCellQuery(ACol, ARow, CanEdit);
+        return;
+    }
+    CanEdit = false;
+    if (!Loading() && ACol >= FixedCols() && ARow >= FixedRows())
         CanEdit = !(item->ReadOnly() || item->Fixed());
     int bc = ACol;
     int br = ARow;
@@ -701,9 +707,11 @@ void TLoomColumnGrid::DoIsPasswordCell(int ACol, int ARow, bool &IsPassword)
 
 bool TLoomColumnGrid::HasComboBox(int ACol, int ARow)
 {
-    bool has = false;
     TGridColumnItem *item = ItemOf(ACol);
-    if (item && IsNormalCell(ACol, ARow))
+    if (!item)
+        return TLoomStringGrid::HasComboBox(ACol, ARow);
+    bool has = false;
+    if (IsNormalCell(ACol, ARow))
         has = item->Editor() == edComboEdit || item->Editor() == edComboList;
     if (OnHasComboBox)
         OnHasComboBox(this, ACol, ARow, has);

@@ -469,6 +469,21 @@ void TLoomStringGrid::EndUpdate()
 
 bool TLoomStringGrid::IsFixed(int ACol, int ARow)
 {
+    // Footer rows and right fixed columns are fixed by the grid's layout;
+    // OnIsFixedCell only decides about the cells in between.
+    int bc = RealColIndex(ACol);
+    int br = ARow;
+    FindBaseCell(bc, ARow, bc, br);
+    if (FFixedFooters > 0 && br >= RowCount() - FFixedFooters && br < RowCount())
+        return true;
+    const int b = DisplColIndex(bc);
+    if (FFixedRightCols > 0 && b >= ColCount() - FFixedRightCols && b < ColCount())
+        return true;
+    return IsFixedByQuery(ACol, ARow);
+}
+
+bool TLoomStringGrid::IsFixedByQuery(int ACol, int ARow)
+{
     bool fixed = false;
     IsFixedCell(ACol, ARow, fixed);
     return fixed;

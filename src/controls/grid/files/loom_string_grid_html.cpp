@@ -194,7 +194,7 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
         GetVisualProperties(c, r, state, false, false, true, &brush, to, mirror, mirrorTo, &font, ha, va, ww, gd);
         GetCellAlignment(c, r, ha, va);
         TColor bg = brush.Color();
-        if (header || IsFixed(c, r))
+        if (header || IsFixedByQuery(c, r))
             bg = FixedColor();
         const TLook look{hs.SaveColor() ? bg : clNone, hs.SaveColor() ? font.Color() : clNone, font.Size(),
                          font.Style().Bits(), font.Name(), int(ha), int(va)};

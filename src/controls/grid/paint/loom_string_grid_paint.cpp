@@ -65,7 +65,7 @@ void TLoomStringGrid::GetFontProperties(int ACol, int RCol, int ARow, TGridDrawS
                                         TBrush *ABrush, bool Remap)
 {
     const int rc = Remap ? RCol : ACol;
-    if (IsFixed(ACol, ARow) || ACol < FixedCols() || ARow < FixedRows())
+    if (IsFixedByQuery(ACol, ARow) || ACol < FixedCols() || ARow < FixedRows())
         AFont->Assign(FFixedFont);
     else
         AFont->Assign(*Font());
@@ -148,7 +148,7 @@ void TLoomStringGrid::GetVisualProperties(int ACol, int ARow, TGridDrawState &AS
             brush = FixedColor();
     }
 
-    const bool fixed = IsFixed(ACol, ARow) || fixedArea;
+    const bool fixed = IsFixedByQuery(ACol, ARow) || fixedArea;
     if (fixed && !ownColor && !Print) {
         brush = FixedColor();
         AFont->Assign(FFixedFont);
@@ -281,7 +281,7 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
     const TColor savedBrush = C.Brush()->Color();
     const TColor savedFont = C.Font()->Color();
 
-    P.FixedLook = (IsFixed(ACol, ARow) || ACol < FixedCols() || ARow < FixedRows())
+    P.FixedLook = (IsFixedByQuery(ACol, ARow) || ACol < FixedCols() || ARow < FixedRows())
                   && !(ARow == FHoverRowIdx && HoverRowCells().Contains(hcFixed));
 
     if (P.FixedLook && LookHasGradient(FLook))
@@ -323,7 +323,7 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
 
     // Buttons that always show.
     const int rightEdge = P.R.Right;
-    if (!FPrintPaint && !IsFixed(ACol, ARow)
+    if (!FPrintPaint && !IsFixedByQuery(ACol, ARow)
         && (FControlLook->DropDownAlwaysVisible() || FControlLook->SpinButtonsAlwaysVisible())) {
         int manner = FControlLook->FlatButton() ? 2 : 1;
         if (FIsFlat && FTones.Background.BrushColor != clNone)

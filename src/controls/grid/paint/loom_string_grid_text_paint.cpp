@@ -52,7 +52,7 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     const int ACol = P.DCol;
     const int ARow = P.Row;
     TColor link = FURLColor;
-    const bool fixedCell = IsFixed(ACol, ARow);
+    const bool fixedCell = IsFixedByQuery(ACol, ARow);
 
     // Colours of a selected cell.
     const bool rowSelected = Options().Contains(goRowSelect) && FMouseActions->DisjunctRowSelect()
