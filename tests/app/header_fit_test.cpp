@@ -183,8 +183,10 @@ int Narrowest_Header(const TFit_Table &t, int col, int lines)
             if (d.Text != t.Grid->Cells(col, 0))
                 continue;
             bool whole = !d.Lines.empty();
+            // A word drawn shortened, ending in dots, is no whole word.
             for (const TDrawnLine &line : d.Lines)
-                whole = whole && line.Width <= d.Rect.Width();
+                whole = whole && line.Width <= d.Rect.Width()
+                        && !(line.Text.endsWith(QLatin1String("...")) && !d.Text.contains(line.Text));
             if (whole && (lines == 0 || int(d.Lines.size()) <= lines))
                 return w;
         }
