@@ -168,6 +168,16 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
         }
         return;
     }
+    // With the search panel shown, Down on the last row the keys reach has
+    // nowhere to go, however far the rows are scrolled; it only keeps that
+    // row above the panel (the footer rows below it are fixed: skipping them
+    // would use the key up unheard).
+    if (k == VK_DOWN && FSearchFooter->Visible() && IsLastNormalRow() && !nav->AppendOnArrowDown()) {
+        KeepRowsAboveSearchFooter();
+        FireKeyDown(k, shift);
+        Message.Result = 1;
+        return;
+    }
     if (nav->SkipFixedCells() && SkipFixedCellKeys(k, shift))
         Message.WParam = 0;
     if (k == VK_DOWN && nav->AppendOnArrowDown() && IsLastNormalRow())
@@ -186,12 +196,6 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
     const int topBefore = TopRow();
     bool keepTop = false;
     if (k != 0 && searchShown && onLastRow && TopRow() >= RowCount() - VisibleRowCount()) {
-        if (dir == VK_DOWN) {
-            KeepRowsAboveSearchFooter();
-            FireKeyDown(k, shift);
-            Message.Result = 1;
-            return;
-        }
         if ((dir == VK_RIGHT && Col() == ColCount() - 1) || (dir == VK_LEFT && Col() == FixedCols())) {
             FireKeyDown(k, shift);
             Message.Result = 1;
