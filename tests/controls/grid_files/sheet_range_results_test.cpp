@@ -46,8 +46,8 @@ na, nb = set(a.namelist()), set(b.namelist())
 print(json.dumps([[n] for n in sorted(na ^ nb)] + [[n] for n in sorted(na & nb) if a.read(n) != b.read(n)]))
 )";
 
-// A package packed again as another writer would: at deflate's highest
-// level, one part stored.
+// A package packed again as other writers would: at deflate's highest
+// level, one part (argv[4]) at its lowest, one part (argv[3]) stored.
 const char *const kRepack = R"(
 import sys, zipfile
 src = zipfile.ZipFile(sys.argv[1])
@@ -55,7 +55,7 @@ with zipfile.ZipFile(sys.argv[2], 'w') as dst:
     for i in src.infolist():
         stored = i.filename == sys.argv[3]
         dst.writestr(i.filename, src.read(i.filename), compress_type=zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED,
-                     compresslevel=None if stored else 9)
+                     compresslevel=None if stored else 1 if i.filename == sys.argv[4] else 9)
 )";
 
 // Each entry's name, packing and packed bytes (as hex of a hash).
@@ -305,6 +305,8 @@ TEST(SheetRangeFormulaReads, WhatAFormulaNames)
         {"Data!A1+'My ''sheet'''!B2", {"data", "my 'sheet'"}, false},
         {"[1]Data!A1+'[2]Other'!A1+\"Data!A1\"", {}, false},
         {"Sheet1:Sheet3!A1", {}, true},
+        {"'First sheet:Last sheet'!A1", {}, true},
+        {"[1]'Data sheet'!A1+[2]Data!B2", {}, false},
         {"SUM(Total)", {}, true},
         {"_xlfn.OFFSET(A1,1,1)", {}, true},
         {"indirect(\"x\")", {}, true},
@@ -341,18 +343,20 @@ TEST_F(SheetRangeResults, ATableOfTheSheetWrittenIsReadThroughItsName)
                               Row(2, "<c r=\"A2\"><f>Data!A2</f><v>4</v></c>") +
                               "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rIdT\"/></tableParts>"},
               {"Further", "<sheetData>" + Row(1, "<c r=\"A1\"><f>SUM(Mid[Qty])</f><v>4</v></c>") + "</sheetData>"}});
-    p[QStringLiteral("xl/worksheets/_rels/sheet4.xml.rels")] =
-        "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rIdT\" Type=\"" + kRel +
-        "/table\" Target=\"../tables/table2.xml\"/></Relationships>";
-    p[QStringLiteral("xl/tables/table2.xml")] =
-        "<table xmlns=\"" + kMain + "\" id=\"2\" name=\"Mid\" displayName=\"Mid\" ref=\"A1:A2\"><tableColumns "
-                                    "count=\"1\"><tableColumn id=\"1\" name=\"Qty\"/></tableColumns></table>";
-    p[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] =
-        "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rIdT\" Type=\"" + kRel +
-        "/table\" Target=\"../tables/table1.xml\"/></Relationships>";
-    p[QStringLiteral("xl/tables/table1.xml")] =
-        "<table xmlns=\"" + kMain + "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:A2\"><tableColumns "
-                                    "count=\"1\"><tableColumn id=\"1\" name=\"Qty\"/></tableColumns></table>";
+    // Sales on Data (sheet 1), Mid on Between (sheet 4).
+    const struct {
+        int Sheet, Table;
+        QByteArray Name;
+    } tables[] = {{1, 1, "Sales"}, {4, 2, "Mid"}};
+    for (const auto &t : tables) {
+        const QByteArray n = QByteArray::number(t.Table);
+        p[QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(t.Sheet)] =
+            "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rIdT\" Type=\"" + kRel +
+            "/table\" Target=\"../tables/table" + n + ".xml\"/></Relationships>";
+        p[QStringLiteral("xl/tables/table%1.xml").arg(t.Table)] =
+            "<table xmlns=\"" + kMain + "\" id=\"" + n + "\" name=\"" + t.Name + "\" displayName=\"" + t.Name +
+            "\" ref=\"A1:A2\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"Qty\"/></tableColumns></table>";
+    }
     const QString original = SaveBook(QStringLiteral("table0.xlsx"), p);
     const QString path = CopyOf(original, QStringLiteral("table.xlsx"));
     Save(path, QStringLiteral("Data"), {{QStringLiteral("Qty")}, {QStringLiteral("9")}});
@@ -421,6 +425,12 @@ TEST_F(SheetRangeResults, ASharedGroupWrittenIntoKeepsANewFirstCell)
          {{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c"), QStringLiteral("d")}},
          {"A1='a'", "B1='b'", "A2='c'", "B2='d'", "B3='=C3+1'"},
          "<c r=\"B3\"><f t=\"shared\" si=\"4\" ref=\"B1:B3\">C3+1</f></c>"},
+        {"its number used again by a later group, none of its cells left outside",
+         Row(1, shared("A1", "C1*2", "A1:A3")) + Row(2, shared("A2")) + Row(3, "<c r=\"A3\"><v>5</v></c>") +
+             Row(4, shared("B4", "D4+1", "B4:B5")) + Row(5, shared("B5")),
+         {{QStringLiteral("a")}, {QStringLiteral("b")}},
+         {"A1='a'", "A2='b'", "A3=5", "B4='=D4+1'", "B5='=D5+1'"},
+         "<c r=\"B5\"><f t=\"shared\" si=\"4\"/></c>"},
     };
     for (const TCase &c : cases) {
         const QString path = SaveBook(QStringLiteral("shared.xlsx"), Book({{"Data", "<sheetData>" + c.Data + "</sheetData>"}}));
@@ -479,6 +489,28 @@ TEST_F(SheetRangeResults, ASheetTheReaderWouldRefuseIsNeverWritten)
     EXPECT_TRUE(Refusal(scanned, QStringLiteral("Data"), rows).contains(QString::number(other)));
     gridxlsx::SaveLimits().MaxScanBytes = other;
     Save(scanned, QStringLiteral("Data"), rows);
+
+    // Another sheet that is no well-formed XML: with a formula before the
+    // damage, what it reads cannot be told and it cannot be written again,
+    // so the save is refused; without one it is copied as it stands.
+    gridxlsx::SaveLimits() = gridxlsx::TSaveLimits();
+    const struct {
+        QByteArray Broken;
+        bool Refused;
+    } damaged[] = {
+        {"<sheetData>" + Row(1, "<c r=\"A1\"><f>1+1</f><v>2</v></c>") + "<row r=\"2\"><c></sheetData>", true},
+        {"<sheetData>" + Row(1, "<c r=\"A1\"><v>2</v></c>") + "<row r=\"2\"><c></sheetData>", false},
+    };
+    for (const auto &d : damaged) {
+        const QString path = SaveBook(QStringLiteral("damaged.xlsx"), Book({{"Data", data}, {"Broken", d.Broken}}));
+        if (d.Refused) {
+            EXPECT_TRUE(Refusal(path, QStringLiteral("Data"), rows).contains(QLatin1String("\"Broken\"")));
+        } else {
+            Save(path, QStringLiteral("Data"), rows);
+            EXPECT_EQ(Part(path, QStringLiteral("xl/worksheets/sheet2.xml")), Book({{"Data", data}, {"Broken", d.Broken}})
+                                                                                  .at(QStringLiteral("xl/worksheets/sheet2.xml")));
+        }
+    }
 }
 
 // A row's own format reaches the cells the target adds to it however the
@@ -568,8 +600,8 @@ TEST_F(SheetRangeResults, APivotTablesOutputInTheTargetRefusesTheSave)
 }
 
 // Every part the save does not change goes into the new file packed as it
-// stood, whatever packing another writer chose (deflated at its highest
-// level, stored): none of them is inflated whole. Only the sheet written
+// stood, whatever packing another writer chose (deflated at its highest or
+// lowest level, stored): none of them is inflated whole, nor packed again. Only the sheet written
 // and the workbook part are packed afresh.
 TEST_F(SheetRangeResults, UnchangedPartsAreCopiedPackedAsTheyStand)
 {
@@ -585,7 +617,9 @@ TEST_F(SheetRangeResults, UnchangedPartsAreCopiedPackedAsTheyStand)
                                         {"Apart", "<sheetData>" + Row(1, "<c r=\"A1\"><f>B1*2</f><v>0</v></c>") +
                                                       "</sheetData>"}}));
     const QString original = Path(QStringLiteral("repacked.xlsx"));
-    ASSERT_EQ(RunPython(QString::fromLatin1(kRepack), {made, original, QStringLiteral("xl/worksheets/sheet2.xml")}), 0);
+    ASSERT_EQ(RunPython(QString::fromLatin1(kRepack), {made, original, QStringLiteral("xl/worksheets/sheet2.xml"),
+                                                       QStringLiteral("xl/worksheets/sheet3.xml")}),
+              0);
     const QString path = CopyOf(original, QStringLiteral("copied.xlsx"));
     const gridzip::TPackageWork before = gridzip::PackageWork();
     Save(path, QStringLiteral("Data"), {{QStringLiteral("x")}});
