@@ -46,8 +46,8 @@ na, nb = set(a.namelist()), set(b.namelist())
 print(json.dumps([[n] for n in sorted(na ^ nb)] + [[n] for n in sorted(na & nb) if a.read(n) != b.read(n)]))
 )";
 
-// A package packed again as another writer would: at deflate's highest
-// level, one part stored.
+// A package packed again as other writers would: at deflate's highest
+// level, one part (argv[4]) at its lowest, one part (argv[3]) stored.
 const char *const kRepack = R"(
 import sys, zipfile
 src = zipfile.ZipFile(sys.argv[1])
@@ -55,7 +55,7 @@ with zipfile.ZipFile(sys.argv[2], 'w') as dst:
     for i in src.infolist():
         stored = i.filename == sys.argv[3]
         dst.writestr(i.filename, src.read(i.filename), compress_type=zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED,
-                     compresslevel=None if stored else 9)
+                     compresslevel=None if stored else 1 if i.filename == sys.argv[4] else 9)
 )";
 
 // Each entry's name, packing and packed bytes (as hex of a hash).
@@ -186,7 +186,9 @@ protected:
 };
 
 // The issue's own workbook, grown by the neighbours of each road: Data's
-// sum, text, array, error and truth results go with it; Other reads Data,
+// sum (with its value metadata), text, array (down a column and along a
+// row), error and truth results go with it, their result types too; Other
+// reads Data (one result written as an inline string),
 // Chain reads Other, Named uses a defined name, Computed an INDIRECT,
 // Quoted names 'data' in another case: each loses its stored result and
 // keeps its formula. Apart (only its own cells) and External (another
@@ -197,13 +199,15 @@ TEST_F(SheetRangeResults, StoredResultsThatMayReadTheWrittenCellsGo)
 {
     const std::vector<TSheet> sheets = {
         {"Data", "<sheetData>" +
-                     Row(1, "<c r=\"B1\"><v>10</v></c><c r=\"C1\"><f>SUM(B1:B3)</f><v>60</v></c><c r=\"D1\" t=\"str\">"
-                            "<f>B1&amp;\"x\"</f><v>10x</v></c><c r=\"E1\"><f t=\"array\" ref=\"E1:E2\">B1:B2*2</f>"
-                            "<v>20</v></c>") +
+                     Row(1, "<c r=\"B1\"><v>10</v></c><c r=\"C1\" vm=\"1\"><f>SUM(B1:B3)</f><v>60</v></c><c r=\"D1\" "
+                            "t=\"str\"><f>B1&amp;\"x\"</f><v>10x</v></c><c r=\"E1\"><f t=\"array\" ref=\"E1:E2\">"
+                            "B1:B2*2</f><v>20</v></c><c r=\"I1\"><f t=\"array\" ref=\"I1:J1\">TRANSPOSE(B1:B2)</f>"
+                            "<v>10</v></c><c r=\"J1\"><v>20</v></c>") +
                      Row(2, "<c r=\"B2\"><v>20</v></c><c r=\"E2\"><v>40</v></c><c r=\"F2\" t=\"e\"><f>1/(B2-20)</f>"
                             "<v>#DIV/0!</v></c><c r=\"G2\" t=\"b\"><f>B2&gt;5</f><v>1</v></c>") +
                      Row(3, "<c r=\"B3\"><v>30</v></c><c r=\"H3\"><v>7</v></c>") + "</sheetData>"},
         {"Other", "<sheetData>" + Row(1, "<c r=\"A1\"><f>Data!B2*2</f><v>40</v></c><c r=\"A2\"><v>5</v></c>") +
+                      Row(3, "<c r=\"A3\" t=\"inlineStr\"><f>Data!B1&amp;\"\"</f><is><t>10</t></is></c>") +
                       "</sheetData>"},
         {"Chain", "<sheetData>" + Row(1, "<c r=\"A1\"><f>Other!A1+1</f><v>41</v></c>") + "</sheetData>"},
         {"Named", "<sheetData>" + Row(1, "<c r=\"A1\"><f>SUM(Total)</f><v>60</v></c>") + "</sheetData>"},
@@ -237,9 +241,9 @@ TEST_F(SheetRangeResults, StoredResultsThatMayReadTheWrittenCellsGo)
     };
     EXPECT_EQ(Cells(path, "results"), results);
     const QList<QStringList> formulas = {
-        {"Data", "A1='x'", "B1=1", "C1='=SUM(B1:B3)'", "D1='=B1&\"x\"'", "E1='=B1:B2*2'", "A2='y'", "B2=2",
-         "F2='=1/(B2-20)'", "G2='=B2>5'", "A3='z'", "B3=3", "H3=7"},
-        {"Other", "A1='=Data!B2*2'", "A2=5"},
+        {"Data", "A1='x'", "B1=1", "C1='=SUM(B1:B3)'", "D1='=B1&\"x\"'", "E1='=B1:B2*2'", "I1='=TRANSPOSE(B1:B2)'",
+         "A2='y'", "B2=2", "F2='=1/(B2-20)'", "G2='=B2>5'", "A3='z'", "B3=3", "H3=7"},
+        {"Other", "A1='=Data!B2*2'", "A2=5", "A3='=Data!B1&\"\"'"},
         {"Chain", "A1='=Other!A1+1'"},
         {"Named", "A1='=SUM(Total)'"},
         {"Computed", "A1='=INDIRECT(\"Apart!A1\")'"},
@@ -249,6 +253,12 @@ TEST_F(SheetRangeResults, StoredResultsThatMayReadTheWrittenCellsGo)
         {"Far away", "A1=0"},
     };
     EXPECT_EQ(Cells(path, "formulas"), formulas);
+    // A formula cell keeps no type of a result it no longer holds, nor the
+    // result's metadata.
+    const QByteArray data = Part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    for (const char *cell : {"<c r=\"C1\"><f>", "<c r=\"D1\"><f>", "<c r=\"F2\"><f>", "<c r=\"G2\"><f>", "<c r=\"J1\"></c>"})
+        EXPECT_TRUE(data.contains(cell)) << cell << "\n" << data.toStdString();
+    EXPECT_TRUE(Part(path, QStringLiteral("xl/worksheets/sheet2.xml")).contains("<c r=\"A3\"><f>Data!B1&amp;\"\"</f></c>"));
     EXPECT_EQ(ChangedParts(original, path),
               QList<QStringList>({{"xl/workbook.xml"},
                                   {"xl/worksheets/sheet1.xml"},
@@ -268,13 +278,19 @@ TEST_F(SheetRangeResults, StoredResultsThatMayReadTheWrittenCellsGo)
     EXPECT_EQ(g->Cells(1, 0), QStringLiteral("1"));
     EXPECT_EQ(g->Cells(2, 0), QString());
 
-    // A workbook's own calculation settings are kept, the flag set among them.
-    const QString calc = SaveBook(QStringLiteral("calc.xlsx"),
-                                  Book({sheets[0]}, "<calcPr calcId=\"191029\" fullCalcOnLoad=\"0\"/><extLst/>"));
-    Save(calc, QStringLiteral("Data"), {{QStringLiteral("x")}});
-    EXPECT_TRUE(Part(calc, QStringLiteral("xl/workbook.xml"))
-                    .replace(" />", "/>")
-                    .contains("<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/><extLst/>"));
+    // A workbook's own calculation settings are kept, the flag set among
+    // them; where it has none, they go where the workbook's order puts them.
+    const struct {
+        const char *Before, *After;
+    } calcs[] = {
+        {"<calcPr calcId=\"191029\" fullCalcOnLoad=\"0\"/><extLst/>", "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/><extLst/>"},
+        {"<pivotCaches/><extLst/>", "<calcPr fullCalcOnLoad=\"1\"/><pivotCaches/><extLst/>"},
+    };
+    for (const auto &c : calcs) {
+        const QString calc = SaveBook(QStringLiteral("calc.xlsx"), Book({sheets[0]}, c.Before));
+        Save(calc, QStringLiteral("Data"), {{QStringLiteral("x")}});
+        EXPECT_TRUE(Part(calc, QStringLiteral("xl/workbook.xml")).replace(" />", "/>").contains(c.After)) << c.Before;
+    }
 }
 
 // What a formula names, as the save judges whether it may read a sheet.
@@ -289,6 +305,8 @@ TEST(SheetRangeFormulaReads, WhatAFormulaNames)
         {"Data!A1+'My ''sheet'''!B2", {"data", "my 'sheet'"}, false},
         {"[1]Data!A1+'[2]Other'!A1+\"Data!A1\"", {}, false},
         {"Sheet1:Sheet3!A1", {}, true},
+        {"'First sheet:Last sheet'!A1", {}, true},
+        {"[1]'Data sheet'!A1+[2]Data!B2", {}, false},
         {"SUM(Total)", {}, true},
         {"_xlfn.OFFSET(A1,1,1)", {}, true},
         {"indirect(\"x\")", {}, true},
@@ -309,8 +327,10 @@ TEST(SheetRangeFormulaReads, WhatAFormulaNames)
     EXPECT_FALSE(reads.Any);
 }
 
-// A table on the sheet written is read by the formulas that name it; a
-// sheet whose formulas name only a table of its own stays as it was.
+// A table on the sheet written is read by the formulas that name it, and
+// so is a table on a sheet that reads the written one (Further reads Mid,
+// on Between, which reads Data); a sheet whose formulas name only a table
+// of its own stays as it was.
 TEST_F(SheetRangeResults, ATableOfTheSheetWrittenIsReadThroughItsName)
 {
     std::map<QString, QByteArray> p =
@@ -318,18 +338,34 @@ TEST_F(SheetRangeResults, ATableOfTheSheetWrittenIsReadThroughItsName)
                            Row(2, "<c r=\"A2\"><v>4</v></c>") + "</sheetData><tableParts count=\"1\"><tablePart "
                                                                "r:id=\"rIdT\"/></tableParts>"},
               {"Uses", "<sheetData>" + Row(1, "<c r=\"A1\"><f>SUM(Sales[Qty])</f><v>4</v></c>") + "</sheetData>"},
-              {"Own", "<sheetData>" + Row(1, "<c r=\"A1\"><f>SUM(Mine[Qty])</f><v>4</v></c>") + "</sheetData>"}});
-    p[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] =
-        "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rIdT\" Type=\"" + kRel +
-        "/table\" Target=\"../tables/table1.xml\"/></Relationships>";
-    p[QStringLiteral("xl/tables/table1.xml")] =
-        "<table xmlns=\"" + kMain + "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:A2\"><tableColumns "
-                                    "count=\"1\"><tableColumn id=\"1\" name=\"Qty\"/></tableColumns></table>";
+              {"Own", "<sheetData>" + Row(1, "<c r=\"A1\"><f>SUM(Mine[Qty])</f><v>4</v></c>") + "</sheetData>"},
+              {"Between", "<sheetData>" + Row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>Qty</t></is></c>") +
+                              Row(2, "<c r=\"A2\"><f>Data!A2</f><v>4</v></c>") +
+                              "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rIdT\"/></tableParts>"},
+              {"Further", "<sheetData>" + Row(1, "<c r=\"A1\"><f>SUM(Mid[Qty])</f><v>4</v></c>") + "</sheetData>"}});
+    // Sales on Data (sheet 1), Mid on Between (sheet 4).
+    const struct {
+        int Sheet, Table;
+        QByteArray Name;
+    } tables[] = {{1, 1, "Sales"}, {4, 2, "Mid"}};
+    for (const auto &t : tables) {
+        const QByteArray n = QByteArray::number(t.Table);
+        p[QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(t.Sheet)] =
+            "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rIdT\" Type=\"" + kRel +
+            "/table\" Target=\"../tables/table" + n + ".xml\"/></Relationships>";
+        p[QStringLiteral("xl/tables/table%1.xml").arg(t.Table)] =
+            "<table xmlns=\"" + kMain + "\" id=\"" + n + "\" name=\"" + t.Name + "\" displayName=\"" + t.Name +
+            "\" ref=\"A1:A2\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"Qty\"/></tableColumns></table>";
+    }
     const QString original = SaveBook(QStringLiteral("table0.xlsx"), p);
     const QString path = CopyOf(original, QStringLiteral("table.xlsx"));
     Save(path, QStringLiteral("Data"), {{QStringLiteral("Qty")}, {QStringLiteral("9")}});
     EXPECT_EQ(ChangedParts(original, path),
-              QList<QStringList>({{"xl/workbook.xml"}, {"xl/worksheets/sheet1.xml"}, {"xl/worksheets/sheet2.xml"}}));
+              QList<QStringList>({{"xl/workbook.xml"},
+                                  {"xl/worksheets/sheet1.xml"},
+                                  {"xl/worksheets/sheet2.xml"},
+                                  {"xl/worksheets/sheet4.xml"},
+                                  {"xl/worksheets/sheet5.xml"}}));
 }
 
 // A shared formula whose first cell the grid writes keeps a first cell: the
@@ -361,11 +397,11 @@ TEST_F(SheetRangeResults, ASharedGroupWrittenIntoKeepsANewFirstCell)
          {{QStringLiteral("a")}, {QStringLiteral("b")}},
          {"A1='a'", "A2='b'", "A3='=B3*2+$B$1'", "A4='=B4*2+$B$1'"},
          "<c r=\"A3\"><f ref=\"A3:A4\" t=\"shared\" si=\"4\">B3*2+$B$1</f></c><"},
-        {"along a row", Row(1, shared("B1", "B2*2+B$2", "B1:F1") + shared("C1") + shared("D1") + shared("E1") +
-                                   shared("F1")),
+        {"along a row", Row(1, shared("B1", "B2*2+B$2+SUM(H:H)", "B1:F1") + shared("C1") + shared("D1") +
+                                   shared("E1") + shared("F1")),
          row3,
-         {"A1='a'", "B1='b'", "C1='c'", "D1='=D2*2+D$2'", "E1='=E2*2+E$2'", "F1='=F2*2+F$2'"},
-         "<c r=\"D1\"><f ref=\"D1:F1\" t=\"shared\" si=\"4\">D2*2+D$2</f></c><c r=\"E1\"><f t=\"shared\" si=\"4\"/></c>"},
+         {"A1='a'", "B1='b'", "C1='c'", "D1='=D2*2+D$2+SUM(J:J)'", "E1='=E2*2+E$2+SUM(K:K)'", "F1='=F2*2+F$2+SUM(L:L)'"},
+         "<c r=\"D1\"><f ref=\"D1:F1\" t=\"shared\" si=\"4\">D2*2+D$2+SUM(J:J)</f></c><c r=\"E1\"><f t=\"shared\" si=\"4\"/></c>"},
         {"a block the target cuts at its corner",
          Row(1, shared("A1", "A5+$A5+A$5", "A1:C3") + shared("B1") + shared("C1")) +
              Row(2, shared("A2") + shared("B2") + shared("C2")) + Row(3, shared("A3") + shared("B3") + shared("C3")),
@@ -389,6 +425,12 @@ TEST_F(SheetRangeResults, ASharedGroupWrittenIntoKeepsANewFirstCell)
          {{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c"), QStringLiteral("d")}},
          {"A1='a'", "B1='b'", "A2='c'", "B2='d'", "B3='=C3+1'"},
          "<c r=\"B3\"><f t=\"shared\" si=\"4\" ref=\"B1:B3\">C3+1</f></c>"},
+        {"its number used again by a later group, none of its cells left outside",
+         Row(1, shared("A1", "C1*2", "A1:A3")) + Row(2, shared("A2")) + Row(3, "<c r=\"A3\"><v>5</v></c>") +
+             Row(4, shared("B4", "D4+1", "B4:B5")) + Row(5, shared("B5")),
+         {{QStringLiteral("a")}, {QStringLiteral("b")}},
+         {"A1='a'", "A2='b'", "A3=5", "B4='=D4+1'", "B5='=D5+1'"},
+         "<c r=\"B5\"><f t=\"shared\" si=\"4\"/></c>"},
     };
     for (const TCase &c : cases) {
         const QString path = SaveBook(QStringLiteral("shared.xlsx"), Book({{"Data", "<sheetData>" + c.Data + "</sheetData>"}}));
@@ -447,6 +489,28 @@ TEST_F(SheetRangeResults, ASheetTheReaderWouldRefuseIsNeverWritten)
     EXPECT_TRUE(Refusal(scanned, QStringLiteral("Data"), rows).contains(QString::number(other)));
     gridxlsx::SaveLimits().MaxScanBytes = other;
     Save(scanned, QStringLiteral("Data"), rows);
+
+    // Another sheet that is no well-formed XML: with a formula before the
+    // damage, what it reads cannot be told and it cannot be written again,
+    // so the save is refused; without one it is copied as it stands.
+    gridxlsx::SaveLimits() = gridxlsx::TSaveLimits();
+    const struct {
+        QByteArray Broken;
+        bool Refused;
+    } damaged[] = {
+        {"<sheetData>" + Row(1, "<c r=\"A1\"><f>1+1</f><v>2</v></c>") + "<row r=\"2\"><c></sheetData>", true},
+        {"<sheetData>" + Row(1, "<c r=\"A1\"><v>2</v></c>") + "<row r=\"2\"><c></sheetData>", false},
+    };
+    for (const auto &d : damaged) {
+        const QString path = SaveBook(QStringLiteral("damaged.xlsx"), Book({{"Data", data}, {"Broken", d.Broken}}));
+        if (d.Refused) {
+            EXPECT_TRUE(Refusal(path, QStringLiteral("Data"), rows).contains(QLatin1String("\"Broken\"")));
+        } else {
+            Save(path, QStringLiteral("Data"), rows);
+            EXPECT_EQ(Part(path, QStringLiteral("xl/worksheets/sheet2.xml")), Book({{"Data", data}, {"Broken", d.Broken}})
+                                                                                  .at(QStringLiteral("xl/worksheets/sheet2.xml")));
+        }
+    }
 }
 
 // A row's own format reaches the cells the target adds to it however the
@@ -536,8 +600,8 @@ TEST_F(SheetRangeResults, APivotTablesOutputInTheTargetRefusesTheSave)
 }
 
 // Every part the save does not change goes into the new file packed as it
-// stood, whatever packing another writer chose (deflated at its highest
-// level, stored): none of them is inflated whole. Only the sheet written
+// stood, whatever packing another writer chose (deflated at its highest or
+// lowest level, stored): none of them is inflated whole, nor packed again. Only the sheet written
 // and the workbook part are packed afresh.
 TEST_F(SheetRangeResults, UnchangedPartsAreCopiedPackedAsTheyStand)
 {
@@ -553,7 +617,9 @@ TEST_F(SheetRangeResults, UnchangedPartsAreCopiedPackedAsTheyStand)
                                         {"Apart", "<sheetData>" + Row(1, "<c r=\"A1\"><f>B1*2</f><v>0</v></c>") +
                                                       "</sheetData>"}}));
     const QString original = Path(QStringLiteral("repacked.xlsx"));
-    ASSERT_EQ(RunPython(QString::fromLatin1(kRepack), {made, original, QStringLiteral("xl/worksheets/sheet2.xml")}), 0);
+    ASSERT_EQ(RunPython(QString::fromLatin1(kRepack), {made, original, QStringLiteral("xl/worksheets/sheet2.xml"),
+                                                       QStringLiteral("xl/worksheets/sheet3.xml")}),
+              0);
     const QString path = CopyOf(original, QStringLiteral("copied.xlsx"));
     const gridzip::TPackageWork before = gridzip::PackageWork();
     Save(path, QStringLiteral("Data"), {{QStringLiteral("x")}});

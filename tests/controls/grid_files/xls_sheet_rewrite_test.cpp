@@ -840,8 +840,12 @@ print(json.dumps(out))
 // names it (through a reference into it, a shared formula, a defined name
 // or INDIRECT) holds an empty text and asks to be calculated when opened, its
 // STRING record gone, whatever its result was (a number, a text, an error, a
-// boolean). A formula that reads only its own sheet or a third one keeps its
-// result. xlrd and the grid read no old number.
+// boolean). The chain is followed: a sheet that reads such a formula's cell
+// (Third reads Other!A1, and Named!A1, which reads a defined name) loses its
+// results too, and so does a formula that
+// reads its own sheet where that sheet holds dropped results (Other!A3). A
+// formula that reads nothing, or only a sheet no dropped result reaches
+// (Far), keeps its result. xlrd and the grid read no old number.
 TEST_F(GridXlsRewrite, FormulasThatMayReadTheCellsWrittenLoseTheirStoredResults)
 {
     const auto formula = [](int r, int c, const QByteArray &result, const QByteArray &tokens) {
@@ -883,10 +887,22 @@ TEST_F(GridXlsRewrite, FormulasThatMayReadTheCellsWrittenLoseTheirStoredResults)
     QByteArray far;
     Rec(far, 0x0200, Dimension(0, 1, 0, 1));
     Rec(far, 0x0006, formula(0, 0, number(11), TBytes().u8(0x1E).u16(11).B));
+    // Third!A1 =Other!A1*2 (entry 2), A2 =A1+1, A3 =Far!A1, A4 =Named!A1 (entry 3)
+    QByteArray third;
+    Rec(third, 0x0200, Dimension(0, 4, 0, 1));
+    const QByteArray otherA1 = TBytes().u8(0x3A).u16(2).u16(0).u16(0xC000).B;
+    Rec(third, 0x0006, formula(0, 0, number(80), otherA1 + times2));
+    Rec(third, 0x0006, formula(1, 0, number(81), TBytes().u8(0x24).u16(0).u16(0xC000).u8(0x1E).u16(1).u8(0x03).B));
+    Rec(third, 0x0006, formula(2, 0, number(11), farA1));
+    Rec(third, 0x0006, formula(3, 0, number(7), TBytes().u8(0x3A).u16(3).u16(0).u16(0xC000).B));
+    QByteArray named;
+    Rec(named, 0x0200, Dimension(0, 1, 0, 1));
+    Rec(named, 0x0006, formula(0, 0, number(7), TBytes().u8(0x23).u32(1).B));
     QByteArray links;
-    Rec(links, 0x01AE, TBytes().u16(3).u16(0x0401).B);
-    Rec(links, 0x0017, TBytes().u16(2).u16(0).u16(0).u16(0).u16(0).u16(2).u16(2).B);
-    const QString book = WriteBook("results.xls", BuildWorkbook({{"Data", 0, 0, data}, {"Other", 0, 0, other}, {"Far", 0, 0, far}},
+    Rec(links, 0x01AE, TBytes().u16(5).u16(0x0401).B);
+    Rec(links, 0x0017, TBytes().u16(4).u16(0).u16(0).u16(0).u16(0).u16(2).u16(2).u16(0).u16(1).u16(1).u16(0).u16(4).u16(4).B);
+    const QString book = WriteBook("results.xls", BuildWorkbook({{"Data", 0, 0, data}, {"Other", 0, 0, other}, {"Far", 0, 0, far},
+                                                                 {"Third", 0, 0, third}, {"Named", 0, 0, named}},
                                                                 {}, links));
     const QList<QStringList> rows = {{QStringLiteral("x"), QStringLiteral("1")},
                                      {QStringLiteral("y"), QStringLiteral("2")},
@@ -902,9 +918,11 @@ TEST_F(GridXlsRewrite, FormulasThatMayReadTheCellsWrittenLoseTheirStoredResults)
     EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("0")}),
               lines({"0 2 empty 3", "1 2 empty 3"}));
     EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("1")}),
-              lines({"0 0 empty 3", "1 0 kept 0", "2 0 kept 0", "3 0 empty 3", "4 0 empty 3", "5 0 kept 0", "6 0 empty 3",
+              lines({"0 0 empty 3", "1 0 kept 0", "2 0 empty 3", "3 0 empty 3", "4 0 empty 3", "5 0 kept 0", "6 0 empty 3",
                      "7 0 empty 3", "8 0 empty 3", "9 0 empty 3", "10 0 empty 3"}));
     EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("2")}), lines({"0 0 kept 0"}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("3")}),
+              lines({"0 0 empty 3", "1 0 empty 3", "2 0 kept 0", "3 0 empty 3"}));
     EXPECT_EQ(PythonRows(QString::fromLatin1(kCellRead), {after, QStringLiteral("1"), QStringLiteral("0,0"),
                                                           QStringLiteral("1,0"), QStringLiteral("6,0")}),
               lines({"1 ''", "2 3.0", "1 ''"}));

@@ -187,7 +187,7 @@ bool OwnTokens(const QByteArray &shared, int row, int col, QByteArray &out)
 
 } // namespace
 
-bool TokensMayRead(const uchar *Tokens, int Size, const std::function<bool(quint16)> &SheetsRead)
+bool TokensMayRead(const uchar *Tokens, int Size, const std::function<bool(quint16)> &SheetsRead, bool OwnSheetRead)
 {
     for (qsizetype at = 0; at < Size;) {
         const qsizetype size = TokenSize(Tokens, at, Size);
@@ -207,6 +207,10 @@ bool TokensMayRead(const uchar *Tokens, int Size, const std::function<bool(quint
         }
         case 0x3A: case 0x3B: case 0x3C: case 0x3D:
             if (SheetsRead(U16(Tokens + at + 1)))
+                return true;
+            break;
+        case 0x24: case 0x25: case 0x2C: case 0x2D: // a cell or an area of the formula's own sheet
+            if (OwnSheetRead)
                 return true;
             break;
         default:

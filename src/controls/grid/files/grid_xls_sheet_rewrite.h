@@ -33,11 +33,13 @@ struct TCellFormats {
     }
 };
 
-// Whether formula tokens may read cells of the sheet saved into: a
-// reference through an EXTERNSHEET entry SheetsRead says covers it, a
-// defined name, a function that computes its references, or a token whose
-// size is not known.
-bool TokensMayRead(const uchar *Tokens, int Size, const std::function<bool(quint16)> &SheetsRead);
+// Whether formula tokens may read cells whose values the save changes: a
+// reference through an EXTERNSHEET entry SheetsRead says covers such a
+// sheet, a reference into the formula's own sheet where OwnSheetRead says
+// its cells may change, a defined name, a function that computes its
+// references, or a token whose size is not known.
+bool TokensMayRead(const uchar *Tokens, int Size, const std::function<bool(quint16)> &SheetsRead,
+                   bool OwnSheetRead = false);
 
 // A FORMULA record's stored result dropped (a formula that reads cells a
 // save changed would show its old result): it then holds an empty text and

@@ -572,6 +572,7 @@ public:
             FReplaced = exact;
             FRewrite = std::make_unique<TSheetRewrite>(FStream, FExtent[size_t(exact)].first,
                                                        FExtent[size_t(exact)].second, name, rows, FFormats);
+            FindChangingSheets();
             MarkStringsInUse();
             // The other sheets whose formulas may read the cells written:
             // written again without those formulas' stored results.
@@ -714,6 +715,54 @@ private:
         FInUse->Number();
     }
 
+    // The sheets whose values the save may change: the one written into,
+    // and each sheet with a formula that may read one of them, through
+    // chains (a third sheet reading a formula whose result went is as stale
+    // as that formula). Each sheet's formulas are read once for the sheets
+    // they name; the chains are followed in memory.
+    void FindChangingSheets()
+    {
+        const size_t n = FBook.FBound.size();
+        FChanging.assign(n, false);
+        FChanging[size_t(FReplaced)] = true;
+        std::vector<std::set<quint16>> entries(n); // the EXTERNSHEET entries each sheet's formulas name
+        std::vector<bool> unknown(n, false);       // a formula whose reads cannot be told
+        for (size_t k = 0; k < n; ++k) {
+            if (qint64(k) == FReplaced)
+                continue;
+            const auto note = [&](quint16 i) {
+                entries[k].insert(i);
+                return false;
+            };
+            TRecordCursor cur(FStream, FExtent[k].first);
+            TRecord r;
+            int depth = 0;
+            while (!unknown[k] && cur.Position() < FExtent[k].second && cur.Next(r)) {
+                depth += r.Type == rtBof ? 1 : r.Type == rtEof ? -1 : 0;
+                if (depth != 1)
+                    continue;
+                const bool formula = (r.Type == rtFormula || r.Type == rtFormulaOld) && r.Size >= 22;
+                const int head = formula ? 22 : r.Type == rtShrFmla ? 10 : r.Type == rtArray ? 14 : 0;
+                if (head == 0 || r.Size < head)
+                    continue;
+                const int count = U16(r.Data + head - 2);
+                unknown[k] = head + count > r.Size || TokensMayRead(r.Data + head, count, note);
+            }
+        }
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t k = 0; k < n; ++k) {
+                if (FChanging[k])
+                    continue;
+                bool reads = unknown[k];
+                for (auto e = entries[k].begin(); !reads && e != entries[k].end(); ++e)
+                    reads = SheetRead(*e);
+                if (reads)
+                    FChanging[k] = grew = true;
+            }
+        }
+    }
+
     // A shared or array formula of sheet k whose tokens may read the sheet
     // written into: its cells' stored results go (the FORMULA record of its
     // first cell, at formulaAt, comes before it).
@@ -728,7 +777,8 @@ private:
         if (head == 0 || r.Size < head)
             return;
         const int count = U16(d + head - 2);
-        if (head + count > r.Size || TokensMayRead(d + head, count, [&](quint16 i) { return SheetRead(i); })) {
+        if (head + count > r.Size ||
+            TokensMayRead(d + head, count, [&](quint16 i) { return SheetRead(i); }, Changing(k))) {
             if (FReadingGroups.size() <= k)
                 FReadingGroups.resize(FBook.FBound.size());
             FReadingGroups[k].insert(formulaAt);
@@ -737,8 +787,8 @@ private:
         }
     }
 
-    // Whether an EXTERNSHEET entry names the sheet written into (one this
-    // workbook does not list may).
+    // Whether an EXTERNSHEET entry names a sheet whose values may change
+    // (one this workbook does not list may).
     bool SheetRead(quint16 entry) const
     {
         if (entry >= FXti.size())
@@ -748,8 +798,13 @@ private:
             return false;
         if (x.First < 0 || x.Last < 0)
             return x.First == -2; // -2: the workbook's own names; -1: a sheet deleted
-        return x.First <= FReplaced && FReplaced <= x.Last;
+        const int last = std::min(x.Last, int(FChanging.size()) - 1);
+        for (int s = x.First; s <= last; ++s)
+            if (FChanging[size_t(s)])
+                return true;
+        return false;
     }
+    bool Changing(size_t k) const { return k < FChanging.size() && FChanging[k]; }
 
     // Whether a FORMULA record of sheet k may read the sheet written into.
     bool FormulaMayRead(size_t k, const TRecord &r) const { return FormulaMayRead(k, r.Data, r.Size); }
@@ -760,7 +815,7 @@ private:
             return true;
         if (count >= 5 && d[22] == 0x01)
             return k < FReadingGroups.size() && FReadingGroups[k].count({U16(d + 23), U16(d + 25)}) > 0;
-        return TokensMayRead(d + 22, count, [&](quint16 i) { return SheetRead(i); });
+        return TokensMayRead(d + 22, count, [&](quint16 i) { return SheetRead(i); }, Changing(k));
     }
 
     // The new sheet's strings numbered after the kept ones; a text that a
@@ -1118,6 +1173,7 @@ private:
     // read the sheet written into.
     std::vector<std::set<std::pair<quint16, quint16>>> FReadingGroups;
     std::set<size_t> FStaleSheets; // the other sheets that hold such formulas
+    std::vector<bool> FChanging;   // per listed sheet: its values may change with the save
     const std::vector<QStringList> FNoRows;
     std::map<size_t, std::unique_ptr<TSheetRewrite>> FStaleCopies; // those sheets, written again
     int FXfCount = 0;

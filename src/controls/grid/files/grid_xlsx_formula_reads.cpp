@@ -63,6 +63,18 @@ void AddSheets(QStringView prefix, TFormulaReads &reads)
 
 } // namespace
 
+qsizetype PastBrackets(QStringView Formula, qsizetype From)
+{
+    int depth = 0;
+    for (qsizetype j = From; j < Formula.size(); ++j) {
+        if (Formula[j] == u'[')
+            ++depth;
+        else if (Formula[j] == u']' && --depth == 0)
+            return j + 1;
+    }
+    return Formula.size();
+}
+
 void AddFormulaReads(QStringView f, TFormulaReads &reads)
 {
     const qsizetype n = f.size();
@@ -109,15 +121,7 @@ void AddFormulaReads(QStringView f, TFormulaReads &reads)
         }
         if (ch == u'[') {
             // Another workbook ("[1]"), or the columns of a table after its name.
-            int depth = 0;
-            qsizetype j = i;
-            for (; j < n; ++j) {
-                if (f[j] == u'[')
-                    ++depth;
-                else if (f[j] == u']' && --depth == 0)
-                    break;
-            }
-            i = j + 1;
+            i = PastBrackets(f, i);
             external = true;
             continue;
         }

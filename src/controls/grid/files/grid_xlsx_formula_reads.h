@@ -20,6 +20,11 @@ struct TFormulaReads {
     bool Any = false;
 };
 
+// Where a bracketed part of a formula that opens at From ("[1]" naming
+// another workbook, a table's "[[#This Row],[Qty]]") ends: just past its
+// closing bracket, or at the formula's end.
+qsizetype PastBrackets(QStringView Formula, qsizetype From);
+
 // Adds what one formula (as the workbook stores it, without "=") names.
 void AddFormulaReads(QStringView Formula, TFormulaReads &Reads);
 

@@ -3,6 +3,7 @@
 
 #include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
 #include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/grid_xlsx_formula_reads.h"
 #include "controls/grid/files/grid_xlsx_parts.h"
 #include "controls/grid/files/grid_xml_pull.h"
 #include "controls/grid/files/grid_zip.h"
@@ -149,15 +150,7 @@ QString ShiftFormula(const QString &Formula, int Rows, int Cols)
         }
         if (ch == u'[') {
             // A table's column or an external workbook: no reference of this sheet.
-            int depth = 0;
-            qsizetype j = i;
-            for (; j < n; ++j) {
-                if (f[j] == u'[')
-                    ++depth;
-                else if (f[j] == u']' && --depth == 0)
-                    break;
-            }
-            j = std::min(n, j + 1);
+            const qsizetype j = PastBrackets(f, i);
             out += f.mid(i, j - i);
             i = j;
             continue;
