@@ -8,6 +8,7 @@
 
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/column_grid.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/windows/grid_windows.h"
 
 #include "platform/ui/application.h"
@@ -461,6 +462,52 @@ TEST_F(GridMouse, CellHints)
     Move(At(5, 5));
     EXPECT_FALSE(Grid->CellHintWindow()->Visible());
     EXPECT_FALSE(Grid->CellHintWindow()->Handle()->isVisible());
+}
+
+// A hint in the wide form ("|\\" and its encoded characters) shows decoded on
+// one line in the font of the grid that asked for it, whichever grid asked
+// last; the hint window's own font stays for its other hints.
+TEST_F(GridMouse, AWideHintShowsInTheFontOfTheGridThatAskedForIt)
+{
+    auto *other = new TLoomStringGrid(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 10, 640, 380);
+    other->SetColCount(8);
+    other->SetRowCount(12);
+    const QString plain = QStringLiteral("Wide hint WMW");
+    struct Case
+    {
+        TLoomStringGrid *Grid;
+        const char *Font;
+    };
+    const Case cases[] = {{Grid, "DejaVu Serif"}, {other, "DejaVu Sans Mono"}, {Grid, "Liberation Sans"}};
+    std::vector<int> widths;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.Font);
+        TLoomStringGrid *g = k.Grid;
+        g->BringToFront();
+        g->Font()->SetName(QString::fromLatin1(k.Font));
+        g->SetHintShowCells(true);
+        g->SetCells(2, 3, gridtext::EncodeWideText(plain));
+        const TRect r = g->CellRect(2, 3);
+        MouseAt(*g, QEvent::MouseMove, QPoint(r.Left + 5, r.Top + 5), Qt::NoButton);
+        g->ShowCellHint();
+        THTMLHintWindow *w = g->CellHintWindow();
+        ASSERT_NE(w, nullptr);
+        TCanvas &c = *w->Canvas();
+        const QString own = c.Font()->Name();
+        EXPECT_NE(own, QString::fromLatin1(k.Font));
+        c.Font()->SetName(QString::fromLatin1(k.Font));
+        const int want = c.TextWidth(plain);
+        c.Font()->SetName(own);
+        EXPECT_EQ(w->TextWidth(), want);
+        EXPECT_EQ(w->HintBounds().Height(), w->TextHeight() + 4) << "one line";
+        EXPECT_EQ(c.Font()->Name(), own);
+        widths.push_back(want);
+        g->CancelCellHint();
+    }
+    EXPECT_NE(widths[0], widths[1]) << "the fonts tell apart";
+    EXPECT_NE(widths[1], widths[2]);
 }
 
 // UseHTMLHints chooses the window of every control's hint in the
