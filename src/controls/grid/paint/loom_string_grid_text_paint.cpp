@@ -119,10 +119,14 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
                                                    : (bgCells == bcNormal || bgCells == bcAll);
     const TColor ownColor = PropsAt(P.RCol, ARow) ? PropsAt(P.RCol, ARow)->BrushColor() : clNone;
     if (!FBackGround->Bitmap()->Empty() && ownColor == clNone && bgMatch
-        && !(FShowSelection && P.State.Contains(gdSelected)))
-        PaintCellBackgroundBitmap(C, P,
-                                  TRect(P.R.Left - GridLineWidth() + 1, P.R.Top - GridLineWidth() + 1, P.R.Right,
-                                        P.R.Bottom));
+        && !(FShowSelection && P.State.Contains(gdSelected))) {
+        // A normal cell's content starts a grid line's width inside its left
+        // and top edges, past a strip of the cell that no grid line covers:
+        // the picture fills that strip too, or every cell would frame its
+        // tiles with a seam of the cell colour.
+        const int inset = P.State.Contains(gdFixed) ? GridLineWidth() - 1 : GridLineWidth();
+        PaintCellBackgroundBitmap(C, P, TRect(P.R.Left - inset, P.R.Top - inset, P.R.Right, P.R.Bottom));
+    }
     if ((FBackGround->Display() == bdGradientHorz || FBackGround->Display() == bdGradientVert) && bgMatch) {
         const TCellType t = GetCellType(P.RCol, ARow);
         const bool controlCell =
