@@ -269,6 +269,9 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         return;
     }
 
+    // The text makes room for the sort glyph; the glyph itself is placed
+    // from the text rectangle as it was.
+    const int glyphLeft = tr.Left;
     if (sortHeader && P.HA == taCenter)
         tr.Left += 10;
     // A cell shows a few lines of its text: only what they can show is laid
@@ -387,10 +390,10 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
             DrawErrorUnderline(C, text, at, C.TextHeight(QStringLiteral("hg")), g->CellErrFrom(), g->CellErrLen());
     }
     if (sortHeader) {
-        const int w = std::max(0, std::min(tr.Right - tr.Left - 16, measured));
-        int x = tr.Left + 8;
+        const int w = std::max(0, std::min(tr.Right - glyphLeft - 16, measured));
+        int x = glyphLeft + 8;
         if (P.HA == taLeftJustify)
-            x = tr.Left + w + sortExtra + 10;
+            x = glyphLeft + w + sortExtra + 10;
         else if (P.HA == taRightJustify)
             x = tr.Right - w - 10;
         PaintSortGlyph(&C, P.RCol, sortY(P.R), x);
