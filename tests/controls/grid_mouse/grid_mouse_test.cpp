@@ -14,6 +14,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/stdctrls.h"
 #include "support/fake_services.h"
+#include "support/render_png.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -474,13 +475,13 @@ TEST_F(GridMouse, AWideHintShowsInTheFontOfTheGridThatAskedForIt)
     other->SetBounds(10, 10, 640, 380);
     other->SetColCount(8);
     other->SetRowCount(12);
-    const QString plain = QStringLiteral("Wide hint WMW");
+    const QString plain = QStringLiteral("Wide hint iiiilll WMW");
     struct Case
     {
         TLoomStringGrid *Grid;
         const char *Font;
     };
-    const Case cases[] = {{Grid, "DejaVu Serif"}, {other, "DejaVu Sans Mono"}, {Grid, "Liberation Sans"}};
+    const Case cases[] = {{Grid, "Courier New"}, {other, "Times New Roman"}, {Grid, "Times New Roman"}};
     std::vector<int> widths;
     for (const Case &k : cases) {
         SCOPED_TRACE(k.Font);
@@ -497,17 +498,27 @@ TEST_F(GridMouse, AWideHintShowsInTheFontOfTheGridThatAskedForIt)
         TCanvas &c = *w->Canvas();
         const QString own = c.Font()->Name();
         EXPECT_NE(own, QString::fromLatin1(k.Font));
+        const int ownWidth = c.TextWidth(plain);
         c.Font()->SetName(QString::fromLatin1(k.Font));
         const int want = c.TextWidth(plain);
         c.Font()->SetName(own);
+        ASSERT_GE(std::abs(want - ownWidth), 4) << "the window's own font would show";
         EXPECT_EQ(w->TextWidth(), want);
         EXPECT_EQ(w->HintBounds().Height(), w->TextHeight() + 4) << "one line";
+        // Drawn in that font too: the text's last dark pixel ends its width
+        // from the 4-pixel margin.
+        const QImage shown = RenderWidget(*w->Handle());
+        int right = -1;
+        for (int y = 1; y < shown.height() - 1; ++y) // inside the window's frame
+            for (int x = 1; x < shown.width() - 1; ++x)
+                if (qGray(shown.pixel(x, y)) < 96)
+                    right = std::max(right, x);
+        EXPECT_LE(std::abs(right + 1 - (4 + want)), std::abs(want - ownWidth) / 2) << right;
         EXPECT_EQ(c.Font()->Name(), own);
         widths.push_back(want);
         g->CancelCellHint();
     }
     EXPECT_NE(widths[0], widths[1]) << "the fonts tell apart";
-    EXPECT_NE(widths[1], widths[2]);
 }
 
 // UseHTMLHints chooses the window of every control's hint in the
