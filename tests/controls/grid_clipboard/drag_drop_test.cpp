@@ -6,6 +6,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 
+#include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/files/grid_bin_stream.h"
 #include "controls/grid/exchange/grid_drag.h"
 #include "controls/grid/paint/grid_overlay_windows.h"
@@ -300,6 +301,39 @@ TEST(Balloon, TextAndTitleCuts)
         EXPECT_EQ(BalloonText(c.In), c.Out);
     EXPECT_EQ(BalloonTitle(QString()), " ");
     EXPECT_EQ(BalloonTitle(QString(101, u't')), QString(100, u't') + "...");
+}
+
+// Copying balloon settings takes the colours, the delays and the switch, but
+// the see-through level stays the target's own.
+TEST(Balloon, CopiedSettingsKeepTheirOwnTransparency)
+{
+    TBalloonSettings from;
+    from.SetTextColor(0x0000FF);
+    from.SetBackgroundColor(0x00FF00);
+    from.SetInitialDelay(100);
+    from.SetAutoHideDelay(2000);
+    from.SetReshowDelay(50);
+    from.SetTransparency(128);
+    from.SetEnable(true);
+    TBalloonSettings to;
+    to.SetTransparency(30);
+    int told = 0;
+    to.OnEnableChange = [&told](TObject *) { ++told; };
+    to.Assign(&from);
+    struct Field
+    {
+        const char *Name;
+        int Got, Want;
+    };
+    const Field fields[] = {
+        {"TextColor", int(to.TextColor()), 0x0000FF},     {"BackgroundColor", int(to.BackgroundColor()), 0x00FF00},
+        {"InitialDelay", to.InitialDelay(), 100},         {"AutoHideDelay", to.AutoHideDelay(), 2000},
+        {"ReshowDelay", to.ReshowDelay(), 50},            {"Enable", int(to.Enable()), 1},
+        {"Transparency", to.Transparency(), 30},
+    };
+    for (const Field &f : fields)
+        EXPECT_EQ(f.Got, f.Want) << f.Name;
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(GridDrop, BalloonWindowFollowsEnableOnceAtMost)

@@ -8,11 +8,13 @@
 
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/column_grid.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/windows/grid_windows.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/stdctrls.h"
 #include "support/fake_services.h"
+#include "support/render_png.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -461,6 +463,62 @@ TEST_F(GridMouse, CellHints)
     Move(At(5, 5));
     EXPECT_FALSE(Grid->CellHintWindow()->Visible());
     EXPECT_FALSE(Grid->CellHintWindow()->Handle()->isVisible());
+}
+
+// A hint in the wide form ("|\\" and its encoded characters) shows decoded on
+// one line in the font of the grid that asked for it, whichever grid asked
+// last; the hint window's own font stays for its other hints.
+TEST_F(GridMouse, AWideHintShowsInTheFontOfTheGridThatAskedForIt)
+{
+    auto *other = new TLoomStringGrid(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 10, 640, 380);
+    other->SetColCount(8);
+    other->SetRowCount(12);
+    const QString plain = QStringLiteral("Wide hint iiiilll WMW");
+    struct Case
+    {
+        TLoomStringGrid *Grid;
+        const char *Font;
+    };
+    const Case cases[] = {{Grid, "Courier New"}, {other, "Times New Roman"}, {Grid, "Times New Roman"}};
+    std::vector<int> widths;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.Font);
+        TLoomStringGrid *g = k.Grid;
+        g->BringToFront();
+        g->Font()->SetName(QString::fromLatin1(k.Font));
+        g->SetHintShowCells(true);
+        g->SetCells(2, 3, gridtext::EncodeWideText(plain));
+        const TRect r = g->CellRect(2, 3);
+        MouseAt(*g, QEvent::MouseMove, QPoint(r.Left + 5, r.Top + 5), Qt::NoButton);
+        g->ShowCellHint();
+        THTMLHintWindow *w = g->CellHintWindow();
+        ASSERT_NE(w, nullptr);
+        TCanvas &c = *w->Canvas();
+        const QString own = c.Font()->Name();
+        EXPECT_NE(own, QString::fromLatin1(k.Font));
+        const int ownWidth = c.TextWidth(plain);
+        c.Font()->SetName(QString::fromLatin1(k.Font));
+        const int want = c.TextWidth(plain);
+        c.Font()->SetName(own);
+        ASSERT_GE(std::abs(want - ownWidth), 4) << "the window's own font would show";
+        EXPECT_EQ(w->TextWidth(), want);
+        EXPECT_EQ(w->HintBounds().Height(), w->TextHeight() + 4) << "one line";
+        // Drawn in that font too: the text's last dark pixel ends its width
+        // from the 4-pixel margin.
+        const QImage shown = RenderWidget(*w->Handle());
+        int right = -1;
+        for (int y = 1; y < shown.height() - 1; ++y) // inside the window's frame
+            for (int x = 1; x < shown.width() - 1; ++x)
+                if (qGray(shown.pixel(x, y)) < 96)
+                    right = std::max(right, x);
+        EXPECT_LE(std::abs(right + 1 - (4 + want)), std::abs(want - ownWidth) / 2) << right;
+        EXPECT_EQ(c.Font()->Name(), own);
+        widths.push_back(want);
+        g->CancelCellHint();
+    }
+    EXPECT_NE(widths[0], widths[1]) << "the fonts tell apart";
 }
 
 // UseHTMLHints chooses the window of every control's hint in the

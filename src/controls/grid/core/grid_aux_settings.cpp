@@ -160,7 +160,8 @@ void TBalloonSettings::Assign(const TPersistent *Source)
     COPY(FInitialDelay);
     COPY(FAutoHideDelay);
     COPY(FReshowDelay);
-    COPY(FTransparency);
+    // The see-through level belongs to the window it was set for: a copy of
+    // another grid's balloon settings leaves this grid's level alone.
     SetEnable(s->FEnable);
 }
 

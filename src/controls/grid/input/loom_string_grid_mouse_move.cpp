@@ -398,6 +398,8 @@ void TLoomStringGrid::SetUseHTMLHints(bool Value)
 
 void TLoomStringGrid::FillCellHint(TCellHintInfo &Info)
 {
+    // A wide hint shows in the font of the grid that asks for it.
+    SetWideHintFontName(Font()->Name());
     if (ControlLook()->HintMaxWidth() > 0)
         Info.HintMaxWidth = ControlLook()->HintMaxWidth();
     Info.Color = FHintColor;

@@ -119,10 +119,14 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
                                                    : (bgCells == bcNormal || bgCells == bcAll);
     const TColor ownColor = PropsAt(P.RCol, ARow) ? PropsAt(P.RCol, ARow)->BrushColor() : clNone;
     if (!FBackGround->Bitmap()->Empty() && ownColor == clNone && bgMatch
-        && !(FShowSelection && P.State.Contains(gdSelected)))
-        PaintCellBackgroundBitmap(C, P,
-                                  TRect(P.R.Left - GridLineWidth() + 1, P.R.Top - GridLineWidth() + 1, P.R.Right,
-                                        P.R.Bottom));
+        && !(FShowSelection && P.State.Contains(gdSelected))) {
+        // A normal cell's content starts a grid line's width inside its left
+        // and top edges, past a strip of the cell that no grid line covers:
+        // the picture fills that strip too, or every cell would frame its
+        // tiles with a seam of the cell colour.
+        const int inset = P.State.Contains(gdFixed) ? GridLineWidth() - 1 : GridLineWidth();
+        PaintCellBackgroundBitmap(C, P, TRect(P.R.Left - inset, P.R.Top - inset, P.R.Right, P.R.Bottom));
+    }
     if ((FBackGround->Display() == bdGradientHorz || FBackGround->Display() == bdGradientVert) && bgMatch) {
         const TCellType t = GetCellType(P.RCol, ARow);
         const bool controlCell =
@@ -265,6 +269,9 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         return;
     }
 
+    // The text makes room for the sort glyph; the glyph itself is placed
+    // from the text rectangle as it was.
+    const int glyphLeft = tr.Left;
     if (sortHeader && P.HA == taCenter)
         tr.Left += 10;
     // A cell shows a few lines of its text: only what they can show is laid
@@ -383,10 +390,10 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
             DrawErrorUnderline(C, text, at, C.TextHeight(QStringLiteral("hg")), g->CellErrFrom(), g->CellErrLen());
     }
     if (sortHeader) {
-        const int w = std::max(0, std::min(tr.Right - tr.Left - 16, measured));
-        int x = tr.Left + 8;
+        const int w = std::max(0, std::min(tr.Right - glyphLeft - 16, measured));
+        int x = glyphLeft + 8;
         if (P.HA == taLeftJustify)
-            x = tr.Left + w + sortExtra + 10;
+            x = glyphLeft + w + sortExtra + 10;
         else if (P.HA == taRightJustify)
             x = tr.Right - w - 10;
         PaintSortGlyph(&C, P.RCol, sortY(P.R), x);

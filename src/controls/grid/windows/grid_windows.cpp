@@ -179,6 +179,39 @@ TRect PlaceHintRect(const TRect &Rect, int TextWidth, int TextHeight, int Margin
     return r;
 }
 
+namespace {
+
+QString &WideHintFont()
+{
+    static QString name;
+    return name;
+}
+
+// The canvas font takes the wide-hint font name while it lives, and gets its
+// own name back after, so that the window's other hints keep their font.
+class TWideHintFont
+{
+public:
+    explicit TWideHintFont(TCanvas &C) : FCanvas(C), FName(C.Font()->Name())
+    {
+        if (!WideHintFont().isEmpty())
+            C.Font()->SetName(WideHintFont());
+    }
+    ~TWideHintFont() { FCanvas.Font()->SetName(FName); }
+    TWideHintFont(const TWideHintFont &) = delete;
+    TWideHintFont &operator=(const TWideHintFont &) = delete;
+
+private:
+    TCanvas &FCanvas;
+    QString FName;
+};
+
+} // namespace
+
+void SetWideHintFontName(const QString &Name) { WideHintFont() = Name; }
+
+QString WideHintFontName() { return WideHintFont(); }
+
 THTMLHintWindow::THTMLHintWindow(TComponent *AOwner) : THintWindow(AOwner) { SetColor(clInfoBk); }
 
 THintWindow *THTMLHintWindow::Create(TComponent *AOwner) { return new THTMLHintWindow(AOwner); }
@@ -188,6 +221,7 @@ TRect THTMLHintWindow::CalcHintRect(int MaxWidth, const QString &AHint)
     TCanvas &c = *Canvas();
     if (AHint.startsWith(QStringLiteral("|\\"))) {
         const QString wide = gridtext::DecodeWideText(AHint);
+        const TWideHintFont font(c);
         TRect r(0, 0, MaxWidth, 0);
         c.DrawText(wide, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         return TRect(0, 0, r.Width(), r.Height());
@@ -241,6 +275,7 @@ void THTMLHintWindow::Paint()
     TRect tr(cr.Left + 4, top, cr.Right - 4, top + FTextHeight + 8);
     c.SetBkMode(TRANSPARENT);
     if (FWide) {
+        const TWideHintFont font(c);
         c.DrawText(FWideCaption, tr, DT_SINGLELINE | DT_NOPREFIX);
         return;
     }

@@ -67,6 +67,12 @@ private:
     int FDownRow = 0;
 };
 
+// The font name a wide hint (a text in the "|\\" form) is shown in: the name
+// of the font of the grid that asked for a hint last. One hint shows at a
+// time, so one name serves every grid; empty keeps the hint window's font.
+void SetWideHintFontName(const QString &Name);
+QString WideHintFontName();
+
 // Where a hint window of the text's size goes: the rectangle (Rect.Left,
 // Rect.Top) sized text + margins, moved left/up to end 2 pixels inside the
 // monitor when it would leave it.

@@ -5,6 +5,7 @@
 #include "paint_fixture.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_aux_settings.h"
 #include "controls/style/loom_draw.h"
 #include "controls/style/resource_bitmaps.h"
 
@@ -231,6 +232,71 @@ TEST_F(PaintTest, BandsAlternateByPrimaryAndTotalLength)
     // Fixed cells keep their look.
     const TPoint h = Quiet(Grid->CellRect(0, 4));
     EXPECT_NE(Px(img, h.X, h.Y), 0x00FFFF);
+}
+
+// A tiled background picture runs on from cell to cell: inside every normal
+// cell each pixel off the grid lines is the picture's pixel at one phase
+// for the whole grid, with no strip of the cell colour at a cell's edges,
+// wherever the grid is scrolled and whichever cells the picture fills.
+TEST_F(PaintTest, ATiledBackgroundRunsOnAcrossCellBoundaries)
+{
+    // 7 x 5 pixels, each of its own colour, so a pixel tells its place.
+    QImage pattern(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            pattern.setPixel(x, y, qRgb(40 + 30 * x, 40 + 40 * y, 200));
+    TBitmap tile;
+    tile.LoadFromImage(pattern);
+    auto *g = new TLoomStringGrid(Form.get());
+    g->SetParent(Form.get());
+    g->SetBounds(0, 0, 300, 170);
+    g->SetColCount(8);
+    g->SetRowCount(30);
+    const int widths[] = {40, 53, 61, 47, 58, 45, 50, 44};
+    for (int c = 0; c < 8; ++c)
+        g->SetColWidths(c, widths[c]);
+    g->SetRowHeights(3, 31);
+    g->SetShowSelection(false);
+    g->BackGround()->SetBitmap(tile);
+    g->BackGround()->SetDisplay(bdTile);
+    struct Case
+    {
+        TBackgroundCells Cells;
+        int TopRow, LeftCol;
+    };
+    const Case cases[] = {{bcNormal, 1, 1}, {bcNormal, 2, 3}, {bcAll, 1, 1}, {bcAll, 4, 2}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "cells " << int(k.Cells) << " top " << k.TopRow << " left " << k.LeftCol);
+        g->BackGround()->SetCells(k.Cells);
+        g->SetTopRow(k.TopRow);
+        g->SetLeftCol(k.LeftCol);
+        const QImage img = RenderCells(*g);
+        // The phase, from the first normal cell's first pixel.
+        const TRect first = g->CellRect(k.LeftCol, k.TopRow);
+        const QRgb seen = img.pixel(first.Left, first.Top) & 0xFFFFFF;
+        int px = -1, py = -1;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                if ((pattern.pixel(x, y) & 0xFFFFFF) == seen) {
+                    px = x;
+                    py = y;
+                }
+        ASSERT_GE(px, 0) << "the cell's first pixel is no picture pixel";
+        int checked = 0, wrong = 0;
+        for (int r = k.TopRow; r < g->RowCount() && g->CellRect(k.LeftCol, r).Bottom <= img.height(); ++r)
+            for (int c = k.LeftCol; c < g->ColCount() && g->CellRect(c, r).Right <= img.width(); ++c) {
+                const TRect cr = g->CellRect(c, r);
+                for (int y = cr.Top; y < cr.Bottom - 1; ++y)
+                    for (int x = cr.Left; x < cr.Right - 1; ++x) {
+                        const int tx = ((x - first.Left + px) % 7 + 7) % 7;
+                        const int ty = ((y - first.Top + py) % 5 + 5) % 5;
+                        ++checked;
+                        wrong += (img.pixel(x, y) & 0xFFFFFF) != (pattern.pixel(tx, ty) & 0xFFFFFF);
+                    }
+            }
+        EXPECT_GT(checked, 5000);
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(PaintTest, SingleLineTextKeepsOnlyItsFirstLineWithoutWordWrap)

@@ -56,4 +56,57 @@ TEST_F(PaintTest, TheUsersSortGlyphsShowTheDirection)
     EXPECT_EQ(CountNear(Cells(), header, green), 0);
 }
 
+// The sort glyph stands beside its header's text: 8 pixels right of the
+// text rectangle's left edge for centred plain text (where the text itself
+// moves 10 right to make room), 8 pixels left of its right edge for HTML
+// text; 8 pixels below the top, in the middle or 8 above the bottom by the
+// grid's vertical alignment. The text rectangle is the header cell inside
+// its fixed-cell edge and the text insets.
+TEST_F(PaintTest, TheSortGlyphStandsBesideItsHeadersText)
+{
+    TSortSettings *s = Grid->SortSettings();
+    s->SetShow(true);
+    s->SetColumn(2);
+    s->SetUpGlyph(*Glyph(Qt::red)); // 8 x 8, drawn centred on the glyph's point
+    s->SetDownGlyph(*Glyph(Qt::red));
+    s->SetDirection(sdAscending);
+    Grid->Columns()->Items(2)->SetHeaderAlignment(taCenter);
+    Grid->SetColWidths(2, 120);
+    Grid->SetRowHeights(0, 40);
+    struct Case
+    {
+        const char *Text;
+        TVAlignment VA;
+        int X; // the glyph's point from the text rectangle's left (>= 0) or right (< 0) edge
+        int Y; // from the cell's top (> 0), its middle (0) or its bottom (< 0)
+    };
+    const Case cases[] = {
+        {"Name", vtaTop, 8, 8},          {"Name", vtaCenter, 8, 0},          {"Name", vtaBottom, 8, -8},
+        {"<b>Name</b>", vtaTop, -8, 8}, {"<b>Name</b>", vtaBottom, -8, -8},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.Text << " va " << int(k.VA));
+        Grid->SetCells(2, 0, QString::fromLatin1(k.Text));
+        Grid->SetVAlignment(k.VA);
+        const QImage img = Cells();
+        const TRect cell = Grid->TCustomGrid::CellRect(Grid->DisplColIndex(2), 0);
+        // The fixed cell paints inside its right line and two bottom lines;
+        // its text starts past the fixed edge and the insets.
+        const TRect inner(cell.Left, cell.Top, cell.Right - 1, cell.Bottom - 2);
+        const int textLeft = inner.Left + Grid->GridLineWidth() + Grid->XYOffset().X;
+        const int textRight = inner.Right - Grid->XYOffset().X;
+        int left = img.width(), top = img.height();
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            for (int x = cell.Left; x < cell.Right; ++x)
+                if (ColorDistance(Px(img, x, y), 0x0000FF) < 8) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                }
+        ASSERT_LT(left, img.width()) << "no glyph";
+        const int gx = left + 4, gy = top + 4;
+        EXPECT_EQ(gx, k.X >= 0 ? textLeft + k.X : textRight + k.X);
+        EXPECT_EQ(gy, k.Y > 0 ? inner.Top + k.Y : k.Y < 0 ? inner.Bottom + k.Y : inner.Top + inner.Height() / 2);
+    }
+}
+
 } // namespace
