@@ -145,6 +145,7 @@ using TCalcFooterEvent = std::function<void(TObject *Sender, int ACol, QString &
 
 // row and column operations: types
 #include "controls/sort_direction.h"
+#include "platform/gfx/bitmap.h"
 using TAutoDeleteRowEvent = std::function<void(TObject *Sender, int ARow)>;
 using TClickSortEvent = std::function<void(TObject *Sender, int ACol)>;
 using TCanAddRowEvent = std::function<void(TObject *Sender, bool &CanAdd)>;
@@ -1304,7 +1305,7 @@ private:
 
     // references to other components
     TLoomStringGridCheck *FCellChecker = nullptr;
-    TImageList *FGridImages = nullptr;
+    TImageListLink FGridImages; // not owned: nil once the list is freed
     TEditLink *FEditLink = nullptr;
 
     // hidden columns and rows; columns past the first HideableColumns cannot hide

@@ -366,7 +366,7 @@ private:
     int FDummyWidth = 0;
     int FDummyHeight = 0;
     TFont FActiveFont;
-    TImageList *FImages = nullptr;
+    TImageListLink FImages; // not owned: nil once the list is freed
     TBitmap FTabBackGround;
     TBitmap FTabBackGroundActive;
     TBitmap FCloseGlyph;

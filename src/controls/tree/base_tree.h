@@ -33,6 +33,7 @@
 #include "controls/tree/core/tree_options.h"
 #include "controls/tree/tree_types.h"
 
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/component.h"
 
 #include <QString>
@@ -828,9 +829,10 @@ protected:
     bool FWantTabs = false;
     TTreeNodeAlignment FNodeAlignment = naProportional;
     QString FEmptyListMessage;
-    TImageList *FImages = nullptr;
-    TImageList *FStateImages = nullptr;
-    TImageList *FCustomCheckImages = nullptr;
+    // Lists the tree does not own: each link lets go when its list is freed.
+    TImageListLink FImages;
+    TImageListLink FStateImages;
+    TImageListLink FCustomCheckImages;
     TCheckImageKind FCheckImageKind = ckSystemDefault;
     std::unique_ptr<TTreeColors> FColors;
     TTreeButtonStyle FButtonStyle = TTreeButtonStyle::bsRectangle;

@@ -5,6 +5,7 @@
 #include "picture_decode.h"
 #include "types.h"
 
+#include "../rtl/component.h"
 #include "../rtl/exceptions.h"
 
 #include <QByteArray>
@@ -239,10 +240,19 @@ private:
 };
 
 // Images of one size, drawn by index.
-class TImageList
+//
+// A component: whoever keeps a pointer to a list asks it for FreeNotification
+// (and takes that back with RemoveFreeNotification when it lets go of the list)
+// and hears Notification(list, opRemove) while the list is still whole, before
+// it is freed, so that it can clear the pointer.
+class TImageList : public TComponent
 {
 public:
-    TImageList(int width = 16, int height = 16);
+    // The number of overlay masks; overlays are numbered from 0.
+    static constexpr int OverlayCount = 15;
+
+    TImageList(int width = 16, int height = 16, TComponent *owner = nullptr);
+    ~TImageList() override;
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -260,9 +270,19 @@ public:
     void Delete(int index); // EListError when out of range
     void Clear();
 
+    // Makes image imageIndex the overlay mask `overlay` (0 .. OverlayCount - 1),
+    // drawn over an image when Draw is asked for that overlay. False (nothing
+    // changed) for an overlay or an image out of range. Deleting the image
+    // drops the mask; deleting an image before it keeps the mask on it.
+    bool Overlay(int imageIndex, int overlay);
+    // The image of overlay mask `overlay`, -1 when none is set.
+    int OverlayImage(int overlay) const;
+
     // Draws image index with its top-left at (x, y); disabled images are drawn
     // greyed (embossed in the 3D colours). An index out of range draws nothing.
-    void Draw(TCanvas &canvas, int x, int y, int index, bool enabled = true) const;
+    // With an overlay 0 .. OverlayCount - 1 whose mask is set, the mask's image
+    // is drawn over it in the same way; any other overlay draws none.
+    void Draw(TCanvas &canvas, int x, int y, int index, bool enabled = true, int overlay = -1) const;
     // Copies image index into bitmap (32-bit, transparent pixels white).
     // EListError when out of range.
     void GetBitmap(int index, TBitmap &bitmap) const;
@@ -270,7 +290,47 @@ public:
     std::function<void()> OnChange;
 
 private:
+    void DrawOne(TCanvas &canvas, int x, int y, int index, bool enabled) const;
+
     int FWidth;
     int FHeight;
     std::vector<QImage> FImages; // ARGB32, alpha 0 where transparent
+    int FOverlays[OverlayCount];  // image of each overlay mask, -1 = none
+};
+
+// A holder's pointer to an image list that lets go of the list by itself: it
+// registers with the list it is given (and unregisters from the one it held),
+// and when the list is freed it becomes nil and then calls OnFreed, so that
+// the holder can repaint without it. Used where a control keeps a list it
+// does not own in place of a raw pointer.
+class TImageListLink : private TComponent
+{
+public:
+    TImageListLink() : TComponent(nullptr) {}
+    ~TImageListLink() override { Set(nullptr); }
+
+    TImageList *Get() const { return FList; }
+    void Set(TImageList *list);
+    TImageListLink &operator=(TImageList *list)
+    {
+        Set(list);
+        return *this;
+    }
+    // Follows the other link's list (its OnFreed stays its own).
+    TImageListLink &operator=(const TImageListLink &other)
+    {
+        Set(other.FList);
+        return *this;
+    }
+    operator TImageList *() const { return FList; }
+    TImageList *operator->() const { return FList; }
+
+    // Called after the link became nil because its list was freed.
+    std::function<void()> OnFreed;
+
+protected:
+    void Notification(TComponent *component, TOperation operation) override;
+
+private:
+    TImageList *FList = nullptr;
 };

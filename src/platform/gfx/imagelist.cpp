@@ -2,7 +2,17 @@
 
 #include <QPainter>
 
-TImageList::TImageList(int width, int height) : FWidth(std::max(1, width)), FHeight(std::max(1, height)) {}
+#include <algorithm>
+#include <iterator>
+
+TImageList::TImageList(int width, int height, TComponent *owner)
+    : TComponent(owner), FWidth(std::max(1, width)), FHeight(std::max(1, height))
+{
+    std::fill(std::begin(FOverlays), std::end(FOverlays), -1);
+}
+
+// Holders hear of the end while the images can still be read.
+TImageList::~TImageList() { SendFreeNotices(); }
 
 void TImageList::SetWidth(int width)
 {
@@ -89,12 +99,19 @@ void TImageList::Delete(int index)
     if (index < 0 || index >= Count())
         throw EListError::OutOfBounds(index);
     FImages.erase(FImages.begin() + index);
+    // A mask follows its image to its new place and goes with it.
+    for (int &image : FOverlays)
+        if (image == index)
+            image = -1;
+        else if (image > index)
+            --image;
     if (OnChange)
         OnChange();
 }
 
 void TImageList::Clear()
 {
+    std::fill(std::begin(FOverlays), std::end(FOverlays), -1);
     if (FImages.empty())
         return;
     FImages.clear();
@@ -120,7 +137,30 @@ QImage Silhouette(const QImage &image, TColor color)
 
 } // namespace
 
-void TImageList::Draw(TCanvas &canvas, int x, int y, int index, bool enabled) const
+bool TImageList::Overlay(int imageIndex, int overlay)
+{
+    if (overlay < 0 || overlay >= OverlayCount || imageIndex < 0 || imageIndex >= Count())
+        return false;
+    FOverlays[overlay] = imageIndex;
+    if (OnChange)
+        OnChange();
+    return true;
+}
+
+int TImageList::OverlayImage(int overlay) const
+{
+    return overlay >= 0 && overlay < OverlayCount ? FOverlays[overlay] : -1;
+}
+
+void TImageList::Draw(TCanvas &canvas, int x, int y, int index, bool enabled, int overlay) const
+{
+    if (index < 0 || index >= Count())
+        return;
+    DrawOne(canvas, x, y, index, enabled);
+    DrawOne(canvas, x, y, OverlayImage(overlay), enabled);
+}
+
+void TImageList::DrawOne(TCanvas &canvas, int x, int y, int index, bool enabled) const
 {
     QPainter *p = canvas.Painter();
     if (!p || index < 0 || index >= Count())
@@ -130,7 +170,7 @@ void TImageList::Draw(TCanvas &canvas, int x, int y, int index, bool enabled) co
         // The image reads as drawn, in its mirrored place.
         const TRect m = canvas.MirrorRect(Bounds(x, y, image.width(), image.height()));
         TCanvas::TUpright upright(canvas);
-        Draw(canvas, m.Left, y, index, enabled);
+        DrawOne(canvas, m.Left, y, index, enabled);
         return;
     }
     p->save();
@@ -155,4 +195,27 @@ void TImageList::GetBitmap(int index, TBitmap &bitmap) const
     p.drawImage(QPoint(0, 0), FImages[static_cast<size_t>(index)]);
     p.end();
     bitmap.LoadFromImage(out);
+}
+
+// ---- a holder's link
+
+void TImageListLink::Set(TImageList *list)
+{
+    if (list == FList)
+        return;
+    if (FList)
+        FList->RemoveFreeNotification(this);
+    FList = list;
+    if (FList)
+        FList->FreeNotification(this);
+}
+
+void TImageListLink::Notification(TComponent *component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation != TOperation::opRemove || !FList || component != FList)
+        return;
+    FList = nullptr;
+    if (OnFreed)
+        OnFreed();
 }

@@ -12,6 +12,16 @@ TComponent::TComponent(TComponent *owner)
 
 TComponent::~TComponent()
 {
+    SendFreeNotices();
+
+    DestroyComponents();
+
+    if (FOwner)
+        FOwner->RemoveComponent(this);
+}
+
+void TComponent::SendFreeNotices()
+{
     Destroying();
 
     // Tell everyone who holds a pointer to us; each entry is removed before the
@@ -22,11 +32,6 @@ TComponent::~TComponent()
         Unlink(other->FFreeNotifies, this);
         other->Notification(this, TOperation::opRemove);
     }
-
-    DestroyComponents();
-
-    if (FOwner)
-        FOwner->RemoveComponent(this);
 }
 
 void TComponent::Destroying()

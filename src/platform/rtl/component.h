@@ -89,6 +89,10 @@ protected:
     virtual void Notification(TComponent *component, TOperation operation);
     // Called when loading has finished; the default clears csLoading.
     virtual void Loaded();
+    // Sends the removal notices at once (the destructor sends any still due).
+    // A derived class whose holders may still look at it while they hear the
+    // notice calls this first thing in its own destructor, while it is whole.
+    void SendFreeNotices();
     void IncludeState(TComponentState flags) { FState |= flags; }
     void ExcludeState(TComponentState flags) { FState &= ~flags; }
 

@@ -7,6 +7,7 @@
 // list, whose image list holds the pictures its image index names.
 
 #include "platform/rtl/component.h"
+#include "platform/gfx/bitmap.h"
 
 #include <QString>
 
@@ -85,5 +86,5 @@ public:
 private:
     friend class TAction;
     std::vector<TAction *> FActions;
-    TImageList *FImages = nullptr;
+    TImageListLink FImages; // not owned: nil once the list is freed
 };

@@ -213,4 +213,48 @@ TEST_F(Notifications, ImageListAndInterfacedCellsExportTheirPictures)
     Grid->SetGridImages(nullptr);
 }
 
+// The grid does not own its image list: freed while cells show its images,
+// the grid forgets it, paints those cells without them and exports them
+// without pictures.
+TEST_F(Notifications, AFreedImageListLeavesTheCellsWithoutImages)
+{
+    auto images = std::make_unique<TImageList>(4, 4);
+    TBitmap red(4, 4);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    images->Add(red);
+    images->Add(red);
+    Grid->SetGridImages(images.get());
+    Fill(*Grid, {{"list", "1", "multi"}});
+    Grid->AddImageIdx(0, 0, 1, haLeft, vaTop);
+    Grid->AddDataImage(1, 0, 0, haLeft, vaTop);
+    Grid->AddMultiImage(2, 0, 0, haLeft, vaTop);
+    Grid->CellImages(2, 0)->Add(0);
+    Form->SetBounds(0, 0, 400, 200);
+    Grid->SetBounds(0, 0, 400, 200);
+    Form->Show();
+    auto reds = [&] {
+        const QImage image = Grid->Handle()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == QColor(255, 0, 0);
+        return n;
+    };
+    ASSERT_GT(reds(), 16); // the images show before
+    images.reset();
+    EXPECT_EQ(Grid->GridImages(), nullptr);
+    EXPECT_EQ(reds(), 0);
+    const QString html = Grid->SaveToHTMLString(QFileInfo(Path("x")).path() + "/");
+    EXPECT_FALSE(html.contains(QStringLiteral("<img"))) << html.toStdString();
+    // A list the grid let go of is no longer followed.
+    auto first = std::make_unique<TImageList>(4, 4);
+    auto second = std::make_unique<TImageList>(4, 4);
+    Grid->SetGridImages(first.get());
+    Grid->SetGridImages(second.get());
+    first.reset();
+    EXPECT_EQ(Grid->GridImages(), second.get());
+    Grid->SetGridImages(nullptr);
+}
+
 } // namespace

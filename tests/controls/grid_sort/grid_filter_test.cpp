@@ -6,7 +6,9 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <thread>
 
 namespace {
@@ -473,6 +475,55 @@ TEST_F(GridFilterTest, DropDownChoicesSetAndClearTheColumnsCondition)
     Grid->SetFilterCol(1);
     Grid->FilterSelect(17);
     EXPECT_EQ(Grid->Filter()->Count(), 0);
+}
+
+// An open list is a child of the grid: whatever else the mouse presses
+// (a cell, the form, another program's window) closes it and leaves no
+// column's list recorded as open; a press on the list itself does not.
+TEST_F(GridFilterTest, APressOutsideAnOpenListClosesItAndForgetsItsColumn)
+{
+    Rows({{"", "red"}, {"", "blue"}, {"", "red"}});
+    Grid->SetFilterDropDownAuto(true);
+    Grid->SetBounds(0, 0, 300, 200);
+    Form->Show();
+    enum class Where { OnACell, OnTheForm, OnTheList, AnotherProgram };
+    struct Case
+    {
+        bool checkList;
+        Where where;
+        bool closes;
+    };
+    const Case cases[] = {
+        {false, Where::OnACell, true},   {false, Where::OnTheForm, true},      {false, Where::OnTheList, false},
+        {false, Where::AnotherProgram, true}, {true, Where::OnTheForm, true}, {true, Where::OnTheList, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "check list " << c.checkList << " where " << int(c.where));
+        Grid->SetFilterDropDownCheck(c.checkList);
+        Grid->ShowFilterDropDown(1, 0);
+        TWinControl *list = c.checkList ? static_cast<TWinControl *>(Grid->FilterCheckList())
+                                        : static_cast<TWinControl *>(Grid->FilterDropList());
+        ASSERT_TRUE(list->Visible());
+        ASSERT_EQ(Grid->FilterCol(), 1);
+        if (c.where == Where::AnotherProgram) {
+            QEvent away(QEvent::ApplicationDeactivate);
+            QCoreApplication::sendEvent(qApp, &away);
+        } else {
+            QWidget *target = c.where == Where::OnTheList ? list->Handle()
+                              : c.where == Where::OnACell ? Grid->Handle()
+                                                          : Form->Handle();
+            const QPoint local = c.where == Where::OnTheList ? QPoint(5, 5)
+                                 : c.where == Where::OnACell ? QPoint(280, 180)
+                                                             : QPoint(500, 350);
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(target->mapToGlobal(local)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+        }
+        EXPECT_EQ(list->Visible(), !c.closes);
+        EXPECT_EQ(Grid->FilterCol(), c.closes ? -1 : 1);
+        list->Hide();
+        Grid->SetFilterCol(-1);
+    }
 }
 
 TEST_F(GridFilterTest, CheckListJoinsTickedValuesWithOr)

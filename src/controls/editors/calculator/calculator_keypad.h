@@ -10,6 +10,7 @@
 #include "platform/rtl/persistent.h"
 #include "platform/ui/control.h"
 #include "platform/ui/wincontrol.h"
+#include "platform/gfx/bitmap.h"
 
 #include <functional>
 #include <vector>
@@ -127,7 +128,7 @@ private:
     int FButtonHot = -1, FButtonDown = -1;
     int FOffSetX = 8, FOffSetY = 8;
     int FButtonOffSetX = 4, FButtonOffSetY = 4;
-    TImageList *FImages = nullptr;
+    TImageListLink FImages; // not owned: nil once the list is freed
     int FCaptionGap = 0;
     TWinControl *FEdit = nullptr;
     TButtonPanelType FButtonPanelType = plCalculator;

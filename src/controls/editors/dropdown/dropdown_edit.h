@@ -51,6 +51,7 @@
 #include "controls/style/loomstyle.h"
 
 #include "platform/ui/stdctrls.h"
+#include "platform/gfx/bitmap.h"
 
 #include <functional>
 #include <memory>
@@ -369,7 +370,7 @@ private:
     TDropDownEditButton *FButton = nullptr;
     TControl *FControl = nullptr;
     TWinControl *FFocusControl = nullptr;
-    TImageList *FImages = nullptr;
+    TImageListLink FImages; // not owned: nil once the list is freed
     TLabel *FLabel = nullptr;
     TFont FLabelFont;
     std::unique_ptr<THeaderAppearance> FDropDownHeader;

@@ -11,6 +11,7 @@
 #include "controls/editors/dropdown/dropdown_edit.h"
 #include "controls/editors/lists/dropdown_table.h"
 #include "controls/editors/grid_dropdown/grid_dropdown_grid.h"
+#include "platform/gfx/bitmap.h"
 
 enum class TLookupMethod { lmLookup, lmNarrowDown, lmNone };
 using enum TLookupMethod;
@@ -330,7 +331,7 @@ private:
     TColor FHoverRowColor = clInfoBk, FHoverRowColorTo = clNone;
     TGridSorting FSorting = gsNone;
     bool FGridEditable = false;
-    TImageList *FGridImages = nullptr;
+    TImageListLink FGridImages; // not owned: nil once the list is freed
     std::unique_ptr<TSearchFooter> FSearchFooter;
     std::unique_ptr<TBands> FBands;
     std::unique_ptr<TNavigation> FNavigation;

@@ -13,6 +13,7 @@
 
 #include "controls/editors/lists/dropdown_table.h"
 #include "controls/grid/loom_string_grid.h"
+#include "platform/gfx/bitmap.h"
 
 #include <cstdint>
 #include <optional>
@@ -108,7 +109,7 @@ private:
     TCustomLoomGridDropDown *FLoomDropDown = nullptr;
     std::unique_ptr<TDropDownColumns> FColumns;
     TFont FHeaderFont;
-    TImageList *FImages = nullptr;
+    TImageListLink FImages; // not owned: nil once the list is freed
     int FGridLineWidth = 1;
     int FOldRow = 0;
     bool FMouseWheelSelection = false;

@@ -238,7 +238,7 @@ private:
     TItemLayout FItemLayout = ilCaptionRight;
     int FColumns = 1;
     int FColorBoxWidth = 14, FColorBoxHeight = 14;
-    TImageList *FImages = nullptr;
+    TImageListLink FImages; // not owned: nil once the list is freed
     TCustomItemSelector *FItemSelectorPanel = nullptr;
     TScrollBar *FVertBar = nullptr;
     int FScrollPos = 0;

@@ -11,6 +11,7 @@
 #include "controls/editors/lists/dropdown_table.h"
 
 #include "platform/grid/string_grid.h"
+#include "platform/gfx/bitmap.h"
 
 class TLoomMultiColumnDropDown;
 
@@ -62,7 +63,7 @@ private:
     TLoomMultiColumnDropDown *FLoomDropDown = nullptr;
     std::unique_ptr<TDropDownColumns> FColumns;
     TFont FHeaderFont;
-    TImageList *FImages = nullptr;
+    TImageListLink FImages; // not owned: nil once the list is freed
     int FGridLineWidth = 1;
     bool FMouseWheelSelection = false;
     bool FConfirmSelection = false;

@@ -40,6 +40,11 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
     style << csAcceptsControls;
     SetControlStyle(style);
     InstallOuterBorderPainter();
+    // Cells showing images of a list that was freed are painted without them.
+    FGridImages.OnFreed = [this] {
+        if (!HasState(csDestroying))
+            Invalidate();
+    };
     const bool designFlag = Designing() && AOwner && !AOwner->HasState(csReading | csLoading);
 
     cf = std::make_unique<TFont>();

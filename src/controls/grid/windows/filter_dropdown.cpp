@@ -5,23 +5,76 @@
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QListWidget>
+#include <QMouseEvent>
 
-void DropListCancelMode(TWinControl &List, TLoomStringGrid *Grid)
+#include <functional>
+
+namespace {
+
+// The cancel-mode notice with the mouse at `global`: outside the list's
+// client area the list closes and no column's list is open any more.
+void CancelModeAt(TWinControl &List, TLoomStringGrid *Grid, QPoint global, bool outside = false)
 {
-    const QPoint global = QCursor::pos();
     const TPoint p = List.ScreenToClient(TPoint(global.x(), global.y()));
     const TRect r = List.ClientRect();
-    if (p.X < r.Left || p.X >= r.Right || p.Y < r.Top || p.Y >= r.Bottom) {
+    if (outside || p.X < r.Left || p.X >= r.Right || p.Y < r.Top || p.Y >= r.Bottom) {
         if (Grid)
             Grid->SetFilterCol(-1);
         List.Hide();
     }
 }
 
+// An open list hears the cancel-mode notice whenever the mouse goes
+// elsewhere: a press anywhere in the program outside the list (on the grid,
+// on another control, on the form), or another program's window taking the
+// mouse. Nothing else of the program would close it: it is a child of the
+// grid, not a pop-up window.
+class TOutsidePressWatch : public QObject
+{
+public:
+    TOutsidePressWatch(QWidget *list, std::function<void()> cancel)
+        : QObject(list), FList(list), FCancel(std::move(cancel))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::ApplicationDeactivate)
+            return false;
+        if (!FList->isVisible())
+            return false;
+        // A press anywhere on the list, its scroll bar included, is its own.
+        if (type != QEvent::ApplicationDeactivate &&
+            QRect(FList->mapToGlobal(QPoint(0, 0)), FList->size())
+                .contains(static_cast<QMouseEvent *>(e)->globalPosition().toPoint()))
+            return false;
+        FCancel();
+        return false;
+    }
+
+private:
+    QWidget *FList;
+    std::function<void()> FCancel;
+};
+
+} // namespace
+
+void DropListCancelMode(TWinControl &List, TLoomStringGrid *Grid)
+{
+    CancelModeAt(List, Grid, QCursor::pos());
+}
+
 TDropList::TDropList(TComponent *AOwner) : TListBox(AOwner)
 {
+    new TOutsidePressWatch(Widget(),
+                           [this] { GuardedCall(this, [this] { CancelModeAt(*this, Grid, QPoint(), true); }); });
     // A click on an item (the release inside the list's item area). The
     // choice runs once the list has finished with the release: hiding the
     // list inside its own release handler leaves the mouse grabbed by it.
@@ -62,6 +115,8 @@ void TDropList::KeyDown(WORD &Key, TShiftState Shift)
 
 TDropCheckList::TDropCheckList(TComponent *AOwner) : TListBox(AOwner)
 {
+    new TOutsidePressWatch(Widget(),
+                           [this] { GuardedCall(this, [this] { CancelModeAt(*this, Grid, QPoint(), true); }); });
     QObject::connect(Widget(), &QListWidget::itemChanged, Widget(), [this](QListWidgetItem *) {
         if (!FFilling && OnSelect)
             GuardedCall(this, [this] { OnSelect(this, -1); });

@@ -14,6 +14,7 @@
 #include "platform/gfx/types.h"
 #include "platform/ui/hint_window.h"
 #include "platform/ui/wincontrol.h"
+#include "platform/gfx/bitmap.h"
 
 class TLoomStringGrid;
 class TImageList;
@@ -100,7 +101,7 @@ protected:
     void Paint() override;
 
 private:
-    TImageList *FImages = nullptr;
+    TImageListLink FImages; // not owned: nil once the list is freed
     QString FText;
     QString FWideCaption;
     bool FWide = false;

@@ -73,6 +73,18 @@ TBaseNodeTree::TBaseNodeTree(TComponent *owner) : TComponent(owner)
     FSerial = ++serials;
     LiveTrees().push_back(this);
     tree_worker::AddWorkerReference();
+    // A freed list is dropped and the tree repainted without it; without its
+    // custom check images the tree draws the system's boxes again.
+    auto repaint = [this] {
+        if (!HasState(csDestroying))
+            InvalidateAll();
+    };
+    FImages.OnFreed = repaint;
+    FStateImages.OnFreed = repaint;
+    FCustomCheckImages.OnFreed = [this, repaint] {
+        FCheckImageKind = ckSystemDefault;
+        repaint();
+    };
 }
 
 TBaseNodeTree::~TBaseNodeTree()

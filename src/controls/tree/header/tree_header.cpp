@@ -78,12 +78,14 @@ TTreeHeader::TTreeHeader(TTreeHeaderHost *host) : FHost(host), FColumns(std::mak
     FAutoSizeIndex = 0;
     FFont.OnChange = [this] { HeaderFontChanged(); };
     FFixedAreaConstraints.OnChange = [this] { FixedAreaConstraintsChanged(); };
+    FImages.OnFreed = [this] { Invalidate(nullptr); };
 }
 
 TTreeHeader::~TTreeHeader()
 {
     FFont.OnChange = nullptr;
     FFixedAreaConstraints.OnChange = nullptr;
+    FImages.OnFreed = nullptr;
     FColumns->FClearing = true;
 }
 

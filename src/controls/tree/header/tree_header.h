@@ -12,6 +12,7 @@
 
 #include "controls/tree/header/tree_columns.h"
 
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
 #include "platform/ui/messages.h"
 
@@ -386,7 +387,7 @@ private:
     int FMinHeight = 10;
     int FDefaultHeight = 19;
     TTreeFixedAreaConstraints FFixedAreaConstraints;
-    TImageList *FImages = nullptr;
+    TImageListLink FImages; // not owned: let go when the list is freed
     int FSplitterHitTolerance = 8;
     TColumnIndex FSortColumn = NoColumn;
     TSortDirection FSortDirection = TSortDirection::sdAscending;

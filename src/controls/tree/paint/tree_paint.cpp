@@ -264,30 +264,37 @@ void TNodeTreeView::PaintImage(TTreePaintInfo &info, TTreeImageInfoIndex which, 
         blend = slot.Ghosted || cut ||
                 (selected && !t.FOptions->SelectionOptions().Contains(toFullRowSelect) &&
                  !t.FOptions->MiscOptions().Contains(toGridExtensions));
+    // The overlay of a normal image: one of the list's overlay masks (0 to
+    // 14) is drawn with the image itself, blended along with it; a higher
+    // index is an image of its own list drawn over it afterwards, unblended.
+    TImageList *overlayList = nullptr;
+    TImageIndex overlay = -1;
+    if (doOverlay && which == iiNormal) {
+        bool ghosted = false;
+        overlayList = t.DoGetImageIndex(node, ikOverlay, info.Column, ghosted, overlay);
+        if (!overlayList)
+            overlayList = t.FImages;
+        if (overlay == slot.Index && overlayList == slot.Images)
+            overlay = -1;
+    }
+    const int mask = overlay >= 0 && overlay < TImageList::OverlayCount ? overlay : -1;
     TImageList *images = slot.Images;
     if (!blend) {
-        images->Draw(*info.Canvas, slot.XPos, slot.YPos, slot.Index, enabled);
+        images->Draw(*info.Canvas, slot.XPos, slot.YPos, slot.Index, enabled, mask);
     } else {
         QImage image(images->Width(), images->Height(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
             TCanvas c(&p);
-            images->Draw(c, 0, 0, slot.Index, enabled);
+            images->Draw(c, 0, 0, slot.Index, enabled, mask);
         }
         Blend50(image, selected && !slot.Ghosted ? Q(clHighlight) : Q(BackgroundColor()));
         if (QPainter *p = info.Canvas->Painter())
             p->drawImage(slot.XPos, slot.YPos, image);
     }
-    if (doOverlay && which == iiNormal) {
-        bool ghosted = false;
-        TImageIndex overlay = -1;
-        TImageList *list = t.DoGetImageIndex(node, ikOverlay, info.Column, ghosted, overlay);
-        if (!list)
-            list = t.FImages;
-        if (overlay >= 0 && list && !(overlay == slot.Index && list == slot.Images))
-            list->Draw(*info.Canvas, slot.XPos, slot.YPos, overlay, enabled);
-    }
+    if (overlay >= TImageList::OverlayCount && overlayList)
+        overlayList->Draw(*info.Canvas, slot.XPos, slot.YPos, overlay, enabled);
 }
 
 void TNodeTreeView::PaintCheckImage(TCanvas &canvas, const TTreeImageInfo &slot, bool selected)
