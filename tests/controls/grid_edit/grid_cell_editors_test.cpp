@@ -8,6 +8,7 @@
 #include "controls/grid/core/grid_text.h"
 #include "platform/grid/inplace_edit.h"
 
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
@@ -182,6 +183,12 @@ TEST_F(CellEditors, EditButtonKindsTakeTheCharactersOfTheirTextKinds)
         EXPECT_EQ(edit->Text(), QString::fromLatin1(c.Shown));
         Key(Qt::Key_Escape);
     }
+    // The clipboard's keys are no characters to filter.
+    QApplication::clipboard()->setText(QStringLiteral("42"));
+    ASSERT_TRUE(OpenWithF2(edNumericEditBtn, 2, QString()));
+    Key(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    EXPECT_EQ(CellEditorsOf(*Grid).EditBtn()->Text(), QStringLiteral("42"));
+    Key(Qt::Key_Escape);
 
     Grid->OnEllipsClick = [](TObject *, int, int, QString &v) { v = QStringLiteral("picked"); };
     ASSERT_TRUE(OpenWithF2(edEditBtn, 3, QStringLiteral("old")));
