@@ -9,6 +9,7 @@
 #include "controls/cell_editors/register_cell_editors.h"
 #include "controls/grid/data/grid_date_text.h"
 #include "controls/grid/edit/grid_editor_protocol.h"
+#include "controls/grid/edit/loom_inplace_edit.h"
 #include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/files/rtf_codec.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QDateTimeEdit>
@@ -497,6 +499,8 @@ TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridTextEditor(AGrid)
             return;
         const QString s = FGrid->DoEllipsClick(Text());
         SetText(s);
+        // Selected whole, so that typing replaces what the button gave.
+        SelectAll();
         if (StopEditAfterClick && TGridEditorProtocol::ValidateValue(*FGrid, s))
             FGrid->HideInplaceEdit();
     };
@@ -508,6 +512,50 @@ TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridTextEditor(AGr
         if (FGrid && FGrid->OnUnitChanged)
             FGrid->OnUnitChanged(FGrid, FGrid->RealCol(), FGrid->Row(), NewUnit);
     };
+}
+
+namespace {
+
+// The text editor's character rule for the numeric and float edit-button
+// kinds; other kinds and control characters (the clipboard's among them)
+// pass unchanged.
+void FilterEditBtnChar(const TLoomStringGrid *Grid, const TEdit &Edit, QChar &Key)
+{
+    if (!Grid)
+        return;
+    TEditorType kind;
+    switch (Grid->EditControlKind()) {
+    case edNumericEditBtn:
+    case edNumericUnitEditBtn: kind = edNumeric; break;
+    case edFloatEditBtn:
+    case edFloatUnitEditBtn: kind = edFloat; break;
+    default: return;
+    }
+    const char16_t c = Key.unicode();
+    if (c < 32 && c != 8 && c != 9 && c != 13 && c != 27)
+        return;
+    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    bool beep = false;
+    Key = TLoomInplaceEdit::FilterChar(kind, Key, Edit.Text(), Edit.SelStart(), Edit.SelLength(), ctrl, QString(),
+                                       beep);
+    if (beep)
+        QApplication::beep();
+}
+
+} // namespace
+
+void TGridEditBtn::KeyPress(QChar &Key)
+{
+    FilterEditBtnChar(FGrid, *this, Key);
+    if (!Key.isNull())
+        TGridTextEditor::KeyPress(Key);
+}
+
+void TGridUnitEditBtn::KeyPress(QChar &Key)
+{
+    FilterEditBtnChar(FGrid, *this, Key);
+    if (!Key.isNull())
+        TGridTextEditor::KeyPress(Key);
 }
 
 namespace {

@@ -48,17 +48,25 @@ private:
     void TellClick(bool UpDown);
 };
 
+// The numeric and float kinds of the edit-button editors take the characters
+// the text editor's numeric and float kinds take.
 class TGridEditBtn : public TGridTextEditor<TLsgEditBtn>
 {
 public:
     explicit TGridEditBtn(TLoomStringGrid *AGrid);
     bool StopEditAfterClick = false;
+
+protected:
+    void KeyPress(QChar &Key) override;
 };
 
 class TGridUnitEditBtn : public TGridTextEditor<TLsgUnitEditBtn>
 {
 public:
     explicit TGridUnitEditBtn(TLoomStringGrid *AGrid);
+
+protected:
+    void KeyPress(QChar &Key) override;
 };
 
 // Each change the user makes tells the grid the date and time, then the

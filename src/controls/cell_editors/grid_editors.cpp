@@ -12,6 +12,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <functional>
 
@@ -72,9 +74,17 @@ bool Complete(TComboBox &box, const TStrings &items, bool caseSensitive, bool se
         if (!cmp.startsWith(prefix))
             continue;
         const QString done = text.left(prefix.size()) + item.mid(prefix.size(), 255);
-        if (setIndex)
-            box.SetItemIndex(i);
-        box.SetText(done);
+        if (setIndex) {
+            // The item is chosen while the text keeps the case it was typed
+            // in: the text setter would drop a choice the text does not equal.
+            QComboBox *w = box.Widget();
+            const QSignalBlocker block(w);
+            const QSignalBlocker blockEdit(w->lineEdit());
+            w->setCurrentIndex(i);
+            w->setEditText(done);
+        } else {
+            box.SetText(done);
+        }
         box.SetSelStart(int(prefix.size()));
         box.SetSelLength(int(done.size() - prefix.size()));
         return true;
@@ -562,6 +572,13 @@ void TGridCheckBox::KeyDown(WORD &Key, TShiftState Shift)
     if (Key == VK_UP || Key == VK_DOWN)
         TGridEditorProtocol::GridKeyDown(*FGrid, Key, Shift);
     Key = 0;
+}
+
+void TGridCheckBox::KeyPress(QChar &Key)
+{
+    if (FGrid && Key == u' ')
+        Key = QChar();
+    TCheckBox::KeyPress(Key);
 }
 
 void TGridCheckBox::DoExit()

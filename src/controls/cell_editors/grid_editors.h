@@ -93,6 +93,9 @@ public:
 
 protected:
     void KeyDown(WORD &Key, TShiftState Shift) override;
+    // The Space character is not passed on: the key down toggled the box
+    // already, and the platform box would toggle it back on the key up.
+    void KeyPress(QChar &Key) override;
     void DoExit() override;
     void Dispatch(TMessage &Message) override;
 

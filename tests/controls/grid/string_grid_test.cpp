@@ -125,6 +125,28 @@ TEST_F(StringGrid, LoadedMovesAlwaysShowEditorToNavigation)
     EXPECT_TRUE(Grid->IsLoaded());
 }
 
+// A look read from a form resource paints as the same look chosen at run
+// time. The look setter leaves the colours alone while loading, and glLoom
+// is the look whose colours only the end of loading can bring.
+TEST_F(StringGrid, ALoadedLookHasTheColoursOfTheLookChosenAtRunTime)
+{
+    for (TGridLook look : {glLoom, glXP, glVista, glOffice2007}) {
+        SCOPED_TRACE(int(look));
+        std::unique_ptr<TLoomStringGrid> loaded(new TLoomStringGrid(nullptr));
+        loaded->BeginLoading();
+        loaded->SetLook(look);
+        loaded->EndLoading();
+        std::unique_ptr<TLoomStringGrid> chosen(new TLoomStringGrid(nullptr));
+        chosen->SetLook(look);
+        EXPECT_EQ(loaded->Look(), look);
+        EXPECT_EQ(loaded->ControlLook()->FixedGradientFrom(), chosen->ControlLook()->FixedGradientFrom());
+        EXPECT_EQ(loaded->ControlLook()->FixedGradientTo(), chosen->ControlLook()->FixedGradientTo());
+        EXPECT_EQ(loaded->ControlLook()->FixedGradientHoverFrom(), chosen->ControlLook()->FixedGradientHoverFrom());
+        EXPECT_EQ(loaded->SelectionColor(), chosen->SelectionColor());
+        EXPECT_EQ(loaded->GridLineColor(), chosen->GridLineColor());
+    }
+}
+
 TEST_F(StringGrid, FixedRowAlwaysCapsAndRestores)
 {
     Grid->SetFixedRowAlways(true);

@@ -8,6 +8,7 @@
 #include "controls/grid/core/grid_text.h"
 #include "platform/grid/inplace_edit.h"
 
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
@@ -152,6 +153,53 @@ TEST_F(CellEditors, EscapeAndARefusalKeepTheCell)
         EXPECT_FALSE(Shown());
         EXPECT_EQ(Grid->Cells(1, 3), k.Cell);
     }
+}
+
+// The edit-button kinds take the characters of their text kinds: the float
+// ones one decimal separator and no thousand separator, the numeric ones
+// digits; the button's text is selected whole after the click.
+TEST_F(CellEditors, EditButtonKindsTakeTheCharactersOfTheirTextKinds)
+{
+    FormatSettings().DecimalSeparator = u'.';
+    FormatSettings().ThousandSeparator = u',';
+    struct TCase
+    {
+        TEditorType Kind;
+        const char *Typed;
+        const char *Shown;
+    } const cases[] = {
+        {edFloatEditBtn, "1.2.3,4", "1.234"},
+        {edFloatUnitEditBtn, "1.2.3,4", "1.234"},
+        {edNumericEditBtn, "-1a2.3", "-123"},
+        {edNumericUnitEditBtn, "1a2.3", "123"},
+        {edEditBtn, "1.2.3,4", "1.2.3,4"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        ASSERT_TRUE(OpenWithF2(c.Kind, 2, QString()));
+        TypeText(QString::fromLatin1(c.Typed));
+        const auto *edit = dynamic_cast<const TEdit *>(CellEditorsOf(*Grid).Control(c.Kind));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->Text(), QString::fromLatin1(c.Shown));
+        Key(Qt::Key_Escape);
+    }
+    // The clipboard's keys are no characters to filter.
+    QApplication::clipboard()->setText(QStringLiteral("42"));
+    ASSERT_TRUE(OpenWithF2(edNumericEditBtn, 2, QString()));
+    Key(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    EXPECT_EQ(CellEditorsOf(*Grid).EditBtn()->Text(), QStringLiteral("42"));
+    Key(Qt::Key_Escape);
+
+    Grid->OnEllipsClick = [](TObject *, int, int, QString &v) { v = QStringLiteral("picked"); };
+    ASSERT_TRUE(OpenWithF2(edEditBtn, 3, QStringLiteral("old")));
+    Key(Qt::Key_F4);
+    TGridEditBtn *button = CellEditorsOf(*Grid).EditBtn();
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(button->SelStart(), 0);
+    EXPECT_EQ(button->SelLength(), 6) << "the new text selected whole";
+    TypeText(QStringLiteral("x"));
+    EXPECT_EQ(button->Text(), QStringLiteral("x"));
+    Key(Qt::Key_Escape);
 }
 
 // A drop-down cell driven by keys: Alt+Down and Alt+Up open and close its

@@ -5,6 +5,7 @@
 
 #include "platform/grid/grid_test_util.h"
 
+#include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/cell_editors/grid_editors.h"
 #include "controls/cell_editors/register_cell_editors.h"
 #include "controls/grid/edit/cell_editor_registry.h"
@@ -233,6 +234,80 @@ TEST_F(GridEdit, TypingInAFreeTextComboTellsEachChangeTwice)
     EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("combo 5,1,-1,a"), QStringLiteral("combo 5,1,-1,a"),
                                          QStringLiteral("combo 5,1,-1,ab"), QStringLiteral("combo 5,1,-1,ab")}));
     EXPECT_EQ(objectEvents, 2) << "the object event once per change";
+}
+
+// Completion in a free-text combo cell: a prefix typed in any case is
+// completed from the column's items and chooses that item, the text keeping
+// the case typed; a prefix only the grid's lookup list knows is completed
+// without choosing an item; Backspace completes nothing.
+TEST_F(GridEdit, CompletionChoosesTheItemItCompletesInAnyCaseTyped)
+{
+    Grid->Columns()->Items(5)->SetEditor(edComboEdit);
+    for (const char *s : {"Alpha", "Bravo"})
+        Grid->Columns()->Items(5)->ComboItems()->Add(QString::fromLatin1(s));
+    Grid->SetLookup(true);
+    Grid->LookupItems()->Add(QStringLiteral("Zulu"));
+    constexpr int NotAsked = -2; // what Backspace leaves chosen is the platform list's own
+    struct TCase
+    {
+        const char *Typed;
+        bool Backspace;
+        const char *Text;
+        int Index;
+        int SelStart, SelLength;
+    } const cases[] = {
+        {"br", false, "bravo", 1, 2, 3},
+        {"Br", false, "Bravo", 1, 2, 3},
+        {"ALP", false, "ALPha", 0, 3, 2},
+        {"zu", false, "zulu", -1, 2, 2},
+        {"bra", true, "bra", NotAsked, 3, 0},
+    };
+    int row = 1;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Grid->SetCells(5, row, QString());
+        ClickCell(*Grid, 5, row);
+        TypeText(QString::fromLatin1(c.Typed));
+        if (c.Backspace)
+            Key(Qt::Key_Backspace);
+        ASSERT_TRUE(Grid->Combobox()->Visible());
+        EXPECT_EQ(Grid->Combobox()->Text(), QString::fromLatin1(c.Text));
+        if (c.Index != NotAsked) {
+            EXPECT_EQ(Grid->Combobox()->ItemIndex(), c.Index);
+        }
+        EXPECT_EQ(Grid->Combobox()->SelStart(), c.SelStart);
+        EXPECT_EQ(Grid->Combobox()->SelLength(), c.SelLength);
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Grid->Cells(5, row), QString::fromLatin1(c.Text));
+        ++row;
+    }
+}
+
+// The check-box editor (edCheckBox): one Space turns it once, the next back;
+// Escape and Enter close it and leave the cell's text as it was.
+TEST_F(GridEdit, TheCheckBoxEditorTurnsOncePerSpaceAndStoresNothing)
+{
+    Grid->Columns()->Items(5)->SetEditor(edCheckBox);
+    Grid->SetCells(5, 2, QStringLiteral("caption"));
+    TCheckBox *box = nullptr;
+    for (int close : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(close);
+        ClickCell(*Grid, 2, 2);
+        ClickCell(*Grid, 5, 2);
+        Key(Qt::Key_F2);
+        box = CellEditorsOf(*Grid).GridCheckBox();
+        ASSERT_TRUE(box->Visible());
+        ASSERT_FALSE(box->Checked());
+        EXPECT_EQ(box->Caption(), QStringLiteral("caption"));
+        Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        EXPECT_TRUE(box->Checked());
+        Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        EXPECT_FALSE(box->Checked());
+        Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        Key(close, Qt::NoModifier, close == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        EXPECT_FALSE(box->Visible());
+        EXPECT_EQ(Grid->Cells(5, 2), QStringLiteral("caption"));
+    }
 }
 
 // A spin column's range and step are what the keys meet in its cells: Up

@@ -307,6 +307,12 @@ void TLoomStringGrid::Loaded()
     FOldCursor = Cursor();
     ShowColumnHeaders();
     ShowRowHeaders();
+    // The look setter skips its colours while loading and does nothing for an
+    // unchanged look, so a stored glLoom would never reach the colours.
+    if (FLook == glLoom) {
+        FLook = glCustom;
+        SetLook(glLoom);
+    }
     if (FAutoSize)
         AutoSizeColumns(false, 4);
     FFixedRowsMin = FixedRows();

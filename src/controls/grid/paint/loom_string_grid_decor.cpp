@@ -120,6 +120,9 @@ void TLoomStringGrid::AddProgress(int ACol, int ARow, TColor FGColor, TColor BKC
     g->SetCellText(QString());
     g->SetCellHAlign(haLeft);
     g->SetCellVAlign(vaTop);
+    // A bar shows a number: with numbers set to the right, so is its cell.
+    if (FAutoNumAlign)
+        SetAlignments(ACol, ARow, taRightJustify);
 }
 
 void TLoomStringGrid::AddProgressEx(int ACol, int ARow, TColor FGColor, TColor FGTextColor, TColor BKColor,
@@ -628,6 +631,9 @@ bool TLoomStringGrid::SetRadioIdx(int ACol, int ARow, int IdxRadio)
     const auto *list = static_cast<const TStrings *>(g->CellBitmap());
     const int count = list ? list->Count() : 0;
     g->SetCellIndex(IdxRadio >= 0 && IdxRadio < count ? IdxRadio : -1);
+    // The painted choice follows the cell text too: no option means no text.
+    if (g->CellIndex() == -1)
+        SetCells(ACol, ARow, QString());
     RepaintCell(DisplColIndex(ACol), ARow);
     return true;
 }

@@ -20,6 +20,8 @@
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <climits>
+#include <functional>
+#include <utility>
 
 using namespace painttest;
 
@@ -231,6 +233,60 @@ TEST_F(PaintTest, TriStateColumnsAndRadioIndexes)
     Grid->GetRadioIdx(1, 6, idx);
     EXPECT_EQ(idx, -1);
     EXPECT_TRUE(Grid->IsRadio(1, 6));
+}
+
+// A progress bar shows a number: with AutoNumAlign its cell is set to the
+// right, whichever of the three bar members made it; without, the cell keeps
+// the alignment it had.
+TEST_F(PaintTest, ProgressBarsSetTheirCellRightUnderAutoNumAlign)
+{
+    const std::pair<const char *, std::function<void()>> adds[] = {
+        {"plain", [&] { Grid->AddProgress(3, 6, clRed, clWhite); }},
+        {"text colours", [&] { Grid->AddProgressEx(3, 6, clRed, clBlack, clWhite, clBlack); }},
+        {"formatted", [&] { Grid->AddProgressFormatted(3, 6, clRed, clBlack, clWhite, clBlack, QStringLiteral("%d%%"), 0, 50); }},
+    };
+    Grid->SetDefaultAlignment(taCenter);
+    for (bool autoNum : {true, false}) {
+        for (const auto &[name, add] : adds) {
+            SCOPED_TRACE(testing::Message() << name << (autoNum ? " with" : " without") << " AutoNumAlign");
+            Grid->SetAutoNumAlign(autoNum);
+            Grid->RemoveProgress(3, 6);
+            Grid->SetCells(3, 6, QStringLiteral("abc"));
+            TAlignment before, after;
+            TVAlignment v;
+            Grid->GetCellAlignment(3, 6, before, v);
+            ASSERT_NE(before, taRightJustify);
+            add();
+            EXPECT_EQ(Grid->GetCellType(3, 6), ctProgress);
+            Grid->GetCellAlignment(3, 6, after, v);
+            EXPECT_EQ(after, autoNum ? taRightJustify : before);
+            Grid->SetAlignments(3, 6, before);
+        }
+    }
+}
+
+// A radio group shows the option its cell text names: an index of none
+// empties the text, so no option shows chosen; a valid index keeps the text.
+TEST_F(PaintTest, ARadioIndexOfNoneEmptiesTheCellText)
+{
+    struct TCase
+    {
+        int Index;
+        int Read;
+        const char *Text;
+    } const cases[] = {{1, 1, "b"}, {-1, -1, ""}, {9, -1, ""}, {0, 0, "b"}};
+    TStrings *items = Grid->CreateRadio(1, 6, false, 1);
+    items->Add(QStringLiteral("a"));
+    items->Add(QStringLiteral("b"));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Index);
+        Grid->SetCells(1, 6, QStringLiteral("b"));
+        EXPECT_TRUE(Grid->SetRadioIdx(1, 6, c.Index));
+        int idx = -5;
+        EXPECT_TRUE(Grid->GetRadioIdx(1, 6, idx));
+        EXPECT_EQ(idx, c.Read);
+        EXPECT_EQ(Grid->Cells(1, 6), QString::fromLatin1(c.Text));
+    }
 }
 
 // ---- bad input --------------------------------------------------------------------------------
