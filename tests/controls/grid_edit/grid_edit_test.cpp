@@ -662,6 +662,49 @@ TEST_F(GridEdit, PastedTextIsStoredOrRefusedByKind)
     EXPECT_EQ(Grid->Cells(5, 1), QStringLiteral("42"));
 }
 
+// The clipboard keys typed in the editor are characters like any other: a
+// kind that takes only digits (or only its valid characters) refuses Ctrl+V
+// and Ctrl+X, so neither pastes nor cuts past its rule; Ctrl+C still copies.
+// A decimal cell takes them while Ctrl is down, a text cell always.
+TEST_F(GridEdit, ClipboardKeysFollowTheKindsCharacterRule)
+{
+    struct TCase
+    {
+        TEditorType kind;
+        int key;
+        char16_t ch;
+        const char *before, *after, *clipboardAfter;
+    } const cases[] = {
+        {edNumeric, Qt::Key_V, 22, "", "", "77"},
+        {edNumeric, Qt::Key_X, 24, "12", "12", "77"},
+        {edNumeric, Qt::Key_C, 3, "12", "12", "12"},
+        {edPositiveNumeric, Qt::Key_V, 22, "5", "5", "77"},
+        {edValidChars, Qt::Key_V, 22, "", "", "77"},
+        {edValidChars, Qt::Key_X, 24, "07", "07", "77"},
+        {edFloat, Qt::Key_V, 22, "", "77", "77"},
+        {edPositiveFloat, Qt::Key_X, 24, "1", "", "1"},
+        {edNormal, Qt::Key_V, 22, "", "77", "77"},
+        {edCapital, Qt::Key_X, 24, "ab", "", "ab"},
+    };
+    Grid->SetValidChars(QStringLiteral("07"));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << ", character " << int(c.ch) << ", text "
+                                        << c.before);
+        Grid->Columns()->Items(5)->SetEditor(c.kind);
+        Grid->SetCells(5, 1, QString::fromLatin1(c.before));
+        ClickCell(*Grid, 5, 1);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(EditorShown());
+        Editor()->SelectAll();
+        QApplication::clipboard()->setText(QStringLiteral("77"));
+        Key(c.key, Qt::ControlModifier, QString(QChar(c.ch)));
+        EXPECT_EQ(Editor()->Text(), QString::fromLatin1(c.after));
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.clipboardAfter));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Grid->Cells(5, 1), QString::fromLatin1(c.after));
+    }
+}
+
 TEST_F(GridEdit, ALetterTypedOnAListCellPicksTheItemItStarts)
 {
     TScopedClock clock;

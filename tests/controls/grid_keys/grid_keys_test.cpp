@@ -550,6 +550,59 @@ TEST_F(GridKeys, PageDownNeverEndsOnAHiddenLastRow)
     EXPECT_EQ(Grid->Row(), Grid->RowCount() - 1);
 }
 
+// The mouse wheel keeps a hidden last row out of view as Page Down does:
+// moving the current row it stops on the row above, scrolling the view it
+// stops with that row at the bottom; also for a wheel given up by the parent,
+// which takes the platform's one-row step.
+TEST_F(GridKeys, TheWheelKeepsAHiddenLastRowOutOfView)
+{
+    Grid->SetHideLastRow(true);
+    struct Case
+    {
+        const char *name;
+        TWheelAction action;
+        int fromRow, notches;
+        bool parentTakesIt;
+    };
+    const Case cases[] = {
+        {"moving the row, far down", waMoveSelection, 5, 40, false},
+        {"moving the row, one step from the second-last row", waMoveSelection, 28, 1, false},
+        {"scrolling the view", waScroll, 5, 40, false},
+        {"the parent's one-row step", waMoveSelection, 26, 5, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->MouseActions()->SetWheelAction(c.action);
+        Grid->SetTopRow(1);
+        GoTo(3, c.fromRow);
+        const TWndMethod formProc = Form->WindowProc;
+        if (c.parentTakesIt)
+            Form->WindowProc = [&](TMessage &m) {
+                if (m.Msg == CM_MOUSEWHEEL)
+                    m.Result = 1;
+                else
+                    formProc(m);
+            };
+        for (int i = 0; i < c.notches; ++i)
+            Wheel(*Grid, -120);
+        QApplication::processEvents();
+        Form->WindowProc = formProc;
+        EXPECT_LT(Grid->Row(), Grid->RowCount() - 1);
+        if (c.action == waMoveSelection) {
+            EXPECT_EQ(Grid->Row(), Grid->RowCount() - 2);
+        }
+        EXPECT_LE(Grid->TopRow() + Grid->VisibleRowCount() - 1, Grid->RowCount() - 2) << "top row " << Grid->TopRow();
+        ExpectConsistent("wheel");
+    }
+    // Without the setting the wheel goes on to the last row.
+    Grid->SetHideLastRow(false);
+    Grid->MouseActions()->SetWheelAction(waMoveSelection);
+    GoTo(3, 20);
+    for (int i = 0; i < 20; ++i)
+        Wheel(*Grid, -120);
+    EXPECT_EQ(Grid->Row(), Grid->RowCount() - 1);
+}
+
 TEST_F(GridKeys, StretchingFillsTheClientWidth)
 {
     Grid->SetColCount(3);

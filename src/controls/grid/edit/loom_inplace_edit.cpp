@@ -404,8 +404,12 @@ bool TLoomInplaceEdit::WMChar(TMessage &Message)
         SetSelText(QStringLiteral("\r\n"));
         return true;
     }
-    if (c < 32 && c != 8 && c != 9 && c != 13 && c != 27)
-        return false; // clipboard and other control characters: the platform edit's own
+    // Copying changes no text: it is the platform edit's own in every kind.
+    if (c == 3)
+        return false;
+    // The other control characters pass the kind's rule too: Ctrl+V and
+    // Ctrl+X would otherwise paste or cut past it, so a number cell beeps at
+    // them as at any other character it does not take.
     bool beep = false;
     const QChar out = FilterChar(Kind(), ch, Text(), SelStart(), SelLength(), ctrl, FGrid->ValidChars(), beep);
     if (out.isNull()) {
@@ -413,6 +417,9 @@ bool TLoomInplaceEdit::WMChar(TMessage &Message)
             QApplication::beep();
         return true;
     }
+    if (out.unicode() < 32 && out.unicode() != 8 && out.unicode() != 9 && out.unicode() != 13
+        && out.unicode() != 27)
+        return false; // clipboard and other control characters: the platform edit's own
     Message.WParam = out.unicode();
     if (Kind() == edMixedCase && out.unicode() >= 32) {
         const int pos = SelStart();

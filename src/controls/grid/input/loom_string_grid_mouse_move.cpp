@@ -568,8 +568,10 @@ bool TLoomStringGrid::WMMouseWheel(TMessage &Message)
         const bool scroll = MouseActions()->WheelAction() == waScroll;
         if (scroll) {
             if (down) {
-                if (TopRow() < RowCount() - VisibleRowCount() && TopRow() + n >= FixedRows())
-                    SetTopRow(std::min(TopRow() + n, RowCount() - 1));
+                // A hidden last row stays out of view, as it does for the keys.
+                const int maxTop = RowCount() - VisibleRowCount() - (HideLastRow() ? 1 : 0);
+                if (TopRow() < maxTop && TopRow() + n >= FixedRows())
+                    SetTopRow(std::min(TopRow() + n, HideLastRow() ? maxTop : RowCount() - 1));
             } else {
                 if (TopRow() - n < FixedRows())
                     n = TopRow() - FixedRows();
@@ -579,7 +581,9 @@ bool TLoomStringGrid::WMMouseWheel(TMessage &Message)
         } else {
             target = down ? Row() + n : Row() - n;
         }
-        const int lastNormal = std::max(FixedRows(), RowCount() - FFixedFooters - 1);
+        // The footer rows, or a hidden last row, are no place for the wheel to stop.
+        const int below = std::max(FFixedFooters, HideLastRow() ? 1 : 0);
+        const int lastNormal = std::max(FixedRows(), RowCount() - below - 1);
         target = std::clamp(target, FixedRows(), lastNormal);
         if (Col() > ColCount() - 1 && Row() > RowCount() - 1)
             TBaseGrid::FocusCell(ColCount() - 1, RowCount() - 1, true);

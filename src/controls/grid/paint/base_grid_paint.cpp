@@ -318,6 +318,14 @@ bool TBaseGrid::DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos)
     const bool result = TObjStringGrid::DoMouseWheelDown(Shift, MousePos);
     if (VisibleRowCount() < Row() - TopRow() && Row() < RowCount() - 1 && FHideLastRow)
         SetTopRow(TopRow() + 1);
+    // As with Page Down, the wheel never rests on the hidden last row, nor
+    // scrolls it into view: it ends on the row above, the last one shown.
+    if (FHideLastRow && Row() == RowCount() - 1 && RowCount() - 2 >= FixedRows()) {
+        SetRow(RowCount() - 2);
+        const int top = std::max(FixedRows(), RowCount() - 1 - VisibleRowCount());
+        if (TopRow() > top)
+            SetTopRow(top);
+    }
     FocusBaseCell();
     return result;
 }

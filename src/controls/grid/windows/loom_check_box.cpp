@@ -9,6 +9,9 @@ TLoomCheckBox::TLoomCheckBox(TComponent *AOwner) : TCustomControl(AOwner), FCapt
 {
     SetBounds(Left(), Top(), 98, 20);
     SetTabStop(true);
+    // MouseUp toggles and clicks itself (only for a press that stayed on the
+    // box): the layer's own click on the release would tell every click twice.
+    FControlStyle >> csClickEvents;
 }
 
 void TLoomCheckBox::SetState(TCheckBoxState Value)

@@ -44,6 +44,9 @@ constexpr std::array<TLookRow, 7> Looks{{
 TLoomGridButton::TLoomGridButton(TComponent *AOwner) : TGraphicControl(AOwner)
 {
     SetBounds(Left(), Top(), 23, 22);
+    // MouseUp clicks itself (only for a press released on the button): the
+    // layer's own click on the release would tell every click twice.
+    FControlStyle >> csClickEvents;
 }
 
 TLoomGridButton::~TLoomGridButton() = default;

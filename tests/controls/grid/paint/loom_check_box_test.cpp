@@ -9,6 +9,8 @@
 #include "platform/ui/keys.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 using namespace painttest;
@@ -89,6 +91,46 @@ TEST_F(LoomCheckBox, AClickInsideTogglesAndAReleaseOutsideDoesNot)
     Release(300, 8);
     EXPECT_TRUE(Box->Checked());
     EXPECT_EQ(Clicks, 1);
+}
+
+// A click as the window system delivers it (press and release messages on
+// the box's window), and the space bar as a key typed on it: each tells the
+// click event once, whether the box may change or is read-only.
+TEST_F(LoomCheckBox, EachClickAndSpaceIsToldOnce)
+{
+    struct TCase
+    {
+        const char *name;
+        bool readOnly, byMouse;
+        bool checkedAfter;
+    } const cases[] = {
+        {"click", false, true, true},
+        {"click on a read-only box", true, true, false},
+        {"space", false, false, true},
+        {"space on a read-only box", true, false, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Box->SetChecked(false);
+        Box->SetReadOnly(c.readOnly);
+        Clicks = 0;
+        QWidget *w = Box->Handle();
+        if (c.byMouse) {
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, QPointF(5, 8), w->mapToGlobal(QPointF(5, 8)), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(w, &e);
+            }
+        } else {
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                QApplication::sendEvent(w, &e);
+            }
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(Clicks, 1);
+        EXPECT_EQ(Box->Checked(), c.checkedAfter);
+    }
 }
 
 TEST_F(LoomCheckBox, ReadOnlyKeepsItsStateButTellsItsClicks)

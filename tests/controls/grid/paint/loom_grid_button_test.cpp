@@ -115,6 +115,35 @@ TEST_F(LoomGridButton, ACheckButtonTogglesOnlyWhenReleasedInside)
     EXPECT_FALSE(B[0]->Down());
 }
 
+// A click as the window system delivers it (press and release messages):
+// one click event, for a push button, a check button and a grouped one.
+TEST_F(LoomGridButton, AClickThroughItsMessagesIsToldOnce)
+{
+    struct TCase
+    {
+        const char *name;
+        TLoomGridButtonStyle style;
+        int group;
+        bool downAfter;
+    } const cases[] = {
+        {"push", tasButton, 0, false},
+        {"check", tasCheck, 0, true},
+        {"grouped", tasButton, 1, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        B[0]->SetGroupIndex(0);
+        B[0]->SetDown(false);
+        B[0]->SetStyle(c.style);
+        B[0]->SetGroupIndex(c.group);
+        Clicks[0] = 0;
+        B[0]->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        B[0]->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(Clicks[0], 1);
+        EXPECT_EQ(B[0]->Down(), c.downAfter);
+    }
+}
+
 TEST_F(LoomGridButton, TheDropDownPartTellsAndDoesNotClick)
 {
     int drops = 0;
