@@ -308,13 +308,17 @@ TEST_F(RichCellPictures, PicturesOfMegabytesAsRawBytesStayRawBytes)
     EXPECT_EQ(PixelsOf(Painted(1), Qt::blue), blueBefore);
 }
 
-// Item (b): 20,000 metafiles came back as 64. Every one comes back, each in
-// its place between the characters around it.
+// Thousands of metafiles came back as the 64 a read shows (rtf::MaxPictures).
+// Every one comes back, each in its place between the characters around
+// it: a thousand, far past the 64, show it as well as the 20,000 of the
+// report did.
 TEST_F(RichCellPictures, ThousandsOfMetafilesAllComeBackInTheirPlaces)
 {
+    constexpr int count = 1000;
+    static_assert(count > 10 * rtf::MaxPictures);
     std::vector<QByteArray> groups;
     QByteArray rtf = "{\\rtf1 ";
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < count; ++i) {
         QByteArray wmf = Wmf;
         wmf.replace(20, 4, QByteArray::number(1000 + i % 9000).left(4));
         groups.push_back("{\\pict\\wmetafile8\\picw100\\pich100 " + Hex(wmf) + "}");
@@ -327,11 +331,11 @@ TEST_F(RichCellPictures, ThousandsOfMetafilesAllComeBackInTheirPlaces)
     ASSERT_FALSE(Shown());
     const QString stored = Grid->Cells(1, 1);
     ASSERT_TRUE(stored.contains(u'!'));
-    EXPECT_EQ(PictureGroupsIn(stored), 20000);
+    EXPECT_EQ(PictureGroupsIn(stored), count);
     const std::vector<qsizetype> at = PlacesOf(stored, groups);
     EXPECT_EQ(std::count(at.begin(), at.end(), -1), 0);
     // Each between its own characters: the text between two pictures is the one written there.
-    for (size_t i = 0; i + 1 < at.size(); i += 997) {
+    for (size_t i = 0; i + 1 < at.size(); i += 47) {
         const QString between = stored.mid(at[i] + groups[i].size(), at[i + 1] - at[i] - groups[i].size());
         EXPECT_TRUE(between.contains(i % 100 == 99 ? QStringLiteral("\\par") : QStringLiteral("x"))) << i;
     }
