@@ -20,6 +20,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <optional>
+
 #include <zlib.h>
 
 using namespace gridtest;
@@ -78,6 +80,18 @@ struct TCellBytesBound
     ~TCellBytesBound() { rtf::SetCellBytesBoundForTests(0); }
     TCellBytesBound(const TCellBytesBound &) = delete;
     TCellBytesBound &operator=(const TCellBytesBound &) = delete;
+};
+
+// The editor's bounds lowered for one test (and as before after it): a text
+// just past a bound of a few thousand pieces or characters shows what one
+// past the defaults does, without laying out a quarter of a million
+// characters under the sanitizers.
+struct TEditBounds
+{
+    TEditBounds(int pieces, qsizetype characters) { rtf::SetEditBoundsForTests(pieces, characters); }
+    ~TEditBounds() { rtf::SetEditBoundsForTests(0, 0); }
+    TEditBounds(const TEditBounds &) = delete;
+    TEditBounds &operator=(const TEditBounds &) = delete;
 };
 
 QByteArray Hex(const QByteArray &bytes) { return bytes.toHex(); }
@@ -308,13 +322,17 @@ TEST_F(RichCellPictures, PicturesOfMegabytesAsRawBytesStayRawBytes)
     EXPECT_EQ(PixelsOf(Painted(1), Qt::blue), blueBefore);
 }
 
-// Item (b): 20,000 metafiles came back as 64. Every one comes back, each in
-// its place between the characters around it.
+// Thousands of metafiles came back as the 64 a read shows (rtf::MaxPictures).
+// Every one comes back, each in its place between the characters around
+// it: a thousand, far past the 64, show it as well as the 20,000 of the
+// report did.
 TEST_F(RichCellPictures, ThousandsOfMetafilesAllComeBackInTheirPlaces)
 {
+    constexpr int count = 1000;
+    static_assert(count > 10 * rtf::MaxPictures);
     std::vector<QByteArray> groups;
     QByteArray rtf = "{\\rtf1 ";
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < count; ++i) {
         QByteArray wmf = Wmf;
         wmf.replace(20, 4, QByteArray::number(1000 + i % 9000).left(4));
         groups.push_back("{\\pict\\wmetafile8\\picw100\\pich100 " + Hex(wmf) + "}");
@@ -327,11 +345,11 @@ TEST_F(RichCellPictures, ThousandsOfMetafilesAllComeBackInTheirPlaces)
     ASSERT_FALSE(Shown());
     const QString stored = Grid->Cells(1, 1);
     ASSERT_TRUE(stored.contains(u'!'));
-    EXPECT_EQ(PictureGroupsIn(stored), 20000);
+    EXPECT_EQ(PictureGroupsIn(stored), count);
     const std::vector<qsizetype> at = PlacesOf(stored, groups);
     EXPECT_EQ(std::count(at.begin(), at.end(), -1), 0);
     // Each between its own characters: the text between two pictures is the one written there.
-    for (size_t i = 0; i + 1 < at.size(); i += 997) {
+    for (size_t i = 0; i + 1 < at.size(); i += 47) {
         const QString between = stored.mid(at[i] + groups[i].size(), at[i + 1] - at[i] - groups[i].size());
         EXPECT_TRUE(between.contains(i % 100 == 99 ? QStringLiteral("\\par") : QStringLiteral("x"))) << i;
     }
@@ -384,12 +402,16 @@ TEST_F(RichCellPictures, APictureTheUserDeletesIsGone)
 // An edit the cell would lose by is refused with a word to the user, and
 // the cell keeps its text: a cell the editor shows only the start of (its
 // RTF past the editor's pieces), and one whose RTF would pass what a cell
-// reads.
+// reads. The editor's bounds are lowered to a sixteenth (the bounds a
+// text is measured against here are the ones in force); a text of 100,000
+// characters is edited with the default ones.
 TEST_F(RichCellPictures, AnEditTheCellWouldLoseByIsRefusedAndTheCellKept)
 {
     TScopedMessageBoxes boxes;
+    std::optional<TEditBounds> lowered(std::in_place, rtf::MaxEditPieces / 16, rtf::MaxEditCharacters / 16);
+    ASSERT_EQ(rtf::EditPieces(), rtf::MaxEditPieces / 16);
     QByteArray pieces = "{\\rtf1 ";
-    for (int i = 0; i < rtf::MaxEditPieces; ++i)
+    for (int i = 0; i < rtf::EditPieces(); ++i)
         pieces += "\\par ";
     const QString tooManyPieces = rtf::BytesToCell(pieces + "end}");
     Grid->SetCells(1, 1, tooManyPieces);
@@ -417,9 +439,9 @@ TEST_F(RichCellPictures, AnEditTheCellWouldLoseByIsRefusedAndTheCellKept)
     // bounded too, so a text of fewer characters than the bound whose bytes
     // pass it is refused.
     const QString note = QStringLiteral("Pumpe 3, Vorlauf S\u00FCd.\r\n").repeated(250);
-    const qsizetype most = rtf::MaxEditCharacters;
+    const qsizetype most = rtf::EditCharacters();
     const QString cyrillic = QString(1000, QChar(0x0416));
-    const QString escapedOver = QStringLiteral("{\\x ") + QString(most / 7, QChar(0x0416));
+    const QString escapedOver = QStringLiteral("{\\x ") + QString(most / 7 + 1, QChar(0x0416));
     const QString escapedUnder = QStringLiteral("{\\x ") + QString(most / 10, QChar(0x0416));
     struct TPlain
     {
@@ -427,14 +449,15 @@ TEST_F(RichCellPictures, AnEditTheCellWouldLoseByIsRefusedAndTheCellKept)
         QString Cell;
         bool Whole;
         QString Shown; // the editor's text as it opens (as the cell for a plain text)
+        bool DefaultBounds = false;
     } const plains[] = {
         {"a 5 KB note", note, true, note},
         {"Cyrillic letters", cyrillic, true, cyrillic},
-        {"100,000 characters", QString(100'000, u'p'), true, QString(100'000, u'p')},
+        {"100,000 characters", QString(100'000, u'p'), true, QString(100'000, u'p'), true},
         {"the bound's characters", QString(most, u'q'), true, QString(most, u'q')},
         {"past the characters", QString(most + 1, u'r'), false, QString()},
-        {"the bound's paragraphs", QStringLiteral("a\r\n").repeated(rtf::MaxEditPieces - 1) + u'a', true, QString()},
-        {"past the paragraphs", QStringLiteral("b\n").repeated(rtf::MaxEditPieces) + u'b', false, QString()},
+        {"the bound's paragraphs", QStringLiteral("a\r\n").repeated(rtf::EditPieces() - 1) + u'a', true, QString()},
+        {"past the paragraphs", QStringLiteral("b\n").repeated(rtf::EditPieces()) + u'b', false, QString()},
         {"escapes past the bytes", escapedOver, false, QString()},
         {"escapes under the bytes", escapedUnder, true, QString::fromLatin1(rtf::CellBytes(escapedUnder))},
     };
@@ -442,6 +465,10 @@ TEST_F(RichCellPictures, AnEditTheCellWouldLoseByIsRefusedAndTheCellKept)
     ASSERT_GT(rtf::CellBytes(escapedOver).size(), most);
     for (const TPlain &k : plains) {
         SCOPED_TRACE(k.What);
+        if (k.DefaultBounds)
+            lowered.reset();
+        else if (!lowered)
+            lowered.emplace(rtf::MaxEditPieces / 16, rtf::MaxEditCharacters / 16);
         boxes.Calls.clear();
         Grid->SetCells(1, 2, k.Cell);
         OpenAt(2);

@@ -294,14 +294,17 @@ TEST_F(Csv, MalformedFilesLoadWhatTheyHold)
     EXPECT_EQ(t->Cells(0, 0), QStringLiteral("keep"));
 }
 
-TEST_F(Csv, HundredMegabyteField)
+// A quoted field of megabytes reads whole, from a file past the 8 MB from
+// which a file is read into large pages.
+TEST_F(Csv, AFieldOfMegabytes)
 {
-    QByteArray big(100 << 20, 'x');
+    constexpr int size = 20 << 20;
+    QByteArray big(size, 'x');
     WriteBytes(Path("big.csv"), "a,\"" + big + "\"\r\nb,c\r\n");
     big.clear();
     TLoomStringGrid *t = NewEmptyGrid();
     t->LoadFromCSV(Path("big.csv"));
-    EXPECT_EQ(t->Cells(1, 0).size(), 100 << 20);
+    EXPECT_EQ(t->Cells(1, 0).size(), size);
     EXPECT_EQ(t->Cells(1, 1), QStringLiteral("c"));
 }
 

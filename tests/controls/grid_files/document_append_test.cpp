@@ -523,15 +523,26 @@ TEST_F(DocumentAppend, TheRelationshipsAndTheDocumentShareOneBudget)
 // more, for its tags and attributes (the last bound counted them, not what
 // they take packed). Ten tables later its main part weighs more than 64 MiB
 // but far less than 2,000 times its packed bytes: the tables keep coming,
-// and the document reads with all of them.
+// and the document reads with all of them. Here the tables, and every bound
+// of a part and a road, are a tenth as large (the weight allowed for each
+// packed byte as it is): the same document in small.
 TEST_F(DocumentAppend, ADocumentGrownByAppendsTakesMoreTables)
 {
+    gridxml::TPartBounds bounds;
+    bounds.PartWeight /= 10;
+    bounds.PartWeightAlways /= 10;
+    bounds.SmallPartWeight /= 10;
+    bounds.PartNodes /= 10;
+    bounds.RoadWeight /= 10;
+    bounds.RoadNodes /= 10;
+    const gridxml::TPartBoundsForTests lowered(bounds);
+    constexpr int tableRows = 100;
     const QString path = Path(QStringLiteral("grown.docx"));
     MakeDocx(path, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document xmlns:w=\"" +
                        QByteArray(kWNs) + "\"><w:body><w:p><w:r><w:t>Report</w:t></w:r></w:p><w:sectPr/></w:body>"
                                           "</w:document>");
     QList<QStringList> rows;
-    for (int r = 0; r < 1000; ++r) {
+    for (int r = 0; r < tableRows; ++r) {
         QStringList row;
         for (int c = 0; c < 10; ++c)
             row << QStringLiteral("r%1c%2").arg(r).arg(c);
@@ -546,13 +557,14 @@ TEST_F(DocumentAppend, ADocumentGrownByAppendsTakesMoreTables)
     const gridzip::TZipPackage p = gridzip::TZipPackage::Open(path);
     const gridxml::TPartWeight w =
         gridxml::WeighPart(p, QStringLiteral("word/document.xml"), gridxml::TPartEncoding::Detect, 6);
-    EXPECT_GT(w.Weight(), gridxml::MaxPartWeight);
+    EXPECT_GT(w.Weight(), bounds.PartWeight);
     EXPECT_LT(w.Weight(), 1000 * w.Packed);
     const QByteArray part = p.Part(QStringLiteral("word/document.xml"));
     EXPECT_EQ(part.count("<w:tbl>"), 11);
-    EXPECT_EQ(part.count("<w:tc>"), 11 * 10000);
+    EXPECT_EQ(part.count("<w:tc>"), 11 * 10 * tableRows);
     const QList<QStringList> read = Paragraphs(path);
-    EXPECT_EQ(read.size(), 1 + 11 * (1 + 10000 + 1) + 1); // the own, each caption, cell and closing paragraph; blanks
+    // the own, each caption, cell and closing paragraph; blanks
+    EXPECT_EQ(read.size(), 1 + 11 * (1 + 10 * tableRows + 1) + 1);
 }
 
 // One run of a document of a few hundred kilobytes held 250 MiB of text and

@@ -218,8 +218,8 @@ QString RtfPlainText(const QString &rtf)
     // and characters: a document past them is saved as it stands.
     QTextDocument doc;
     rtf::TReadLimits limits;
-    limits.Pieces = rtf::MaxEditPieces;
-    limits.Characters = rtf::MaxEditCharacters;
+    limits.Pieces = rtf::EditPieces();
+    limits.Characters = rtf::EditCharacters();
     if (!rtf::ReadCellRtf(rtf, doc, limits))
         return rtf;
     QString plain = doc.toPlainText();

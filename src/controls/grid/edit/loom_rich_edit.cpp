@@ -78,8 +78,8 @@ namespace {
 rtf::TReadLimits EditLimits()
 {
     rtf::TReadLimits limits;
-    limits.Pieces = rtf::MaxEditPieces;
-    limits.Characters = rtf::MaxEditCharacters;
+    limits.Pieces = rtf::EditPieces();
+    limits.Characters = rtf::EditCharacters();
     limits.KeepPictureGroups = true;
     return limits;
 }
@@ -92,7 +92,7 @@ rtf::TReadLimits EditLimits()
 // text as its characters. False when only its start shows.
 bool ShowPlainText(const QString &Text, QTextDocument &Doc)
 {
-    const qsizetype most = rtf::MaxEditCharacters;
+    const qsizetype most = rtf::EditCharacters();
     QString shown;
     bool whole = true;
     if (Text.startsWith(u"{\\")) {
@@ -111,7 +111,7 @@ bool ShowPlainText(const QString &Text, QTextDocument &Doc)
             continue;
         if (c == u'\r' && i + 1 < shown.size() && shown[i + 1] == u'\n')
             ++i;
-        if (++paragraphs > rtf::MaxEditPieces) {
+        if (++paragraphs > rtf::EditPieces()) {
             shown.truncate(i);
             whole = false;
             break;

@@ -429,7 +429,10 @@ void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qi
 void CheckFileBounds(const QString &fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    // Unbuffered: the weighing reads a few bytes here and there (a local
+    // header for each of up to 65,536 entries), and a buffered file would
+    // read its whole buffer again after every seek.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     const QString quoted = QStringLiteral("\"%1\"").arg(fileName);
     CheckDirectoryBounds(

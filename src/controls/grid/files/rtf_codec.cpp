@@ -1812,6 +1812,30 @@ void SetCellBytesBoundForTests(qsizetype bytes)
     gCellBytesBound.store(std::clamp<qsizetype>(bytes, 0, MaxBytes), std::memory_order_relaxed);
 }
 
+namespace {
+// A test's lower bounds of a document read whole (0: none).
+std::atomic<int> gEditPiecesBound{0};
+std::atomic<qsizetype> gEditCharactersBound{0};
+} // namespace
+
+int EditPieces()
+{
+    const int bound = gEditPiecesBound.load(std::memory_order_relaxed);
+    return bound > 0 ? bound : MaxEditPieces;
+}
+
+qsizetype EditCharacters()
+{
+    const qsizetype bound = gEditCharactersBound.load(std::memory_order_relaxed);
+    return bound > 0 ? bound : MaxEditCharacters;
+}
+
+void SetEditBoundsForTests(int pieces, qsizetype characters)
+{
+    gEditPiecesBound.store(std::clamp(pieces, 0, MaxEditPieces), std::memory_order_relaxed);
+    gEditCharactersBound.store(std::clamp<qsizetype>(characters, 0, MaxEditCharacters), std::memory_order_relaxed);
+}
+
 std::uint64_t ReadSteps() { return Steps.load(std::memory_order_relaxed); }
 
 namespace {

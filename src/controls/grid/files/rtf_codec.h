@@ -161,6 +161,15 @@ struct TReadLimits
 // text (a table of MaxTableCells is 4,096 pieces).
 inline constexpr int MaxEditPieces = 1 << 16;
 inline constexpr qsizetype MaxEditCharacters = qsizetype(1) << 18;
+// The bounds in force: MaxEditPieces and MaxEditCharacters, or the lower
+// ones a test set (SetEditBoundsForTests), so that a test of a bound opens
+// an editor just past a small one instead of laying out a quarter of a
+// million characters under the sanitizers.
+int EditPieces();
+qsizetype EditCharacters();
+// For tests only: lowers EditPieces and EditCharacters (each at most its
+// default; 0 sets the default again).
+void SetEditBoundsForTests(int pieces, qsizetype characters);
 
 // What one read did beyond its document.
 struct TReadReport

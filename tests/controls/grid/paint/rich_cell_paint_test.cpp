@@ -406,9 +406,12 @@ TEST_F(RichCellPaint, ALargeRichCellRepaintsWithoutReadingItsTextAgain)
 // the text's shape: its characters are made bytes only as far as the read
 // goes, and its document is found and kept by the text's length, start and
 // end. A cell four times as long costs the same, and shows the same start.
+// The bound a paint reads is lowered, so that cells of twice and eight
+// times it stay small; the default bound would read both cells whole.
 TEST_F(RichCellPaint, AHugeRichCellsFirstPaintLooksOnlyAtItsStart)
 {
-    TLoomStringGrid::SetRichPaintReadBytes(qsizetype(1) << 20);
+    constexpr qsizetype readBytes = qsizetype(128) << 10;
+    TLoomStringGrid::SetRichPaintReadBytes(readBytes);
     Size(1, 1, 300, 120);
     const QString head = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Meter list\\par ");
     const struct
@@ -425,7 +428,7 @@ TEST_F(RichCellPaint, AHugeRichCellsFirstPaintLooksOnlyAtItsStart)
         qint64 made[2] = {}, hashed[2] = {};
         QString shown[2];
         for (int k = 0; k < 2; ++k) {
-            const qsizetype size = qsizetype(2) << (20 + 2 * k); // 2 and 8 M characters
+            const qsizetype size = readBytes << (1 + 2 * k); // twice and eight times the bound
             Grid->SetCells(0, 0, head + shape.Piece.repeated(size / shape.Piece.size()) + u'}');
             const qint64 madeBefore = Grid->RichCellCharactersMade();
             const qint64 hashedBefore = Grid->RichCellCharactersHashed();
@@ -435,7 +438,7 @@ TEST_F(RichCellPaint, AHugeRichCellsFirstPaintLooksOnlyAtItsStart)
             shown[k] = Grid->RichCellDocument(0, 0)->toPlainText().left(200);
         }
         EXPECT_EQ(made[0], made[1]);
-        EXPECT_LE(made[1], qint64(3) << 20) << "about twice the megabyte a paint may read";
+        EXPECT_LE(made[1], 3 * readBytes) << "about twice the bytes a paint may read";
         EXPECT_EQ(hashed[0], hashed[1]);
         EXPECT_LE(hashed[1], qint64(4) << 16);
         EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Meter list"))) << qPrintable(shown[1]);
