@@ -361,6 +361,7 @@ std::vector<TCase> PictureWalkCases()
 }
 
 void RegisterPartWeight(int runs);
+void RegisterRoadBudget(int runs);
 
 void Register()
 {
@@ -409,6 +410,7 @@ void Register()
                 ->Iterations(runs);
     }
     RegisterPartWeight(runs);
+    RegisterRoadBudget(runs);
 }
 
 // Parts parsed whole (hostile_files.py, make_part_weight_files): workbooks
@@ -455,6 +457,52 @@ void RegisterPartWeight(int runs)
         };
         add(c.Peer, true);
         // The smoke run: the peer and the last file, as above.
+        for (const char *f : smoke ? std::vector<const char *>{c.Files.back()} : c.Files)
+            add(f, false);
+    }
+}
+
+// One budget for the parts a road holds at once, and what nobody shows
+// (hostile_files.py, make_road_budget_files and make_scan_files): parts of
+// 28 MiB of empty elements that pack to 1/1,800 (the workbook part, the
+// styles part, all four small parts at once) beside a workbook of numbers of
+// the same packed size; a million relationships beside the same bytes in a
+// comment; a document of 28 MiB of empty paragraphs beside one of ordinary
+// paragraphs of the same packed size and one of the same bytes as text;
+// 250 MiB of blanks between two cells and between two shared strings beside
+// an honest sheet of a million rows; AC refinement scans of end-of-band runs
+// (399 over 4,096 square, 99 over 8,192 square) and the fuzz corpus's slow
+// unit beside honest progressive photos (the 8,192 square file has twice
+// the pixels of its peer).
+void RegisterRoadBudget(int runs)
+{
+    const struct {
+        const char *Road, *Peer;
+        std::vector<const char *> Files;
+    } cases[] = {
+        {"sheets", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"}},
+        {"load", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"}},
+        {"save", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"}},
+        {"load", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}},
+        {"save", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}},
+        {"append", "doc_control.docx", {"doc_empty_paragraphs_text.docx", "doc_empty_paragraphs.docx"}},
+        {"load", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx"}},
+        {"save", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx"}},
+        {"picture", "progressive_4096.jpg", {"refine_399_4096.jpg", "slow_progressive_grey_4096_square.jpg"}},
+        {"picture", "progressive_8192x4096.jpg", {"refine_99_8192.jpg"}},
+    };
+    const bool smoke = BenchSmoke();
+    for (const auto &c : cases) {
+        const QString road = QString::fromLatin1(c.Road);
+        const auto add = [&](const char *file, bool peer) {
+            const QString name = QString::fromLatin1(file);
+            benchmark::RegisterBenchmark((std::string("BM_") + c.Road + (peer ? "/peer:" : "/") + file).c_str(),
+                                         [road, name, peer](benchmark::State &state) { Road(state, road, name, peer); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(runs);
+        };
+        add(c.Peer, true);
         for (const char *f : smoke ? std::vector<const char *>{c.Files.back()} : c.Files)
             add(f, false);
     }
