@@ -6,6 +6,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/edit/loom_rich_edit.h"
+#include "controls/grid/edit/rich_paint_whole_text.h"
 #include "controls/grid/files/rtf_codec.h"
 #include "controls/grid/paint/rich_cell_cache.h"
 
@@ -29,6 +30,7 @@ namespace {
 // thousands deep, each setting a format) under a second's read.
 constexpr qsizetype DefaultRichPaintReadBytes = qsizetype(2) << 20;
 qsizetype gRichPaintReadBytes = DefaultRichPaintReadBytes;
+bool gRichPaintLaysOutWholeText = false;
 
 TLoomRichEdit *MakeHiddenRichEdit(TLoomStringGrid &Grid)
 {
@@ -47,6 +49,10 @@ void TLoomStringGrid::SetRichPaintReadBytes(qsizetype Value)
 {
     gRichPaintReadBytes = Value > 0 ? Value : DefaultRichPaintReadBytes;
 }
+
+bool richpaint::LaysOutWholeText() { return gRichPaintLaysOutWholeText; }
+
+void richpaint::SetLaysOutWholeText(bool Value) { gRichPaintLaysOutWholeText = Value; }
 
 TLoomRichEdit *TLoomStringGrid::RichEdit()
 {
@@ -256,10 +262,10 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
         // shows; where the document's letters are smaller and the cut shows,
         // more, up to all the room can show.
         ++FRichCellReads;
-        const qsizetype most = ShownCharacters(room);
         rtf::TReadLimits limits = PaintLimits();
+        const qsizetype most = gRichPaintLaysOutWholeText ? limits.Characters : ShownCharacters(room);
         limits.ShownArea = room;
-        limits.Characters = LikelyShownCharacters(room, font);
+        limits.Characters = gRichPaintLaysOutWholeText ? most : LikelyShownCharacters(room, font);
         bool picturesCut = false;
         while (true) {
             rtf::TReadReport report;
