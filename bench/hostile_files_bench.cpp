@@ -18,7 +18,7 @@
 // --road), so that its peak resident size is its own. A row reports the
 // road's CPU and wall time and its peak resident size (VmHWM, reset where the
 // road starts: a rich cell is set up first), the same for the whole process
-// as /usr/bin/time -v counts them (process_cpu_ms, process_peak_MB), what
+// (process_cpu_ms, process_peak_MB: its CPU time and its VmHWM), what
 // came of it ("read ..." or "refused: ...") and "cpu/peer", the road's CPU
 // time over that of the plain file on the same road in this run. Goal: every
 // hostile file read or refused within 2 s of CPU time and 200 MB, the whole
@@ -84,9 +84,15 @@ QString CellTextOfFile(const QString &path)
     return text;
 }
 
+long PeakKb();
+
+// The process's own peak before VmHWM was last reset (see ProcessPeakKb).
+long gPeakBeforeReset = 0;
+
 // The peak resident size is counted from here on (Linux: VmHWM is reset).
 void ResetPeak()
 {
+    gPeakBeforeReset = std::max(gPeakBeforeReset, PeakKb());
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
@@ -525,9 +531,12 @@ int main(int argc, char **argv)
         getrusage(RUSAGE_SELF, &u);
         const double processCpu = (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
                                   + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
-        // Road: wall ms, CPU ms, peak KB; process: CPU ms, peak KB (as
-        // /usr/bin/time -v counts them); what came of it.
-        std::printf("%.1f %.1f %ld %.1f %ld %s\n", ms, cpu, peak, processCpu, long(u.ru_maxrss),
+        // Road: wall ms, CPU ms, peak KB; process: CPU ms, peak KB; what
+        // came of it.
+        // The whole process's peak from VmHWM, not ru_maxrss: that one keeps
+        // the peak of the process this one was started from (the bench
+        // itself, which made pictures of hundreds of megabytes).
+        std::printf("%.1f %.1f %ld %.1f %ld %s\n", ms, cpu, peak, processCpu, std::max(gPeakBeforeReset, peak),
                     qPrintable(outcome.simplified()));
         return 0;
     }
