@@ -837,7 +837,9 @@ def make_scan_files(p, smoke):
     write(p('refine_99_8192.jpg'), jpeg_refinement_scans(2 * side, 2 * side, 99))
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, '..', 'fuzz', 'corpus', 'image_files', 'slow_progressive_grey_4096_square'), 'rb') as f:
-        write(p('slow_progressive_grey_4096_square.jpg'), f.read())
+        # The unit's first two bytes pick the fuzz target's reader: the
+        # picture is what follows them.
+        write(p('slow_progressive_grey_4096_square.jpg'), f.read()[2:])
 
 
 def main():
