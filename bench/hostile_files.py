@@ -30,6 +30,24 @@ Parts parsed whole:
   grown_N.docx           a one-paragraph document with a 1,000 x 10 table
                          appended N times (10, 20), as AppendToDoc appends it
   honest.xlsx            200,000 rows of ten cells written by openpyxl
+One budget per road:
+  packed_wb.xlsx         the workbook part (packed_styles: the styles part;
+                         packed_four: workbook, styles, the workbook's
+                         relationships and the content types) holding 28 MiB
+                         of empty elements, one of another name in every 64
+  packed_control.xlsx    its peer of the same packed size: a sheet of numbers
+  rels_1m.xlsx           the workbook's relationships, 1,000,000 of them
+  rels_1m_comment.xlsx   the same bytes in a comment (its peer)
+  doc_empty_paragraphs   a document part of 28 MiB of <w:p/> (_text: the same
+                         bytes as text; doc_control.docx: ordinary paragraphs
+                         of the same packed size)
+  blanks_cells.xlsx      250 MiB of blanks between the two cells of a row
+  blanks_shared.xlsx     the same between two shared strings
+  rows_1m.xlsx           an honest sheet of 1,000,000 rows (their peer)
+  refine_399_4096.jpg    a progressive grey JPEG of 4,096 square: DC, a first
+                         AC scan and 399 AC refinement scans of end-of-band runs
+  refine_99_8192.jpg     the same of 8,192 square with 99
+  slow_progressive_grey_4096_square.jpg  the fuzz corpus's unit of that name
 Pictures:
   ztxt_N.png, itxt_N.png 1,000 (x2: 2,000) zTXt (or compressed iTXt) chunks,
                          each inflating to 7 MiB, before a 16 x 16 picture
@@ -648,6 +666,182 @@ def make_part_weight_files(p, smoke):
     honest_workbook(p('honest.xlsx'), 2000 if smoke else 200000)
 
 
+# ---------------------------------------------------------------- one budget per road
+
+STYLES = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+          '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+          '<fonts count="1"><font><sz val="11"/></font></fonts>'
+          '<fills count="1"><fill><patternFill patternType="none"/></fill></fills>'
+          '<borders count="1"><border/></borders>'
+          '<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellXfs></styleSheet>')
+
+
+def packed_elements(size, unit=b'<x/>', other=b'<y/>'):
+    """`size` bytes of empty elements, one of another name in every 64: it
+    packs to about 1/1,800 of its size."""
+    block = (unit * 63 + other) * ((1 << 20) // (64 * len(unit)))
+    while size > 0:
+        yield block[:size]
+        size -= len(block)
+
+
+def styled_parts(sheet=SHEET, shared=None):
+    """A workbook's parts with a styles part, and a shared strings part when
+    `shared` is given."""
+    parts = xlsx_parts()
+    out = []
+    for name, data in parts:
+        if name == 'xl/_rels/workbook.xml.rels':
+            extra = rel('rId900', 'styles', 'styles.xml')
+            if shared is not None:
+                extra += rel('rId901', 'sharedStrings', 'sharedStrings.xml')
+            data = data.replace('</Relationships>', extra + '</Relationships>')
+        elif name == '[Content_Types].xml':
+            data = data.replace('</Types>', '<Override PartName="/xl/styles.xml" ContentType="application/'
+                                'vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/></Types>')
+        elif name == 'xl/worksheets/sheet1.xml':
+            data = sheet
+        out.append((name, data))
+    out.append(('xl/styles.xml', STYLES))
+    if shared is not None:
+        out.append(('xl/sharedStrings.xml', shared))
+    return out
+
+
+def with_packed(parts, names, size):
+    """The parts with each of `names` holding `size` bytes of packed empty
+    elements just before its root's end tag."""
+    out = []
+    for name, data in parts:
+        data = data.encode() if isinstance(data, str) else data
+        if name not in names:
+            out.append(Entry(name, data))
+            continue
+        at = data.rindex(b'</')
+        out.append(StreamedEntry(name, itertools.chain([data[:at]], packed_elements(size), [data[at:]])))
+    return out
+
+
+def streamed_package(parts):
+    return package([StreamedEntry(name, [data.encode() if isinstance(data, str) else data]) for name, data in parts])
+
+
+def blank_sheet(size):
+    """A sheet whose first row holds `size` bytes of blanks between its two cells."""
+    head, tail = SHEET.encode().split(b'</c><c r="B1">')
+    return itertools.chain([head, b'</c>'], repeated(b' ', size), [b'<c r="B1">', tail])
+
+
+def blank_shared(size):
+    head = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="2" uniqueCount="2">'
+            b'<si><t>first</t></si>')
+    return itertools.chain([head], repeated(b' ', size), [b'<si><t>second</t></si></sst>'])
+
+
+SHARED_SHEET = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+                '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row></sheetData></worksheet>')
+
+
+def rows_sheet(rows):
+    """An honest sheet of `rows` rows of two cells, a number and a short text."""
+    yield SHEET.encode().split(b'<row r="1">')[0]
+    batch = []
+    for r in range(1, rows + 1):
+        batch.append('<row r="{0}"><c r="A{0}"><v>{1}</v></c><c r="B{0}" t="inlineStr"><is><t>r{2}</t></is></c></row>'
+                     .format(r, r * 7 % 10007, r % 991))
+        if len(batch) == 10000:
+            yield ''.join(batch).encode()
+            batch = []
+    yield (''.join(batch) + '</sheetData></worksheet>').encode()
+
+
+def relationships(count, in_comment):
+    """The workbook's relationships part of `count` relationships (or one,
+    and the same bytes in a comment)."""
+    head = RELS.split('{}')[0].encode() + rel('rId1', 'worksheet', 'worksheets/sheet1.xml').encode()
+    yield head + (b'<!--' if in_comment else b'')
+    batch = []
+    for i in range(2, count + 2):
+        batch.append('<Relationship Id="rId{}" Type="{}/image" Target="media/i{}.png"/>'.format(i, REL, i))
+        if len(batch) == 10000:
+            text = ''.join(batch).encode()
+            yield text.replace(b'--', b'- -') if in_comment else text
+            batch = []
+    text = ''.join(batch).encode()
+    yield (text.replace(b'--', b'- -') if in_comment else text) + (b'-->' if in_comment else b'') + b'</Relationships>'
+
+
+def make_road_budget_files(p, smoke):
+    """Parts of empty elements that pack to 1/1,800 of their weight (the
+    workbook part, the styles part, all four small parts at once), the
+    workbook's relationships of a million entries, a document of empty
+    paragraphs; blank runs between two cells and two shared strings; each
+    beside a peer of the same packed size; an honest sheet of a million rows."""
+    mib = 1 << 20
+    size = 1 * mib if smoke else 28 * mib
+    four = ('xl/workbook.xml', 'xl/styles.xml', 'xl/_rels/workbook.xml.rels', '[Content_Types].xml')
+    write(p('packed_wb.xlsx'), package(with_packed(styled_parts(), ('xl/workbook.xml',), size)))
+    write(p('packed_styles.xlsx'), package(with_packed(styled_parts(), ('xl/styles.xml',), size)))
+    write(p('packed_four.xlsx'), package(with_packed(styled_parts(), four, size)))
+    write(p('packed_control.xlsx'), control_workbook(os.path.getsize(p('packed_four.xlsx'))))
+    count = 10000 if smoke else 1000000
+    parts = [(n, d) for n, d in styled_parts() if n != 'xl/_rels/workbook.xml.rels']
+    for name, comment in (('rels_1m.xlsx', False), ('rels_1m_comment.xlsx', True)):
+        entries = [Entry(n, d) for n, d in parts]
+        entries.append(StreamedEntry('xl/_rels/workbook.xml.rels', relationships(count, comment)))
+        write(p(name), package(entries))
+    doc = [(n, d) for n, d in docx_parts()]
+    for name, unit, other in (('doc_empty_paragraphs.docx', b'<w:p/>', b'<w:q/>'),
+                              ('doc_empty_paragraphs_text.docx', b'w:p/ ', b'w:q/ ')):
+        entries = [Entry(n, d) for n, d in doc if n != 'word/document.xml']
+        head, tail = DOCUMENT.encode().split(b'<w:sectPr/>')
+        if unit.startswith(b'<'):
+            body = packed_elements(size, unit, other)
+        else:
+            body = itertools.chain([b'<w:p><w:r><w:t>'], packed_elements(size, unit, other), [b'</w:t></w:r></w:p>'])
+        entries.append(StreamedEntry('word/document.xml', itertools.chain([head], body, [b'<w:sectPr/>' + tail])))
+        write(p(name), package(entries))
+    write(p('doc_control.docx'), control_document(os.path.getsize(p('doc_empty_paragraphs.docx'))))
+    blanks = 1 * mib if smoke else 250 * mib
+    entries = [Entry(n, d) for n, d in styled_parts() if n != 'xl/worksheets/sheet1.xml']
+    write(p('blanks_cells.xlsx'), package(entries + [StreamedEntry('xl/worksheets/sheet1.xml', blank_sheet(blanks))]))
+    entries = [Entry(n, d) for n, d in styled_parts(SHARED_SHEET, '') if n != 'xl/sharedStrings.xml']
+    write(p('blanks_shared.xlsx'), package(entries + [StreamedEntry('xl/sharedStrings.xml', blank_shared(blanks))]))
+    entries = [Entry(n, d) for n, d in styled_parts() if n != 'xl/worksheets/sheet1.xml']
+    write(p('rows_1m.xlsx'), package(entries + [StreamedEntry('xl/worksheets/sheet1.xml',
+                                                              rows_sheet(10000 if smoke else 1000000), 6)]))
+
+
+def jpeg_refinement_scans(width, height, scans):
+    """A progressive grey JPEG of width x height: its DC scan, a first scan
+    of the whole AC band at Al 1 and then `scans` AC refinement scans of the
+    band, every block an end of band; no APPn or COM segment."""
+    seg = lambda marker, body: b'\xff' + bytes([marker]) + struct.pack('>H', len(body) + 2) + body
+    one_code = b'\x01' + b'\x00' * 15 + b'\x00'
+    out = b'\xff\xd8' + seg(0xDB, b'\x00' + b'\x01' * 64)
+    out += seg(0xC2, b'\x08' + struct.pack('>HH', height, width) + b'\x01\x01\x11\x00')
+    out += seg(0xC4, b'\x00' + one_code) + seg(0xC4, b'\x10' + one_code)
+    out += seg(0xDA, b'\x01\x01\x00\x00\x00\x00') + b'\x00' * 16
+    out += seg(0xDA, b'\x01\x01\x00\x01\x3f\x01') + b'\x00' * 16
+    out += (seg(0xDA, b'\x01\x01\x00\x01\x3f\x10') + b'\x00' * 16) * scans
+    return out + b'\xff\xd9'
+
+
+def make_scan_files(p, smoke):
+    """AC refinement scans of end-of-band runs over 4,096 square (399) and
+    8,192 square (99), and the fuzz corpus's slow unit of empty first scans."""
+    side = 512 if smoke else 4096
+    write(p('refine_399_4096.jpg'), jpeg_refinement_scans(side, side, 399))
+    write(p('refine_99_8192.jpg'), jpeg_refinement_scans(2 * side, 2 * side, 99))
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, '..', 'fuzz', 'corpus', 'image_files', 'slow_progressive_grey_4096_square'), 'rb') as f:
+        # The unit's first two bytes pick the fuzz target's reader: the
+        # picture is what follows them.
+        write(p('slow_progressive_grey_4096_square.jpg'), f.read()[2:])
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -682,6 +876,8 @@ def main():
     write(p('plain_bin.rtf'), rtf_cell(picture, True))
     picture_walk_files(folder, smoke)
     make_part_weight_files(p, smoke)
+    make_road_budget_files(p, smoke)
+    make_scan_files(p, smoke)
 
 
 if __name__ == '__main__':

@@ -18,7 +18,7 @@
 // --road), so that its peak resident size is its own. A row reports the
 // road's CPU and wall time and its peak resident size (VmHWM, reset where the
 // road starts: a rich cell is set up first), the same for the whole process
-// as /usr/bin/time -v counts them (process_cpu_ms, process_peak_MB), what
+// (process_cpu_ms, process_peak_MB: its CPU time and its VmHWM), what
 // came of it ("read ..." or "refused: ...") and "cpu/peer", the road's CPU
 // time over that of the plain file on the same road in this run. Goal: every
 // hostile file read or refused within 2 s of CPU time and 200 MB, the whole
@@ -84,9 +84,15 @@ QString CellTextOfFile(const QString &path)
     return text;
 }
 
+long PeakKb();
+
+// The process's own peak before VmHWM was last reset (see ProcessPeakKb).
+long gPeakBeforeReset = 0;
+
 // The peak resident size is counted from here on (Linux: VmHWM is reset).
 void ResetPeak()
 {
+    gPeakBeforeReset = std::max(gPeakBeforeReset, PeakKb());
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
@@ -361,6 +367,7 @@ std::vector<TCase> PictureWalkCases()
 }
 
 void RegisterPartWeight(int runs);
+void RegisterRoadBudget(int runs);
 
 void Register()
 {
@@ -409,6 +416,7 @@ void Register()
                 ->Iterations(runs);
     }
     RegisterPartWeight(runs);
+    RegisterRoadBudget(runs);
 }
 
 // Parts parsed whole (hostile_files.py, make_part_weight_files): workbooks
@@ -460,6 +468,52 @@ void RegisterPartWeight(int runs)
     }
 }
 
+// One budget for the parts a road holds at once, and what nobody shows
+// (hostile_files.py, make_road_budget_files and make_scan_files): parts of
+// 28 MiB of empty elements that pack to 1/1,800 (the workbook part, the
+// styles part, all four small parts at once) beside a workbook of numbers of
+// the same packed size; a million relationships beside the same bytes in a
+// comment; a document of 28 MiB of empty paragraphs beside one of ordinary
+// paragraphs of the same packed size and one of the same bytes as text;
+// 250 MiB of blanks between two cells and between two shared strings beside
+// an honest sheet of a million rows; AC refinement scans of end-of-band runs
+// (399 over 4,096 square, 99 over 8,192 square) and the fuzz corpus's slow
+// unit beside honest progressive photos (the 8,192 square file has twice
+// the pixels of its peer).
+void RegisterRoadBudget(int runs)
+{
+    const struct {
+        const char *Road, *Peer;
+        std::vector<const char *> Files;
+    } cases[] = {
+        {"sheets", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"}},
+        {"load", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"}},
+        {"save", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"}},
+        {"load", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}},
+        {"save", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}},
+        {"append", "doc_control.docx", {"doc_empty_paragraphs_text.docx", "doc_empty_paragraphs.docx"}},
+        {"load", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx"}},
+        {"save", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx"}},
+        {"picture", "progressive_4096.jpg", {"refine_399_4096.jpg", "slow_progressive_grey_4096_square.jpg"}},
+        {"picture", "progressive_8192x4096.jpg", {"refine_99_8192.jpg"}},
+    };
+    const bool smoke = BenchSmoke();
+    for (const auto &c : cases) {
+        const QString road = QString::fromLatin1(c.Road);
+        const auto add = [&](const char *file, bool peer) {
+            const QString name = QString::fromLatin1(file);
+            benchmark::RegisterBenchmark((std::string("BM_") + c.Road + (peer ? "/peer:" : "/") + file).c_str(),
+                                         [road, name, peer](benchmark::State &state) { Road(state, road, name, peer); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(runs);
+        };
+        add(c.Peer, true);
+        for (const char *f : smoke ? std::vector<const char *>{c.Files.back()} : c.Files)
+            add(f, false);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -477,9 +531,12 @@ int main(int argc, char **argv)
         getrusage(RUSAGE_SELF, &u);
         const double processCpu = (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
                                   + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
-        // Road: wall ms, CPU ms, peak KB; process: CPU ms, peak KB (as
-        // /usr/bin/time -v counts them); what came of it.
-        std::printf("%.1f %.1f %ld %.1f %ld %s\n", ms, cpu, peak, processCpu, long(u.ru_maxrss),
+        // Road: wall ms, CPU ms, peak KB; process: CPU ms, peak KB; what
+        // came of it.
+        // The whole process's peak from VmHWM, not ru_maxrss: that one keeps
+        // the peak of the process this one was started from (the bench
+        // itself, which made pictures of hundreds of megabytes).
+        std::printf("%.1f %.1f %ld %.1f %ld %s\n", ms, cpu, peak, processCpu, std::max(gPeakBeforeReset, peak),
                     qPrintable(outcome.simplified()));
         return 0;
     }

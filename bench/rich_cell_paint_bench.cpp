@@ -183,6 +183,11 @@ void BM_FirstPaintOfALongRichWord(benchmark::State &state)
     const QString rich = QStringLiteral("{\\rtf1\\ansi\\f0\\fs20 ") + word + u'}';
     const qsizetype at = rich.size() / 2;
     TFirstPaints richTable, plainTable;
+    // What each table pays once, whatever its cells hold (the rich table
+    // makes its hidden editor, fonts are loaded), is not the word's: paid
+    // before the measured paints.
+    richTable.Paint(QStringLiteral("{\\rtf1\\ansi\\f0\\fs20 warm}"));
+    plainTable.Paint(QStringLiteral("warm"));
     double richMs = 0, plainMs = 0;
     int n = 0;
     for (auto _ : state) {

@@ -142,17 +142,37 @@ extern "C" int LW_FUZZ_TEST(grid_docx_append)(const uint8_t *data, size_t size)
         Fail("appending raised a foreign exception");
     }
 
-    const gridzip::TZipPackage before = gridzip::TZipPackage::FromBytes(file);
-    gridzip::TZipPackage after = gridzip::TZipPackage::Load(name);
+    // Both packages opened part by part, as the program opens them: a part
+    // that cannot be read (a damaged entry nobody looks at) is kept as it
+    // came, and must not read after the append either.
+    const QString beforeName = dir.filePath(QStringLiteral("before.docx"));
+    WriteInput(beforeName, file);
+    const gridzip::TZipPackage before = gridzip::TZipPackage::Open(beforeName);
+    gridzip::TZipPackage after = gridzip::TZipPackage::Open(name);
     if (after.Names() != before.Names())
         Fail("appending changed the package's parts");
+    const auto read = [](const gridzip::TZipPackage &p, const QString &part, bool &damaged) {
+        try {
+            return p.Part(part);
+        } catch (const Exception &) {
+            damaged = true;
+            return QByteArray();
+        }
+    };
     QString changed;
-    for (const QString &part : after.Names())
-        if (after.Part(part) != before.Part(part)) {
+    for (const QString &part : after.Names()) {
+        bool damagedBefore = false, damagedAfter = false;
+        const QByteArray was = read(before, part, damagedBefore), is = read(after, part, damagedAfter);
+        if (damagedBefore != damagedAfter)
+            Fail(damagedAfter ? "a part that read before does not read after the append"
+                              : "a damaged part reads after the append",
+                 part);
+        if (is != was) {
             if (!changed.isEmpty())
                 Fail("appending changed two parts", changed + QLatin1Char(' ') + part);
             changed = part;
         }
+    }
     if (changed.isEmpty())
         Fail("appending changed no part");
     const int old = BodyTables(before.Part(changed));

@@ -9,7 +9,8 @@
 // Sheet1 holds cells outside the range the table is written to (A1:C2):
 // beside it, below it, a shared formula whose first cell lies inside, an
 // array formula, cells placed by their order, a rich string.
-// Invariants:
+// Invariants (a workbook with a part that cannot be read whole, such as a
+// damaged theme, is opened part by part as the program opens it):
 //  - writing raises nothing but the program's own errors, and a refused
 //    workbook is left on disk byte for byte;
 //  - a written workbook opens, keeps the sheets it had, holds the sheet of
@@ -389,8 +390,27 @@ extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
         if (written >= 0)
             outsideBefore = SheetRead(old, written, true);
     } catch (const Exception &) {
-        // Written over a file that was no workbook: only a refusal may do that.
-        Fail("a file that is no workbook was written into");
+        // Not readable whole: a part may be damaged that no reader of the
+        // sheets looks at (a theme, a picture). The program opens a package
+        // part by part and the writer copies such parts as they came, so
+        // that is a workbook all the same, and the written sheet must read
+        // back from it. Only a file the program itself cannot open as a
+        // workbook may not have been written into.
+        const QString before = dir.filePath(QStringLiteral("before.xlsx"));
+        WriteInput(before, file);
+        try {
+            const gridxlsx::TWorkbook old = gridxlsx::TWorkbook::Open(before);
+            const gridxlsx::TWorkbook book = gridxlsx::TWorkbook::Open(name);
+            for (const QString &s : old.SheetNames())
+                if (!book.SheetNames().contains(s))
+                    Fail("a sheet of the workbook was lost", s);
+            if (book.FindSheet(sheet) < 0)
+                Fail("the written sheet is not in the workbook", sheet);
+        } catch (const Exception &e) {
+            // Written over a file that was no workbook: only a refusal may do that.
+            Fail("a file that is no workbook was written into", e.Message());
+        }
+        return 0;
     }
     try {
         const gridxlsx::TWorkbook book = gridxlsx::TWorkbook::Open(name);

@@ -6,6 +6,11 @@
 # kept in build/fuzz-clang/corpus/NAME (the seeds in fuzz/corpus/NAME are only
 # read); a crash, leak or failed invariant is saved as fuzz/corpus/NAME/crash-*
 # so that the replay test of ./test.sh keeps it fixed.
+# The limits of one unit are 20 s and 4,096 MB unless FUZZ_TIMEOUT and
+# FUZZ_RSS_MB say otherwise (or -timeout= and -rss_limit_mb= among the
+# options, which come later and win): a sanitizer build runs several times
+# slower than the program, and a round that hunts slow units lowers them,
+# e.g. FUZZ_TIMEOUT=5 FUZZ_RSS_MB=1024 scripts/fuzz.sh grid_xlsx 300.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
@@ -47,5 +52,5 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-exec "$build/fuzz/fuzz_${name}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+exec "$build/fuzz/fuzz_${name}" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-20}" -rss_limit_mb="${FUZZ_RSS_MB:-4096}" \
   -artifact_prefix="$seeds/" "$@" "$work" "$seeds"

@@ -6,6 +6,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/edit/loom_rich_edit.h"
+#include "controls/grid/edit/rich_paint_whole_text.h"
 #include "controls/grid/files/rtf_codec.h"
 #include "controls/grid/paint/rich_cell_cache.h"
 
@@ -21,6 +22,7 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,6 +31,7 @@ namespace {
 // thousands deep, each setting a format) under a second's read.
 constexpr qsizetype DefaultRichPaintReadBytes = qsizetype(2) << 20;
 qsizetype gRichPaintReadBytes = DefaultRichPaintReadBytes;
+bool gRichPaintLaysOutWholeText = false;
 
 TLoomRichEdit *MakeHiddenRichEdit(TLoomStringGrid &Grid)
 {
@@ -47,6 +50,10 @@ void TLoomStringGrid::SetRichPaintReadBytes(qsizetype Value)
 {
     gRichPaintReadBytes = Value > 0 ? Value : DefaultRichPaintReadBytes;
 }
+
+bool richpaint::LaysOutWholeText() { return gRichPaintLaysOutWholeText; }
+
+void richpaint::SetLaysOutWholeText(bool Value) { gRichPaintLaysOutWholeText = Value; }
 
 TLoomRichEdit *TLoomStringGrid::RichEdit()
 {
@@ -196,6 +203,25 @@ QSize PictureRoom(int Width, int Height)
     return QSize(up(Width), up(Height));
 }
 
+// An empty document that reads and lays out as the hidden rich edit's does
+// (its font, text option, indents, margin), for a paint to read a cell
+// into. Not the rich edit's own: an edit's document is laid out again at
+// every change while it is read, at the hidden edit's width of nothing (a
+// long word a letter a line), and then copied; this one is laid out once,
+// when it is painted.
+std::unique_ptr<QTextDocument> EmptyLike(const QTextDocument &Editor)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(Editor.defaultFont());
+    doc->setDefaultTextOption(Editor.defaultTextOption());
+    doc->setDefaultStyleSheet(Editor.defaultStyleSheet());
+    doc->setIndentWidth(Editor.indentWidth());
+    doc->setUseDesignMetrics(Editor.useDesignMetrics());
+    doc->setDocumentMargin(Editor.documentMargin());
+    return doc;
+}
+
 // Makes a copy of a read document the one a paint keeps: its pictures drawn
 // as kept, without the bytes they were read with (which only a save needs).
 // Whether a picture was kept only in part.
@@ -256,22 +282,19 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
         // shows; where the document's letters are smaller and the cut shows,
         // more, up to all the room can show.
         ++FRichCellReads;
-        const qsizetype most = ShownCharacters(room);
         rtf::TReadLimits limits = PaintLimits();
+        const qsizetype most = gRichPaintLaysOutWholeText ? limits.Characters : ShownCharacters(room);
         limits.ShownArea = room;
-        limits.Characters = LikelyShownCharacters(room, font);
+        limits.Characters = gRichPaintLaysOutWholeText ? most : LikelyShownCharacters(room, font);
         bool picturesCut = false;
         while (true) {
             rtf::TReadReport report;
-            {
-                const QSignalBlocker block(rich->Widget());
-                rtf::ReadCellRtf(key, *rich->Document(), limits, &report);
-            }
+            doc = EmptyLike(*rich->Document());
+            rtf::ReadCellRtf(key, *doc, limits, &report);
             FRichPictureDecodes += report.PicturesDecoded;
             FRichCellCharactersMade += report.CellCharactersMade;
             FRichCellCharactersLaidOut += report.Characters;
             textCut = report.TextCut;
-            doc.reset(rich->Document()->clone());
             picturesCut = MakePaintCopy(*doc);
             // Cut by the characters (not by its pieces or bytes) short of
             // what the room can show, and the cut would show: more.

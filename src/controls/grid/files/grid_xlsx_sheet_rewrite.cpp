@@ -679,7 +679,11 @@ private:
         std::vector<QByteArray> styles(write ? size_t(FWidth) : 0);
         std::vector<bool> had(styles.size(), false);
         ColumnsVisited += styles.size();
-        QByteArray tail;
+        // The row's other children go straight to the output, and its start
+        // and new cells are put before them at the end: held in a buffer of
+        // their own as well, a run of blanks between its cells (copied as it
+        // stood) took twice its size.
+        const qsizetype rowAt = FOut.size();
         int col = 0;
         QString v;
         QByteArray endBytes;
@@ -692,12 +696,12 @@ private:
                 break;
             }
             if (t != TXmlPull::StartElement) {
-                tail += FXml.RawBefore();
-                tail += FXml.RawToken();
+                FOut += FXml.RawBefore();
+                FOut += FXml.RawToken();
                 continue;
             }
             if (FXml.LocalName() != "c") {
-                CopyElement(tail);
+                CopyElement(FOut);
                 continue;
             }
             const bool hasRef = FXml.Attribute("r", v);
@@ -718,17 +722,17 @@ private:
                 }
                 DropTargetCell(r, c);
             } else {
-                tail += FXml.RawBefore();
-                CopyCell(tail, r, c, !hasRef);
+                FOut += FXml.RawBefore();
+                CopyCell(FOut, r, c, !hasRef);
             }
         }
-        FOut += start;
+        QByteArray head = start;
         if (write)
             for (int c = 1; c <= FWidth; ++c)
-                NewCell(FOut, prefix, rowNo, c,
+                NewCell(head, prefix, rowNo, c,
                         had[size_t(c - 1)] ? styles[size_t(c - 1)]
                                            : !rowStyle.isEmpty() ? rowStyle : FNewCellStyles[size_t(c - 1)]);
-        FOut += tail;
+        FOut.insert(rowAt, head);
         FOut += endBytes;
     }
 

@@ -7,6 +7,7 @@
 #include "paint_fixture.h"
 
 #include "controls/grid/edit/loom_rich_edit.h"
+#include "controls/grid/edit/rich_paint_whole_text.h"
 #include "controls/grid/files/rtf_codec.h"
 #include "controls/grid/paint/rich_cell_cache.h"
 #include "platform/grid/grid_test_util.h"
@@ -74,6 +75,7 @@ protected:
     void TearDown() override
     {
         TLoomStringGrid::SetRichPaintReadBytes(0);
+        richpaint::SetLaysOutWholeText(false);
         Form.reset();
         Application->Reset();
     }
@@ -642,6 +644,108 @@ TEST_F(RichCellPaint, ALongRichWordLaysOutOnlyWhatItsCellShows)
             EXPECT_LE(laidOut[1], 2 * 2 * 320 * 128);
         }
 
+    }
+}
+
+// A word cut to what its cell shows paints the very pixels the whole word
+// paints, left, right and centred: the lines the cell shows break where
+// they break in the whole word. (A new grid for the whole paint: the grid
+// keeps the cut document by its text.)
+TEST_F(RichCellPaint, ALongRichWordCutToItsCellPaintsAsTheWholeWord)
+{
+    constexpr qsizetype letters = 10'000;
+    const struct
+    {
+        const char *Name;
+        const char *Format;
+    } looks[] = {{"left", "\\fs20 "}, {"right", "\\qr\\fs20 "}, {"centred", "\\qc\\fs20 "}};
+    for (const auto &look : looks) {
+        SCOPED_TRACE(look.Name);
+        const QString text = QStringLiteral("{\\rtf1\\ansi\\pard") + QLatin1String(look.Format) + Word(letters) + u'}';
+        QImage paints[2];
+        qint64 laidOut[2] = {};
+        for (int whole = 0; whole < 2; ++whole) {
+            Form.reset();
+            SetUp();
+            Size(1, 1, 300, 120);
+            richpaint::SetLaysOutWholeText(whole == 1);
+            Grid->SetCells(0, 0, text);
+            const qint64 before = Grid->RichCellCharactersLaidOut();
+            paints[whole] = Cells();
+            laidOut[whole] = Grid->RichCellCharactersLaidOut() - before;
+        }
+        richpaint::SetLaysOutWholeText(false);
+        EXPECT_LT(laidOut[0], letters / 4) << "the paint was cut";
+        EXPECT_GE(laidOut[1], letters) << "the whole word was laid out";
+        const TRect cell = Grid->CellRect(0, 0);
+        int dark = 0;
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            for (int x = cell.Left; x < cell.Right; ++x)
+                dark += Luma(Px(paints[1], x, y)) < 300;
+        EXPECT_GT(dark, 1000) << "letters on every line";
+        ASSERT_EQ(paints[0].size(), paints[1].size());
+        int differ = 0;
+        for (int y = 0; y < paints[0].height(); ++y)
+            for (int x = 0; x < paints[0].width(); ++x)
+                differ += paints[0].pixel(x, y) != paints[1].pixel(x, y);
+        EXPECT_EQ(differ, 0) << "pixels that differ";
+    }
+}
+
+// A picture whose data is larger than the RTF a paint reads through for its
+// text (lowered here), and the text after it, both show in the paint, as the
+// picture's hex digits or raw bytes, and with an ignorable group just short
+// of the bound between them: a picture's data does not count.
+TEST_F(RichCellPaint, ALargePictureAndTheTextAfterItBothPaint)
+{
+    constexpr qsizetype bound = 64 << 10;
+    TLoomStringGrid::SetRichPaintReadBytes(bound);
+    Size(1, 1, 300, 60);
+    // A reddish picture whose low bits are noise, so that it packs badly.
+    const QRgb red = qRgb(200, 40, 40);
+    QImage noisy(256, 256, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int n = int(seed >> 24);
+            noisy.setPixel(x, y, qRgb(qRed(red) + (n & 7) - 4, qGreen(red) + (n >> 3 & 7) - 4, qBlue(red) + (n >> 5) - 4));
+        }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    noisy.save(&buffer, "PNG");
+    ASSERT_GT(png.size(), bound) << "the picture's own bytes pass the bound";
+    const QString goal = QStringLiteral("\\picwgoal%1\\pichgoal%1").arg(40 * rtf::TwipsPerPixel);
+    const QString hex = QStringLiteral("{\\pict\\pngblip") + goal + u' ' + QString::fromLatin1(png.toHex()) + u'}';
+    const QString raw = QStringLiteral("{\\pict\\pngblip") + goal + QStringLiteral("\\bin%1 ").arg(png.size()) +
+                        QString::fromLatin1(png) + u'}';
+    const QString ignorable = QStringLiteral("{\\*\\generator ") + QString(bound - 4096, u'g') + u'}';
+    const struct
+    {
+        const char *Name;
+        QString Picture, Between;
+    } cases[] = {
+        {"hex digits", hex, QString()},
+        {"raw bytes", raw, QString()},
+        {"hex digits, an ignorable group after it", hex, ignorable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->SetCells(0, 0, QStringLiteral("{\\rtf1\\ansi\\fs20 ") + c.Picture + c.Between + QStringLiteral("SHOWN}"));
+        const QImage img = Cells();
+        const TRect cell = Grid->CellRect(0, 0);
+        const int m = Grid->XYOffset().X;
+        int reddish = 0, dark = 0;
+        for (int y = cell.Top + m + 4; y < cell.Top + m + 36; ++y)
+            for (int x = cell.Left + m + 4; x < cell.Left + m + 36; ++x)
+                reddish += ColorDistance(Px(img, x, y), QColorToTColor(QColor(red))) <= 16;
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            for (int x = cell.Left + m + 44; x < cell.Right; ++x)
+                dark += Luma(Px(img, x, y)) < 300;
+        EXPECT_GT(reddish, 32 * 32 * 9 / 10) << "the picture";
+        EXPECT_GT(dark, 20) << "the text after it";
+        EXPECT_TRUE(Grid->RichCellDocument(0, 0)->toPlainText().contains(QStringLiteral("SHOWN")));
     }
 }
 
