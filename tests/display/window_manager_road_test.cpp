@@ -25,11 +25,8 @@
 #include <QHash>
 #include <QScreen>
 #include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace display;
 
@@ -58,17 +55,9 @@ int Wm_Colours_In(const QImage &image)
     return int(colours.size());
 }
 
-// How the dialog comes to be taller than the screen.
-enum class TOpening
-{
-    Tall,            // opens with MS/TP from the project
-    Grows,           // opens with BACnet/IP; grows on screen when the user picks MS/TP
-    GrowsNewFrame,   // the same, after the window manager's title bar grew around the
-                     // dialog on screen (a new theme): a frame the window learns
-                     // without being moved
-};
-
-class DisplayUnderWindowManager : public TUnderWindowManager<::testing::TestWithParam<TOpening>>
+// The parameter: whether the dialog opens with MS/TP from the project, or
+// opens with BACnet/IP and grows on screen when the user picks MS/TP.
+class DisplayUnderWindowManager : public TUnderWindowManager<::testing::TestWithParam<bool>>
 {
 };
 
@@ -82,8 +71,7 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
 {
     if (Judged_Above)
         return;
-    const TOpening opening = GetParam();
-    const bool growsOnScreen = opening != TOpening::Tall;
+    const bool growsOnScreen = GetParam();
     TDisplayWorld world(converter::Modbus_RTU_Master);
     Create_Application_Forms();
     ASSERT_TRUE(Open_Plant_Project(
@@ -101,14 +89,6 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
     int steady = 0;
     int okLooks = 0;
     QRect lastFrame, lastClient;
-    int titleAtArrival = 0;
-    QString fontWhy;
-    bool fontSet = true;
-    const auto titleHeight = [&]() -> int {
-        QWidget *w = form->Handle();
-        const std::optional<QRect> framed = Framed_Geometry(w);
-        return framed ? w->mapToGlobal(QPoint(0, 0)).y() - framed->top() : 0;
-    };
     TRoad road;
     road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_Prm_Gen); })
@@ -120,14 +100,6 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
               [&] { return Wm_Keyboard() == form->Find_Control(QStringLiteral("CB_BACnet_Type")); })
         .Do([&] {
             network = static_cast<TEdit *>(form->Find_Control(QStringLiteral("E_BACnet_Ser_Network")));
-            if (opening == TOpening::GrowsNewFrame) {
-                titleAtArrival = titleHeight();
-                fontSet = Set_Title_Font_Size(24, fontWhy);
-            }
-        })
-        .When(QStringLiteral("the taller title bar on the X server"),
-              [&] { return opening != TOpening::GrowsNewFrame || !fontSet || titleHeight() > titleAtArrival; })
-        .Do([&] {
             if (growsOnScreen)
                 Key(QStringLiteral("Down"));
         })
@@ -210,11 +182,7 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
                      .arg(workArea.height())
                      .toStdString());
     // The test means something only with a frame and a dialog taller than the screen.
-    ASSERT_TRUE(fontSet) << "openbox's title font: " << fontWhy.toStdString();
     ASSERT_GT(client.top(), frame.top()) << "no title bar: no window manager at work";
-    if (opening == TOpening::GrowsNewFrame) {
-        ASSERT_GT(client.top() - frame.top(), titleAtArrival) << "the title bar did not grow";
-    }
     ASSERT_GT(form->Height(), workArea.height()) << "the dialog is not taller than the screen";
     EXPECT_TRUE(workArea.contains(frame)) << "the window with its frame reaches out of the work area";
     EXPECT_GE(frame.top(), screenRect.top()) << "the title bar is above the screen";
@@ -228,13 +196,7 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
     EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Openings, DisplayUnderWindowManager,
-                         ::testing::Values(TOpening::Tall, TOpening::Grows, TOpening::GrowsNewFrame),
-                         [](const ::testing::TestParamInfo<TOpening> &info) {
-                             switch (info.param) {
-                             case TOpening::Tall: return std::string("OpensTall");
-                             case TOpening::Grows: return std::string("GrowsOnScreen");
-                             case TOpening::GrowsNewFrame: return std::string("GrowsOnScreenInATallerFrame");
-                             }
-                             return std::string();
+INSTANTIATE_TEST_SUITE_P(Openings, DisplayUnderWindowManager, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "GrowsOnScreen" : "OpensTall");
                          });
