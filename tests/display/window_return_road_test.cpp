@@ -4,7 +4,8 @@
 // was, or a pick list was; what is typed next goes into the table (an arrow
 // moves in it, it switches no page). And the template editor's Create
 // naming a row whose key is empty puts the cursor on that row's key cell,
-// where the next keys type the key.
+// where the next keys type the key. A dialog taller than the screen whose
+// title bar grew meanwhile fits the screen again when the user comes back.
 //
 // Each case runs on a private Xvfb with openbox (support/window_manager_run.h).
 
@@ -18,10 +19,12 @@
 #include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "mbus/editor/template_form.h"
+#include "params/pargen_form.h"
 #include "platform/grid/inplace_edit.h"
 #include "platform/ui/application.h"
 #include "platform/services/message_box_service.h"
 #include "platform/ui/comctrls.h"
+#include "shell/main_form.h"
 #include "shell/program.h"
 #include "tables/points/bacnet_object_forms.h"
 
@@ -29,9 +32,11 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -88,15 +93,23 @@ QPoint Cell_Centre(TLoomStringGrid *grid, int col, int row)
     return QPoint(p.X, p.Y);
 }
 
-// A point on the window's title bar, clear of its buttons; none while the
-// window manager has not framed it.
+// A point on the window's title bar where it shows on the screen, clear of
+// its buttons; none while the window manager has not framed it.
 std::optional<QPoint> Title_Bar_Point(QWidget *window)
 {
     const std::optional<QRect> frame = Framed_Geometry(window);
     if (!frame)
         return std::nullopt;
     const QPoint client = window->mapToGlobal(QPoint(0, 0));
-    return QPoint(frame->left() + frame->width() / 3, (frame->top() + client.y()) / 2);
+    return QPoint(frame->left() + frame->width() / 3, (std::max(frame->top(), 0) + client.y()) / 2);
+}
+
+// How tall the window manager's title bar over the window is, as the X
+// server has it; 0 while it has none.
+int Title_Height(QWidget *window)
+{
+    const std::optional<QRect> frame = Framed_Geometry(window);
+    return frame ? window->mapToGlobal(QPoint(0, 0)).y() - frame->top() : 0;
 }
 
 // Another program's window, away from the dialogs (the lower right corner).
@@ -282,6 +295,87 @@ TEST_P(DisplayTableReturn, ATableDialogHasTheKeyboardBackAfterATitleBarClick)
         EXPECT_TRUE(keyboardBack == grid || (state == TLeftWith::Pick_List && keyboardBack == grid->Combobox()))
             << (keyboardBack ? keyboardBack->Name() : QStringLiteral("nothing")).toStdString();
     }
+}
+
+// Set Communication with BACnet MS/TP, taller than the screen, fitted with
+// its frame to the top of the screen. The window manager's title bar then
+// grows around it (a theme with a larger title font: the frame grows upwards
+// over the window, which does not move), so that the title bar reaches above
+// the screen. The user goes to another program and comes back by the part of
+// the title bar that shows: the dialog fits the screen's work area again with
+// its new frame, title bar whole, as it would have been placed with it.
+TEST_F(DisplayWindowReturn, ATallDialogWhoseTitleBarGrewFitsTheScreenWhenTheUserComesBack)
+{
+    if (Judged_Above)
+        return;
+    TDisplayWorld world(converter::Modbus_RTU_Master);
+    Create_Application_Forms();
+    ASSERT_TRUE(Open_Plant_Project("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><BACnet_Type>1</BACnet_Type></Par_Gen>"));
+    TFWeftwrightFirmWare *main = FWeftwrightFirmWare;
+    main->Show();
+    TFParGen *form = nullptr;
+    TOther_Window other;
+    int titleBefore = 0, titleAfter = 0;
+    QString fontWhy;
+    bool fontSet = false;
+    int steady = 0;
+    QRect lastClient, frame, workArea;
+    TRoad road;
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
+        .Do([main] { Click(main->Btn_Prm_Gen); })
+        .Arrive(QStringLiteral("Set Communication"), [&]() -> QWidget * {
+            form = FParGen;
+            return form ? form->Handle() : nullptr;
+        })
+        .When(QStringLiteral("its frame at the top of the screen"),
+              [&] {
+                  const std::optional<QRect> framed = Framed_Geometry(form->Handle());
+                  return framed && framed->top() == form->Handle()->screen()->availableGeometry().top();
+              })
+        .Do([&] {
+            titleBefore = Title_Height(form->Handle());
+            fontSet = Set_Title_Font_Size(24, fontWhy);
+        })
+        .When(QStringLiteral("the taller title bar on the X server"),
+              [&] { return !fontSet || Title_Height(form->Handle()) > titleBefore; })
+        .Do([&] { other.Start(); })
+        .When(QStringLiteral("the other program on the screen"), [&] { return !fontSet || other.Shown(form->Handle()); })
+        .Do([&] { other.Click(); })
+        .When(QStringLiteral("the other program active"), [&] { return !fontSet || other.Active(form->Handle()); })
+        .Do([&] { Click_At(*Title_Bar_Point(form->Handle())); })
+        .When(QStringLiteral("the dialog active again"), [&] { return !fontSet || form->Handle()->isActiveWindow(); })
+        .When(QStringLiteral("the dialog settled in its frame"), [&] {
+            QWidget *w = form->Handle();
+            const QRect inside(w->mapToGlobal(QPoint(0, 0)), w->size());
+            steady = inside == lastClient ? steady + 1 : 0;
+            lastClient = inside;
+            const std::optional<QRect> framed = Framed_Geometry(w);
+            if (steady < 25 || !framed)
+                return false;
+            frame = *framed;
+            workArea = w->screen()->availableGeometry();
+            titleAfter = Title_Height(w);
+            return true;
+        })
+        .Do([&] { form->SetModalResult(mrCancel); })
+        .When(QStringLiteral("closed"), [&] { return !form->Handle()->isVisible(); });
+    QTimer safety;
+    // A dialog left open once the road failed or spent its own time is closed.
+    QObject::connect(&safety, &QTimer::timeout, [&] {
+        if ((!road.Failure().isEmpty() || road.Own_Elapsed_Ms() >= 60000) && form && form->InModal())
+            form->SetModalResult(mrAbort);
+    });
+    safety.start(500);
+    road.Start();
+    ASSERT_TRUE(road.Run_To_End(90000)) << "stopped at: " << road.Waiting_For().toStdString();
+    ASSERT_TRUE(fontSet) << "openbox's title font: " << fontWhy.toStdString();
+    ASSERT_GT(titleAfter, titleBefore) << "the title bar did not grow";
+    ASSERT_GT(form->Height(), workArea.height()) << "the dialog is not taller than the screen";
+    EXPECT_TRUE(workArea.contains(frame)) << "the window with its frame reaches out of the work area: frame "
+                                          << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height() << ", work area " << workArea.width() << "x"
+                                          << workArea.height();
+    EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
 }
 
 // Edition 1002: row 1 whole, row 2 typed without its key (the first column),

@@ -1,10 +1,12 @@
 #include "support/window_manager_run.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +20,8 @@ namespace display {
 namespace {
 
 constexpr const char *Under_Window_Manager_Variable = "LW_UNDER_WINDOW_MANAGER";
+// The folder of openbox's settings, handed to the run under it.
+constexpr const char *Window_Manager_Config_Variable = "LW_WINDOW_MANAGER_CONFIG";
 
 QString Wm_File_Text(const QString &path)
 {
@@ -106,6 +110,7 @@ public:
     }
 
     QString Display() const { return FDisplay; }
+    QString Config_Folder() const { return FHome.filePath(QStringLiteral("config")); }
 
 private:
     QTemporaryDir FHome;
@@ -152,6 +157,7 @@ void Run_Under_Window_Manager()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), server->Display());
     env.insert(QLatin1String(Under_Window_Manager_Variable), QStringLiteral("1"));
+    env.insert(QLatin1String(Window_Manager_Config_Variable), server->Config_Folder());
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QCoreApplication::applicationFilePath(), {filter});
@@ -166,6 +172,46 @@ void Run_Under_Window_Manager()
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the case did not pass under openbox";
+}
+
+bool Set_Title_Font_Size(int points, QString &why)
+{
+    const QString folder = qEnvironmentVariable(Window_Manager_Config_Variable);
+    if (folder.isEmpty()) {
+        why = QStringLiteral("not in a run under the window manager");
+        return false;
+    }
+    // openbox's own settings with the window title fonts changed; without
+    // them, the few that matter here.
+    QString rc = Wm_File_Text(QStringLiteral("/etc/xdg/openbox/rc.xml"));
+    const QRegularExpression titleFont(
+        QStringLiteral("(<font place=\"(?:Active|Inactive)Window\">\\s*<name>[^<]*</name>\\s*<size>)\\d+"));
+    if (!rc.contains(titleFont))
+        rc = QStringLiteral("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><theme>"
+                            "<font place=\"ActiveWindow\"><name>sans</name><size>8</size></font>"
+                            "<font place=\"InactiveWindow\"><name>sans</name><size>8</size></font>"
+                            "</theme></openbox_config>\n");
+    rc.replace(titleFont, QStringLiteral("\\1") + QString::number(points));
+    if (!QDir().mkpath(folder + QStringLiteral("/openbox"))) {
+        why = QStringLiteral("cannot make ") + folder;
+        return false;
+    }
+    QFile file(folder + QStringLiteral("/openbox/rc.xml"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(rc.toUtf8()) < 0) {
+        why = QStringLiteral("cannot write ") + file.fileName();
+        return false;
+    }
+    file.close();
+    QProcess reconfigure;
+    reconfigure.setProcessChannelMode(QProcess::MergedChannels);
+    reconfigure.start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {QStringLiteral("--reconfigure")});
+    if (!reconfigure.waitForFinished(30000) || reconfigure.exitStatus() != QProcess::NormalExit
+        || reconfigure.exitCode() != 0) {
+        why = QStringLiteral("openbox --reconfigure: ") + QString::fromLocal8Bit(reconfigure.readAll())
+              + reconfigure.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace display

@@ -30,5 +30,10 @@ QString Window_Manager_Missing_Tool();
 // Starts a private Xvfb with openbox and runs the current test case there
 // (this program, filtered to it); fails the current test unless it passed.
 void Run_Under_Window_Manager();
+// In the run under the window manager: openbox draws its title bars with a
+// font of `points` from now on, as after a user changed the theme. The frame
+// of every window on screen changes without the window being moved. False,
+// with the reason in `why`, when openbox could not be told.
+bool Set_Title_Font_Size(int points, QString &why);
 
 } // namespace display

@@ -18,6 +18,7 @@
 #include <QStyleHints>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -557,8 +558,14 @@ bool TControl::HandleNativeEvent(QEvent *event)
     case QEvent::Move: {
         QWidget *w = Handle();
         if (w && w->isWindow()) {
-            FLeft = w->x();
-            FTop = w->y();
+            // Left and Top are the frame's. The widget's own idea of its
+            // frame is the one it had at the window's last move: a window
+            // manager that draws or changes its frame later (a busy one, or
+            // a new title bar) leaves it stale; the window's is current.
+            const QWindow *window = w->windowHandle();
+            const QPoint frame = window ? window->framePosition() : w->pos();
+            FLeft = frame.x();
+            FTop = frame.y();
         }
         return FBridge->CallDefault(event);
     }

@@ -156,6 +156,17 @@ struct TScreenRoom
 // is not known yet: with this one it fits the first time.
 QSize gLastFrame(0, 0);
 
+// The window with the frame its window manager drew, as the window system
+// says now. QWidget::frameGeometry keeps the frame of the window's last move
+// or resize: a frame told later (a busy window manager, a title bar that grew
+// with a new theme) is not in it until the window moves again.
+QRect Frame_Geometry(const QWidget *w)
+{
+    if (const QWindow *window = w->windowHandle())
+        return window->frameGeometry();
+    return w->frameGeometry();
+}
+
 bool Framed(const QWidget *w)
 {
     return w && !(w->windowFlags() & Qt::FramelessWindowHint) && w->windowType() != Qt::Popup
@@ -171,9 +182,10 @@ TScreenRoom Screen_Room(const QWidget *w)
     if (!Framed(w))
         return room;
     QSize measured(0, 0);
-    if (w->isVisible())
-        measured = QSize(std::max(0, w->frameGeometry().width() - w->width()),
-                         std::max(0, w->frameGeometry().height() - w->height()));
+    if (w->isVisible()) {
+        const QRect frame = Frame_Geometry(w);
+        measured = QSize(std::max(0, frame.width() - w->width()), std::max(0, frame.height() - w->height()));
+    }
     if (measured.width() > 0 || measured.height() > 0)
         gLastFrame = measured;
     room.Frame = measured.width() > 0 || measured.height() > 0 ? measured : gLastFrame;
@@ -382,7 +394,7 @@ void TCustomForm::FitToScreen(bool onActivation)
     // frame (or a size not yet cut) places it again, or, on its activation,
     // reaching out of the work area.
     const bool newFrame = room.Frame != FFitFrame;
-    if (!newFrame && w->size() == WindowSize() && !(onActivation && !room.Area.contains(w->frameGeometry())))
+    if (!newFrame && w->size() == WindowSize() && !(onActivation && !room.Area.contains(Frame_Geometry(w))))
         return;
     ++FFits;
     FFitFrame = room.Frame;
@@ -409,7 +421,7 @@ void TCustomForm::PlaceWindow()
         else
             host = static_cast<TCustomForm *>(Application->MainForm());
         if (host && host != this && host->Handle() && host->Handle()->isVisible())
-            area = host->Handle()->frameGeometry();
+            area = Frame_Geometry(host->Handle());
         else if (QScreen *s = QGuiApplication::primaryScreen())
             area = s->availableGeometry();
         break;
