@@ -988,7 +988,7 @@ TEST_F(CellEditorKinds, HostileRichCellsPaintAsCutText)
         QPainter p(&image);
         TCanvas canvas(&p);
         Grid->PaintRichCell(3, row, TRect(0, 0, 200, 40), canvas);
-        const QTextDocument *shown = Grid->RichEdit()->Document();
+        const QTextDocument *shown = Grid->RichCellDocument(3, row); // the one the paint read
         if (text == big)
             EXPECT_TRUE(shown->toPlainText().startsWith(QStringLiteral("aaaa"))) << "a long text shows its start";
         else
@@ -1044,7 +1044,7 @@ TEST_F(CellEditorKinds, APaintedRichCellReadsOnlyWhatItsRoomCanShow)
         TCanvas canvas(&p);
         Grid->PaintRichCell(3, 2, cell, canvas);
     }
-    const int cutAt = Grid->RichEdit()->Document()->characterCount() - 1;
+    const int cutAt = Grid->RichCellDocument(3, 2)->characterCount() - 1; // the one the paint read
     EXPECT_LE(cutAt, room) << "read cut";
     EXPECT_LT(cutAt, past.size()) << "read cut";
     QTextDocument whole;
@@ -1071,8 +1071,8 @@ TEST_F(CellEditorKinds, APaintedRichCellReadsOnlyWhatItsRoomCanShow)
         TCanvas canvas(&p);
         Grid->PaintRichCell(3, 1, TRect(0, 0, 120, 100), canvas);
     }
-    EXPECT_GT(Grid->RichEdit()->Document()->characterCount() - 1, cutAt);
-    EXPECT_LE(Grid->RichEdit()->Document()->characterCount() - 1, 2 * room);
+    EXPECT_GT(Grid->RichCellDocument(3, 1)->characterCount() - 1, cutAt);
+    EXPECT_LE(Grid->RichCellDocument(3, 1)->characterCount() - 1, 2 * room);
 }
 
 // A rich cell of more pieces (or characters) than a document to edit may
