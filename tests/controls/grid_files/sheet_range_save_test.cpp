@@ -436,6 +436,9 @@ TEST_F(SheetRangeSave, EveryShapeOfCellsAroundTheRange)
          "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"F4\"><v>4</v></c></row><row r=\"5\"><c r=\"B2\">"
          "<v>9</v></c><c r=\"E5\"><v>5</v></c></row></sheetData>",
          {"A1=n", "B1=1", "A2=123", "C2=x", "F4=4", "E5=5"}},
+        {"a cell without a place after one that went into the range stays where it stood",
+         "<sheetData><row r=\"5\"><c r=\"B2\"><v>9</v></c><c><v>6</v></c><c><v>7</v></c></row></sheetData>",
+         {"A1=n", "B1=1", "A2=123", "C2=x", "C5=6", "D5=7"}},
         {"a prefixed worksheet",
          "<x:sheetData xmlns:x=\"" + kMain + "\"><x:row x:r=\"1\"><x:c r=\"F1\"><x:v>6</x:v></x:c></x:row></x:sheetData>",
          {"A1=n", "B1=1", "F1=6", "A2=123", "C2=x"}},

@@ -748,6 +748,7 @@ private:
             return;
         }
         int col = 0;
+        bool dropped = false; // a cell of the row lay in the target and went
         QString v;
         for (;;) {
             const TXmlPull::TToken t = Next();
@@ -764,15 +765,19 @@ private:
                 continue;
             }
             int r = rowNo, c = col + 1;
-            if (FXml.Attribute("r", v) && !ParseCellRef(v, r, c))
+            const bool hasRef = FXml.Attribute("r", v);
+            if (hasRef && !ParseCellRef(v, r, c))
                 throw EXlsxError(QStringLiteral("Bad cell reference \"%1\" in the sheet \"%2\"").arg(v, FJob.SheetName));
             col = c;
             if (r <= FHeight && c <= FWidth) {
                 DropTargetCell(r, c);
+                dropped = true;
                 continue;
             }
             FOut += FXml.RawBefore();
-            CopyCell(FOut, r, c, false);
+            // A cell without a place follows the one before it: once a cell
+            // before it went, it is given the place it had.
+            CopyCell(FOut, r, c, !hasRef && dropped);
         }
     }
 
