@@ -756,7 +756,9 @@ public:
     // changed by Ctrl, Shift and Alt where allowed.
     TDragOperations DefaultDropEffect(TBaseNodeTree *source, Qt::KeyboardModifiers modifiers,
                                       TDragOperations allowed) const;
-    TDropMode DropModeAt(int y, const THitInfo &hit);
+    // The drop mode at y for a hit; in a report a hit that cannot take a drop
+    // loses its node.
+    TDropMode DropModeAt(int y, THitInfo &hit);
     // The drag and drop events of the client widget.
     bool HandleDragEvent(QEvent *event);
     // The attach mode a drop mode asks for.

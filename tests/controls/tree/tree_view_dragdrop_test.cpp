@@ -135,6 +135,62 @@ TEST(TreeViewDragDrop, DropModesAndTheDropHandler)
     EXPECT_EQ(t.RootNodeCount(), 6u);
 }
 
+// Where a drag over two columns may drop: without the drop mark every node
+// takes the drop on itself; a report takes it only on the main column's
+// label, or anywhere on the row when whole rows are dragged or selected.
+TEST(TreeViewDragDrop, DropModeByOptionsAndColumn)
+{
+    struct Case
+    {
+        const char *what;
+        TTreePaintOptions paintOff;
+        TTreeMiscOptions misc;
+        TTreeSelectionOptions selection;
+        QPoint at; // column 0 is 0..99, column 1 100..299; rows are 18 high
+        TDropMode mode;
+        int target; // top-level index, -1 none
+    };
+    const Case cases[] = {
+        {"mark, column 1, upper half", {}, {}, {}, {150, 18 + 4}, dmAbove, 1},
+        {"mark, column 1, lower half", {}, {}, {}, {150, 18 + 14}, dmBelow, 1},
+        {"no mark, column 1, upper half", {toShowDropmark}, {}, {}, {150, 18 + 4}, dmOnNode, 1},
+        {"no mark, column 1, lower half", {toShowDropmark}, {}, {}, {150, 18 + 14}, dmOnNode, 1},
+        {"no mark, right of the main text", {toShowDropmark}, {}, {}, {80, 2 * 18 + 14}, dmOnNode, 2},
+        {"no mark, on the label", {toShowDropmark}, {}, {}, {30, 18 + 9}, dmOnNode, 1},
+        {"no mark, below the nodes", {toShowDropmark}, {}, {}, {150, 90}, dmNowhere, -1},
+        {"report, main label", {}, {toReportMode}, {}, {30, 18 + 9}, dmOnNode, 1},
+        {"report, right of the main text", {}, {toReportMode}, {}, {80, 18 + 4}, dmNowhere, -1},
+        {"report, column 1", {}, {toReportMode}, {}, {150, 18 + 9}, dmNowhere, -1},
+        {"report, full-row select, column 1", {}, {toReportMode}, {toFullRowSelect}, {150, 18 + 4}, dmAbove, 1},
+        {"report, full-row drag, right of the text", {}, {toReportMode, toFullRowDrag}, {}, {80, 18 + 14}, dmBelow, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TViewFixture f(300, 100);
+        TTreeHeader &h = f.View->Header();
+        h.Columns()->Add()->SetWidth(100);
+        h.Columns()->Add()->SetWidth(200);
+        h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+        f.AddTopLevel(4);
+        TCustomNodeTreeOptions &o = f.Tree().TreeOptions();
+        o.SetPaintOptions(o.PaintOptions() - c.paintOff);
+        o.SetMiscOptions(o.MiscOptions() + c.misc);
+        o.SetSelectionOptions(o.SelectionOptions() + c.selection);
+        std::vector<TDropMode> modes;
+        f.View->OnDragOver = [&](TNodeTreeView *, TBaseNodeTree *, TDropMode mode, TDragOperations &, bool &accept) {
+            modes.push_back(mode);
+            accept = true;
+        };
+        QMimeData text;
+        text.setText(QStringLiteral("x"));
+        // A second move at the same point: the mode holds after the first.
+        Send(*f.View, QEvent::DragMove, c.at, &text);
+        Send(*f.View, QEvent::DragMove, c.at, &text);
+        EXPECT_EQ(modes, (std::vector<TDropMode>{c.mode, c.mode}));
+        EXPECT_EQ(f.Tree().DropTargetNode(), c.target < 0 ? nullptr : f.Top[c.target]);
+    }
+}
+
 TEST(TreeViewDragDrop, ACollapsedTargetOpensAfterTheDelay)
 {
     TViewFixture f(200, 100);

@@ -114,12 +114,20 @@ TDragOperations TNodeTreeView::DefaultDropEffect(TBaseNodeTree *source, Qt::Keyb
     return base;
 }
 
-TDropMode TNodeTreeView::DropModeAt(int y, const THitInfo &hit)
+TDropMode TNodeTreeView::DropModeAt(int y, THitInfo &hit)
 {
-    if (!hit.HitNode)
-        return dmNowhere;
     const THitPositions p = hit.HitPositions;
     const bool onLabel = p.Contains(hiOnItemLabel) || p.Contains(hiOnNormalIcon) || p.Contains(hiOnStateIcon);
+    const TCustomNodeTreeOptions &o = *FTree->FOptions;
+    const bool fullRow = p.Contains(hiOnItem) &&
+                         (o.MiscOptions().Contains(toFullRowDrag) || o.SelectionOptions().Contains(toFullRowSelect));
+    // A report takes drops only on the main column's label (or anywhere on
+    // the row when whole rows are dragged and selected): elsewhere the row
+    // is a line of cells, not a node to drop on.
+    if (!fullRow && o.MiscOptions().Contains(toReportMode) && (!onLabel || !IsMainColumn(hit.HitColumn)))
+        hit.HitNode = nullptr;
+    if (!hit.HitNode)
+        return dmNowhere;
     if (!onLabel && FTree->FOptions->PaintOptions().Contains(toShowDropmark)) {
         const TRect r = GetDisplayRect(hit.HitNode, NoColumn, false);
         return y < (r.Top + r.Bottom) / 2 ? dmAbove : dmBelow;
@@ -426,9 +434,10 @@ void TNodeTreeView::DragScrollStep()
         // The node under the resting mouse changed with the scroll.
         THitInfo hit;
         GetHitTestInfoAt(p.X, p.Y, true, hit);
+        const TDropMode mode = DropModeAt(p.Y, hit);
         if (hit.HitNode != t.FDropTargetNode && (!hit.HitNode || t.IsNodeOf(hit.HitNode))) {
             t.FDropTargetNode = hit.HitNode;
-            FLastDropMode = DropModeAt(p.Y, hit);
+            FLastDropMode = mode;
         }
         TreeInvalidate();
     }
