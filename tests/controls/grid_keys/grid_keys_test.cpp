@@ -273,8 +273,14 @@ TEST_F(GridKeys, DownOnTheLastRowAppendsARowAboveAFloatingFooter)
         Grid->Navigation()->SetSkipFixedCells(false);
         Grid->FloatingFooter()->SetVisible(c.footer);
         Grid->FloatingFooter()->SetEnableCalculation(false);
-        TObject mark;
+        TObject mark, footMark;
         Grid->SetObjectsEx(2, 28, &mark);
+        Grid->SetObjectsEx(2, 29, &footMark);
+        // The marks are the test's: no row keeps them past this case.
+        const auto unmark = [&] {
+            for (int r = 0; r < Grid->RowCount(); ++r)
+                Grid->SetObjectsEx(2, r, nullptr);
+        };
         Grid->HideColumn(5);
         int asked = 0;
         Grid->OnCanAddRow = [&](TObject *, bool &can) {
@@ -292,6 +298,7 @@ TEST_F(GridKeys, DownOnTheLastRowAppendsARowAboveAFloatingFooter)
         if (c.refuse) {
             EXPECT_TRUE(added.empty());
             EXPECT_EQ(Grid->AllCells(5, 29), QStringLiteral("c5r29"));
+            unmark();
             continue;
         }
         EXPECT_EQ(added, std::vector<int>{Grid->RowCount() - Grid->FixedFooters() - 1});
@@ -305,10 +312,17 @@ TEST_F(GridKeys, DownOnTheLastRowAppendsARowAboveAFloatingFooter)
             EXPECT_EQ(Grid->AllCells(3, 28), QStringLiteral("c3r28"));
             EXPECT_EQ(Grid->GetObjectsEx(2, 28), &mark);
             EXPECT_EQ(Grid->GetObjectsEx(2, empty), nullptr);
+            // An edit ended by Down appends without the key's own step
+            // after it: the append itself moves onto the new row.
+            const int from = Grid->Row();
+            Grid->AppendRow();
+            EXPECT_EQ(Grid->Row(), from + 1);
+            EXPECT_EQ(Grid->AllCells(3, Grid->RowCount() - 1), QStringLiteral("c3r29"));
+            EXPECT_TRUE(Grid->AllCells(3, Grid->RowCount() - 2).isEmpty());
         } else {
             EXPECT_EQ(Grid->AllCells(5, 29), QStringLiteral("c5r29"));
         }
-        Grid->SetObjectsEx(2, 28, nullptr);
+        unmark();
     }
 }
 
