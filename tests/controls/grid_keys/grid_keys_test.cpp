@@ -279,7 +279,8 @@ TEST_F(GridKeys, DownOnTheLastRowAppendsARowAboveAFloatingFooter)
         // The marks are the test's: no row keeps them past this case.
         const auto unmark = [&] {
             for (int r = 0; r < Grid->RowCount(); ++r)
-                Grid->SetObjectsEx(2, r, nullptr);
+                if (Grid->GetObjectsEx(2, r))
+                    Grid->SetObjectsEx(2, r, nullptr);
         };
         Grid->HideColumn(5);
         int asked = 0;
