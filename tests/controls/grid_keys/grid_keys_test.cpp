@@ -248,6 +248,85 @@ TEST_F(GridKeys, SpaceTogglesAnEditableDataCheckBoxOnly)
     EXPECT_EQ(clicks, std::vector<QString>{QStringLiteral("4,2,1")});
 }
 
+// Down on the last row appends a row. Above a floating footer the footer
+// stays the last row, with its texts (hidden columns too), and the new empty
+// row comes above it; the handler that may refuse is asked once.
+TEST_F(GridKeys, DownOnTheLastRowAppendsARowAboveAFloatingFooter)
+{
+    struct TCase
+    {
+        const char *name;
+        bool footer, refuse;
+        int rows, row; // RowCount and the current row afterwards
+    } cases[] = {
+        {"no footer", false, false, 31, 30},
+        {"floating footer", true, false, 31, 29},
+        {"floating footer, refused", true, true, 30, 28},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->UnHideColumnsAll();
+        Grid->FloatingFooter()->SetVisible(false);
+        Fill(10, 30);
+        Grid->Navigation()->SetAppendOnArrowDown(true);
+        // The footer row counts as fixed: the arrows would skip it, not append.
+        Grid->Navigation()->SetSkipFixedCells(false);
+        Grid->FloatingFooter()->SetVisible(c.footer);
+        Grid->FloatingFooter()->SetEnableCalculation(false);
+        TObject mark, footMark;
+        Grid->SetObjectsEx(2, 28, &mark);
+        Grid->SetObjectsEx(2, 29, &footMark);
+        // The marks are the test's: no row keeps them past this case.
+        const auto unmark = [&] {
+            for (int r = 0; r < Grid->RowCount(); ++r)
+                if (Grid->GetObjectsEx(2, r))
+                    Grid->SetObjectsEx(2, r, nullptr);
+        };
+        Grid->HideColumn(5);
+        int asked = 0;
+        Grid->OnCanAddRow = [&](TObject *, bool &can) {
+            ++asked;
+            can = !c.refuse;
+        };
+        std::vector<int> added;
+        Grid->OnAutoAddRow = [&](TObject *, int r) { added.push_back(r); };
+        GoTo(3, c.footer ? 28 : 29);
+        Key(Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ(asked, 1) << "asked once";
+        EXPECT_EQ(Grid->RowCount(), c.rows);
+        EXPECT_EQ(Grid->Row(), c.row);
+        if (c.refuse) {
+            EXPECT_TRUE(added.empty());
+            EXPECT_EQ(Grid->AllCells(5, 29), QStringLiteral("c5r29"));
+            unmark();
+            continue;
+        }
+        EXPECT_EQ(added, std::vector<int>{Grid->RowCount() - Grid->FixedFooters() - 1});
+        const int last = Grid->RowCount() - 1;
+        const int empty = c.footer ? last - 1 : last;
+        for (int col = 0; col < Grid->TotalColCount(); ++col)
+            EXPECT_TRUE(Grid->AllCells(col, empty).isEmpty()) << col;
+        if (c.footer) {
+            EXPECT_EQ(Grid->AllCells(3, last), QStringLiteral("c3r29")) << "the footer stays last";
+            EXPECT_EQ(Grid->AllCells(5, last), QStringLiteral("c5r29")) << "hidden column too";
+            EXPECT_EQ(Grid->AllCells(3, 28), QStringLiteral("c3r28"));
+            EXPECT_EQ(Grid->GetObjectsEx(2, 28), &mark);
+            EXPECT_EQ(Grid->GetObjectsEx(2, empty), nullptr);
+            // An edit ended by Down appends without the key's own step
+            // after it: the append itself moves onto the new row.
+            const int from = Grid->Row();
+            Grid->AppendRow();
+            EXPECT_EQ(Grid->Row(), from + 1);
+            EXPECT_EQ(Grid->AllCells(3, Grid->RowCount() - 1), QStringLiteral("c3r29"));
+            EXPECT_TRUE(Grid->AllCells(3, Grid->RowCount() - 2).isEmpty());
+        } else {
+            EXPECT_EQ(Grid->AllCells(5, 29), QStringLiteral("c5r29"));
+        }
+        unmark();
+    }
+}
+
 TEST_F(GridKeys, CursorAdvanceWrapsAtTheEdges)
 {
     struct TCase

@@ -27,6 +27,7 @@
 #include "platform/ui/stdctrls.h"
 
 #include <algorithm>
+#include <vector>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -1204,10 +1205,7 @@ void TLoomStringGrid::AdvanceEditCell(int ACol, int ARow, bool DoEdit, bool Repe
                     c = FirstNavigableCol();
                     ++r;
                 } else if (nav->AdvanceInsert()) {
-                    bool canAdd = DoCanAddRow();
-                    if (OnCanAddRow)
-                        OnCanAddRow(this, canAdd);
-                    if (!canAdd)
+                    if (!DoCanAddRow())
                         return false;
                     SetRowCount(RowCount() + 1);
                     c = FirstNavigableCol();
@@ -1349,9 +1347,7 @@ bool TLoomStringGrid::TabAdvance(bool Backward)
                     c = FirstNavigableCol();
                     ++r;
                 } else if (Navigation()->AdvanceInsert() && !Navigation()->TabToNextAtEnd()) {
-                    bool canAdd = DoCanAddRow();
-                    if (OnCanAddRow)
-                        OnCanAddRow(this, canAdd);
+                    const bool canAdd = DoCanAddRow();
                     if (canAdd) {
                         SetRowCount(RowCount() + 1);
                         r = RowCount() - FixedFooters() - 1;
@@ -1419,17 +1415,37 @@ bool TLoomStringGrid::TabAdvance(bool Backward)
 
 void TLoomStringGrid::AppendRow()
 {
-    bool canAdd = DoCanAddRow();
-    if (OnCanAddRow)
-        OnCanAddRow(this, canAdd);
-    if (!canAdd)
+    // DoCanAddRow asks OnCanAddRow: the handler is asked once.
+    if (!DoCanAddRow())
         return;
-    SetRowCount(RowCount() + 1);
-    const int last = RowCount() - 1;
-    for (int c = 0; c < TotalColCount(); ++c)
-        SetCells(c, last, QString());
-    if (FixedFooters() > 0)
+    const bool floating = FFloatingFooter->Visible();
+    if (floating) {
+        // The footer stays the last row: its texts move down into the new
+        // last row, and the row it leaves becomes the new empty row above
+        // it, hidden columns included.
+        const int footer = RowCount() - 1;
+        std::vector<QString> kept;
+        kept.reserve(std::size_t(std::max(0, TotalColCount())));
+        for (int c = 0; c < TotalColCount(); ++c)
+            kept.push_back(AllCells(c, footer));
+        SetRowCount(RowCount() + 1);
+        const int last = RowCount() - 1;
+        for (int c = 0; c < TotalColCount(); ++c) {
+            SetAllCells(c, last - 1, QString());
+            SetAllObjects(c, last - 1, nullptr);
+        }
+        for (int c = 0; c < int(kept.size()); ++c)
+            SetAllCells(c, last, kept[std::size_t(c)]);
+    } else {
+        SetRowCount(RowCount() + 1);
+        const int last = RowCount() - 1;
+        for (int c = 0; c < TotalColCount(); ++c)
+            SetAllCells(c, last, QString());
+    }
+    if (floating || FixedFooters() > 0)
         SetRow(Row() + 1);
+    if (floating)
+        RecalcFooter();
     if (OnAutoAddRow)
         OnAutoAddRow(this, RowCount() - FixedFooters() - 1);
 }
