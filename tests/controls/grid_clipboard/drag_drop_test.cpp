@@ -294,13 +294,14 @@ TEST(Balloon, TextAndTitleCuts)
     };
     const Case texts[] = {
         {"\t\r\nab\tc", "ab c"},
-        {QString(2049, u'x'), QString(2048, u'x') + "..."},
+        {QString(2049, u'x'), QString(2045, u'x') + "..."},
         {QString(2048, u'y'), QString(2048, u'y')},
     };
     for (const Case &c : texts)
         EXPECT_EQ(BalloonText(c.In), c.Out);
     EXPECT_EQ(BalloonTitle(QString()), " ");
-    EXPECT_EQ(BalloonTitle(QString(101, u't')), QString(100, u't') + "...");
+    EXPECT_EQ(BalloonTitle(QString(101, u't')), QString(97, u't') + "...");
+    EXPECT_EQ(BalloonTitle(QString(100, u'u')), QString(100, u'u'));
 }
 
 // Copying balloon settings takes the colours, the delays and the switch, but
@@ -412,6 +413,40 @@ TEST_F(GridDrop, ABalloonWithoutATitleIsItsBodyAlone)
         EXPECT_FALSE(tip->text().contains(QStringLiteral("<br>"))) << tip->text().toStdString();
         EXPECT_LE(tip->height() + line / 2, titled) << "one line less than the titled balloon";
         EXPECT_LT(tip->height(), 2 * line) << "one line tall";
+    }
+}
+
+// What a balloon shows of a long cell and a long title: the text keeps 2045
+// characters (after the line breaks it starts with) and the title 97, each
+// followed by "...", so that either fits the tip's buffer with its dots.
+TEST_F(GridDrop, ALongBalloonShowsItsCutTextAndTitle)
+{
+    Grid->BalloonSettings()->SetEnable(true);
+    auto *tip = qobject_cast<QLabel *>(Grid->BalloonWindow());
+    ASSERT_NE(tip, nullptr);
+    struct Case
+    {
+        const char *What;
+        QString Cell, Title, ShownText, ShownTitle;
+    };
+    const Case cases[] = {
+        {"3000 characters", QString(3000, u'a'), QStringLiteral("T"), QString(2045, u'a') + "...", QStringLiteral("T")},
+        {"3000 after a line break", "\r\n" + QString(2999, u'b'), QStringLiteral("T"), QString(2045, u'b') + "...",
+         QStringLiteral("T")},
+        {"2048 characters", QString(2048, u'c'), QStringLiteral("T"), QString(2048, u'c'), QStringLiteral("T")},
+        {"a title of 120", QStringLiteral("short"), QString(120, u't'), QStringLiteral("short"),
+         QString(97, u't') + "..."},
+    };
+    QString title;
+    Grid->OnCellBalloon = [&](TObject *, int, int, QString &ATitle, QString &, int &) { ATitle = title; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        Grid->SetCells(2, 2, c.Cell);
+        title = c.Title;
+        tip->hide();
+        Grid->ShowCellBalloon(2, 2, TPoint(10, 10));
+        ASSERT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->text(), QStringLiteral("<b>%1</b><br>%2").arg(c.ShownTitle, c.ShownText));
     }
 }
 

@@ -606,3 +606,41 @@ TEST_F(GridFilterTest, EmptyNarrowingKeepsRowsHiddenByOtherMeans)
 }
 
 } // namespace
+
+namespace {
+
+// With normal cells only (the default) a filter leaves the rows that head
+// and close a group in place, and tests the rows inside the group like any
+// other; without it every row is tested.
+TEST_F(GridFilterTest, NormalCellsOnlyKeepsNodeAndSummaryRows)
+{
+    struct Case
+    {
+        bool normalOnly;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {true, {"node", "keep", "sum", "keep"}},
+        {false, {"keep", "keep"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.normalOnly);
+        // A node over rows 1..3 (two rows inside it), a plain row, a summary
+        // row and a plain row.
+        Rows({{"", "node"}, {"", "keep"}, {"", "drop"}, {"", "drop"}, {"", "sum"}, {"", "keep"}});
+        Grid->AddNode(1, 3);
+        Grid->SetSummaryRow(5);
+        Grid->SetFilterNormalCellsOnly(c.normalOnly);
+        TFilterData *f = Grid->Filter()->Add();
+        f->SetColumn(1);
+        f->SetCondition(QStringLiteral("keep"));
+        Grid->SetFilterActive(true);
+        EXPECT_EQ(Column(1), c.shown);
+        Grid->SetFilterActive(false);
+        EXPECT_EQ(Column(1), (QStringList{"node", "keep", "drop", "drop", "sum", "keep"}));
+        Grid->Filter()->Clear();
+        Grid->RemoveAllNodes();
+    }
+}
+
+} // namespace

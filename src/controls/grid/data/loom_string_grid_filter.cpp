@@ -165,9 +165,10 @@ void TLoomStringGrid::ApplyFilter()
     for (int r = FixedRows(); r <= last; ++r) {
         // The rows are tested top to bottom: ask for the cells a few rows ahead.
         StorePrefetchRow(r + 8);
-        const TCellProperties *p = FFilterNormalCellsOnly ? PropsAt(0, r) : nullptr;
-        if (!(p && p->NodeLevel() > 0) && !RowPassesFilter(r) && std::size_t(r) < hide.size() &&
-            !hide[std::size_t(r)]) {
+        // Node and summary rows head and close their groups: with normal
+        // cells only they stay, while the rows inside a group are tested.
+        const bool keep = FFilterNormalCellsOnly && (IsNode(r) || IsSummary(r));
+        if (!keep && !RowPassesFilter(r) && std::size_t(r) < hide.size() && !hide[std::size_t(r)]) {
             hide[std::size_t(r)] = 1;
             ++hidden;
         }

@@ -186,9 +186,11 @@ TDropEffect DoColumnDragDrop(QWidget *source, int column, const QPixmap &picture
 
 namespace {
 
+// A text longer than max keeps its first max - 3 characters and ends in
+// "...": the tip's buffer holds max characters, the dots included.
 QString CutWithDots(const QString &s, int max)
 {
-    return s.size() > max ? s.left(max) + QStringLiteral("...") : s;
+    return s.size() > max ? s.left(max - 3) + QStringLiteral("...") : s;
 }
 
 } // namespace

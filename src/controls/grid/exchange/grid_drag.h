@@ -103,8 +103,9 @@ TDropEffect DoTextDragDrop(QWidget *source, const QString &stxt, const QString &
 TDropEffect DoColumnDragDrop(QWidget *source, int column, const QPixmap &picture);
 
 // The balloon text of a cell's plain text: tabs become blanks, leading tabs,
-// CR and LF are dropped, cut to 2048 characters with "..."; the title is at
-// least one blank and cut to 100 characters with "...".
+// CR and LF are dropped, and a text over 2048 characters keeps 2045 and ends
+// in "..."; the title is at least one blank, and one over 100 characters
+// keeps 97 and ends in "...".
 QString BalloonText(const QString &plain);
 QString BalloonTitle(const QString &title);
 
