@@ -72,6 +72,9 @@ TEST_F(CellStore, AttachingAnObjectKeepsTheTextAndReadingCreatesNothing)
     TTag tag;
     EXPECT_EQ(Grid->Objects(1, 1), nullptr);
     EXPECT_FALSE(Grid->HasCellProperties(1, 1));
+    // Taking away an object the cell never had makes no record either.
+    Grid->SetObjects(1, 1, nullptr);
+    EXPECT_FALSE(Grid->HasCellProperties(1, 1));
 
     Grid->SetObjects(1, 1, &tag);
     EXPECT_EQ(Grid->Cells(1, 1), QString());

@@ -279,8 +279,7 @@ TEST_F(GridKeys, DownOnTheLastRowAppendsARowAboveAFloatingFooter)
         // The marks are the test's: no row keeps them past this case.
         const auto unmark = [&] {
             for (int r = 0; r < Grid->RowCount(); ++r)
-                if (Grid->GetObjectsEx(2, r))
-                    Grid->SetObjectsEx(2, r, nullptr);
+                Grid->SetObjectsEx(2, r, nullptr);
         };
         Grid->HideColumn(5);
         int asked = 0;
@@ -325,6 +324,23 @@ TEST_F(GridKeys, DownOnTheLastRowAppendsARowAboveAFloatingFooter)
         }
         unmark();
     }
+    // The footer moves over rows that hold cell records both ways: lowering
+    // the count lands it on the last data row, raising it on a row an earlier
+    // count hid. Every record stays the grid's once (the sanitizers see a
+    // record lost or freed twice when the grid goes).
+    Grid->FloatingFooter()->SetVisible(true);
+    TObject mark;
+    for (int r = 0; r < Grid->RowCount(); ++r)
+        Grid->SetObjectsEx(4, r, &mark);
+    const int rows = Grid->RowCount();
+    Grid->SetRowCount(rows - 3);
+    EXPECT_EQ(Grid->GetObjectsEx(4, rows - 4), &mark) << "the footer's own";
+    Grid->SetRowCount(rows + 2);
+    EXPECT_EQ(Grid->GetObjectsEx(4, rows + 1), &mark) << "the footer's own";
+    EXPECT_EQ(Grid->GetObjectsEx(4, rows - 4), nullptr) << "the row the footer left";
+    EXPECT_EQ(Grid->GetObjectsEx(4, rows - 5), &mark);
+    for (int r = 0; r < Grid->RowCount(); ++r)
+        Grid->SetObjectsEx(4, r, nullptr);
 }
 
 TEST_F(GridKeys, CursorAdvanceWrapsAtTheEdges)

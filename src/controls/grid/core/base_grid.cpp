@@ -228,6 +228,10 @@ TObject *TBaseGrid::Objects(int c, int r) const
 
 void TBaseGrid::SetObjects(int c, int r, TObject *Value)
 {
+    // Taking the object of a cell that has none changes nothing: no record
+    // is made for it.
+    if (Value == nullptr && !PropsAt(c, r))
+        return;
     // The cell gets content for the moment its properties are made, so that
     // writes through the merge mapping land where they should.
     const bool wasEmpty = Cells(c, r).isEmpty();

@@ -26,9 +26,13 @@ void TLoomStringGrid::SetRowCount(int Value)
         // The footer row follows the end of the grid.
         const int wide = ColCount();
         SetPlatformColCount(wide + FNumHidden);
+        // The row the footer lands on may still hold cell records: those of a
+        // row hidden by an earlier, lower count when the grid grows, those of
+        // the last data row when it shrinks. They go with the row; the row the
+        // footer left keeps no second reference to the footer's records.
+        FreeCellPropsRect(0, Value - 1, wide + FNumHidden - 1, Value - 1);
         MoveRowData(old - 1, Value - 1);
-        if (old - 1 < Value - 1)
-            ClearRowData(old - 1);
+        ClearRowData(old - 1);
         SetPlatformColCount(wide);
         CalcFooter(-1);
     }
