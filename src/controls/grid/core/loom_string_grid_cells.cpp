@@ -14,6 +14,7 @@
 #include "platform/rtl/floatconv.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strtoint.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/wincontrol.h"
 
@@ -672,6 +673,23 @@ TPoint TLoomStringGrid::CalcCellGraphicSize(int ACol, int ARow, int ExtraHeight)
         w = 18 * g->CellAngle();
         h = 16;
         widthFromText = true;
+        break;
+    case ctRadio:
+        if (const auto *items = static_cast<const TStrings *>(g->CellBitmap())) {
+            // Each choice is its caption beside a 12-pixel button; across,
+            // the choices stand in one line, down, one line each.
+            const int lineH = Canvas()->TextHeight(QStringLiteral("gh"));
+            if (g->CellBoolean()) {
+                for (int i = 0; i < items->Count(); ++i)
+                    w += Canvas()->TextWidth(items->Get(i)) + 12;
+                h = lineH;
+            } else {
+                w = 12;
+                for (int i = 0; i < items->Count(); ++i)
+                    w = std::max(w, Canvas()->TextWidth(items->Get(i)) + 12);
+                h = std::max(16, lineH) * items->Count();
+            }
+        }
         break;
     case ctImages:
         if (TImageList *list = GetCellImageList(ACol, ARow)) {

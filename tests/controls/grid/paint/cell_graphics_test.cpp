@@ -113,6 +113,54 @@ TEST_F(PaintTest, GraphicLayoutSizesByKind)
     EXPECT_EQ(w, Grid->RowHeights(6) - 2 * Grid->XYOffset().Y);
 }
 
+// What a radio group cell measures for sizing and printing: one 12-pixel
+// button beside each caption; down, a line of at least 16 pixels per choice.
+TEST_F(PaintTest, RadioGroupCellsMeasureTheirChoices)
+{
+    const QFontMetrics fm(Grid->Font()->ToQFont());
+    // The fixture's font is small enough for the 16-pixel minimum to hold.
+    ASSERT_LE(fm.height(), 16);
+    auto adv = [&](const char *s) { return fm.horizontalAdvance(QString::fromLatin1(s)); };
+    const int colW = Grid->ColWidths(2), rowH = Grid->RowHeights(6);
+    struct Case
+    {
+        const char *Name;
+        QStringList Items;
+        bool Across;
+        TCellHAlign HA;
+        TCellVAlign VA;
+        int W, H;
+    };
+    const Case cases[] = {
+        {"three down", {"one", "two", "three"}, false, haLeft, vaTop, adv("three") + 12, 48},
+        {"one empty caption down", {""}, false, haLeft, vaTop, 12, 16},
+        {"no choices down", {}, false, haLeft, vaTop, 12, 0},
+        {"three across", {"one", "two", "three"}, true, haLeft, vaTop,
+         adv("one") + adv("two") + adv("three") + 36, fm.height()},
+        {"down, full height", {"a", "bb"}, false, haLeft, vaFull, adv("bb") + 12, rowH},
+        {"across, full width", {"a", "bb"}, true, haFull, vaTop, colW, fm.height()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStringList items;
+        for (const QString &s : c.Items)
+            items.Add(s);
+        Grid->AddRadio(2, 6, c.Across, 0, &items);
+        Grid->CellGraphics(2, 6)->SetCellHAlign(c.HA);
+        Grid->CellGraphics(2, 6)->SetCellVAlign(c.VA);
+        const TPoint size = Grid->CellGraphicSize(2, 6);
+        EXPECT_EQ(size.X, c.W);
+        EXPECT_EQ(size.Y, c.H);
+        Grid->RemoveRadio(2, 6);
+    }
+    // A group the grid keeps its own list for measures the same.
+    TStrings *own = Grid->CreateRadio(2, 6, false, 0);
+    own->Add(QStringLiteral("one"));
+    own->Add(QStringLiteral("two"));
+    own->Add(QStringLiteral("three"));
+    EXPECT_EQ(Grid->CellGraphicSize(2, 6).Y, 48);
+}
+
 TEST_F(PaintTest, ShapeCellDrawsItsFillColour)
 {
     Grid->CreateCellGraphic(2, 6)->SetShape(static_cast<int>(csRectangle), clRed, clBlack);
