@@ -361,6 +361,23 @@ TEST_F(GridDrop, BalloonWindowFollowsEnableOnceAtMost)
     EXPECT_EQ(seenText, QStringLiteral("bold cell"));
     EXPECT_TRUE(Grid->BalloonWindow()->isVisible());
     Grid->ShowCellBalloon(99, 2, TPoint(10, 10)); // no such cell: nothing new
+
+    // The text as each kind of cell shows it: only an HTML cell loses what
+    // reads like tags, a rich cell shows its plain text.
+    const struct
+    {
+        const char *cell, *shown;
+    } kinds[] = {
+        {"x <5 and y> 3", "x <5 and y> 3"},
+        {"a <b>b</b>", "a b"},
+        {"{\\rtf1\\ansi {\\b rich} text\\par}", "rich text"},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.cell);
+        Grid->SetCells(2, 2, QString::fromUtf8(k.cell));
+        Grid->ShowCellBalloon(2, 2, TPoint(10, 10));
+        EXPECT_EQ(seenText.trimmed(), QString::fromUtf8(k.shown));
+    }
 }
 
 // A balloon without a title of its own is its body alone: no empty bold line

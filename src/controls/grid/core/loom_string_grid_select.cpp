@@ -214,16 +214,11 @@ QString RtfOnOneLine(const QString &rtf)
 
 QString RtfPlainText(const QString &rtf)
 {
-    // Read whole as for an edit, up to the same bounds on its pieces
-    // and characters: a document past them is saved as it stands.
-    QTextDocument doc;
-    rtf::TReadLimits limits;
-    limits.Pieces = rtf::EditPieces();
-    limits.Characters = rtf::EditCharacters();
-    if (!rtf::ReadCellRtf(rtf, doc, limits))
+    // Read whole as for an edit, up to the same bounds on its pieces and
+    // characters: a document past them is saved as it stands.
+    QString plain;
+    if (!rtf::CellPlainText(rtf, plain))
         return rtf;
-    QString plain = doc.toPlainText();
-    plain.replace(QChar::ParagraphSeparator, u'\n');
     plain.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return plain;
 }

@@ -1876,6 +1876,19 @@ bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Lim
                      [&] { return Bytes.left(MaxPlainChars); });
 }
 
+bool CellPlainText(const QString &CellText, QString &Plain)
+{
+    QTextDocument doc;
+    TReadLimits limits;
+    limits.Pieces = EditPieces();
+    limits.Characters = EditCharacters();
+    if (!ReadCellRtf(CellText, doc, limits))
+        return false;
+    Plain = doc.toPlainText();
+    Plain.replace(QChar::ParagraphSeparator, u'\n');
+    return true;
+}
+
 bool ReadCellRtf(const QString &CellText, QTextDocument &Doc, const TReadLimits &Limits, TReadReport *Report)
 {
     const qsizetype most = std::min(Limits.Bytes, CellMaxBytes());

@@ -200,6 +200,10 @@ bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Lim
 // the read reaches a byte past it.
 bool ReadCellRtf(const QString &CellText, QTextDocument &Doc, const TReadLimits &Limits = TReadLimits(),
                  TReadReport *Report = nullptr);
+// The plain text of a rich cell, read whole as for an edit (up to the same
+// bounds), its paragraphs ended by line feeds, into Plain. False (Plain
+// untouched) when the cell's text is not RTF or is over those bounds.
+bool CellPlainText(const QString &CellText, QString &Plain);
 // The steps all reads so far took: bytes looked at, group states kept and
 // given back, characters put into documents, table cells given their looks.
 // A read's steps grow with its bytes alone, whatever its shape (groups

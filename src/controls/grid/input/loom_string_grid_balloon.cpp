@@ -7,7 +7,9 @@
 //
 // The delays run on the timer service, so that tests drive them with a fake.
 
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/exchange/grid_drag.h"
+#include "controls/grid/files/rtf_codec.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/windows/balloon_tip.h"
 #include "controls/html/html_text.h"
@@ -65,7 +67,18 @@ void TLoomStringGrid::ShowCellBalloon(int ACol, int ARow, const TPoint &ScreenPo
         return;
     // The text of the cell shown at this column (hidden columns leave it elsewhere).
     const int RCol = RealColIndex(ACol);
-    QString text = griddrag::BalloonText(HTMLStripTags(Cells(RCol, ARow)));
+    // The text as the cell shows it: an HTML cell without its tags, a rich
+    // cell its plain text; any other cell (a wide one too) as it stands.
+    QString text = Cells(RCol, ARow);
+    const int textKind = IsWideCell(RCol, ARow) ? 0 : gridtext::GetCellTextKind(text, true);
+    if (textKind == 1)
+        text = HTMLStripTags(text);
+    else if (textKind == 2) {
+        QString plain;
+        if (rtf::CellPlainText(text, plain))
+            text = plain;
+    }
+    text = griddrag::BalloonText(text);
     // A cell's own balloon speaks first, then the application.
     QString title = QStringLiteral(" ");
     TBalloonIcon cellIcon = biInfo;
