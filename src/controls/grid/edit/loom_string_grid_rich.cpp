@@ -377,6 +377,7 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
         f.setForeground(Tint);
         all.mergeCharFormat(f);
         MakePaintCopy(*doc, Width);
+        FRichCellCharactersLaidOut += doc->characterCount() - 1;
         return FRichCells->Keep({key, font, Tint, ownRoom}, cut, std::move(doc), Paint);
     }
     // Read by the hidden rich edit, as a cell to edit is; the paint keeps a
@@ -466,9 +467,13 @@ void TLoomStringGrid::PaintRichCell(int ACol, int ARow, const TRect &ARect, TCan
     p->translate(ARect.Left + m, ARect.Top + m);
     const QRectF clip(0, 0, w, h);
     p->setClipRect(clip, Qt::IntersectClip);
-    // (Setting the width lays the whole document out again, even the same width.)
-    if (doc->textWidth() != w)
+    // (Setting the width lays the whole document out again, even the same
+    // width. A document is laid out at the width it was read for: another
+    // is a narrower cell that a document kept for a wider one serves.)
+    if (doc->textWidth() != w) {
         doc->setTextWidth(w);
+        FRichCellCharactersLaidOut += doc->characterCount() - 1;
+    }
     doc->drawContents(p, clip);
     p->restore();
 }
