@@ -756,10 +756,10 @@ TEST_F(RichCellPaint, ALongRichWordCutToItsCellPaintsAsTheWholeWordOnceTheCellIs
         int Width, Height;
         bool Bounded; // shows no more than the first cell: not read again
     } sizes[] = {
-        {"wider", 300, 100, false},
-        {"taller", 280, 124, false},
-        {"narrower", 250, 100, true},
-        {"lower", 280, 70, true},
+        {"wider", 202, 75, false},
+        {"taller", 140, 138, false},
+        {"narrower", 110, 75, true},
+        {"lower", 140, 50, true},
     };
     for (const char *format : {"\\fs20 ", "\\qr\\fs20 "})
         for (const auto &size : sizes) {
@@ -771,7 +771,7 @@ TEST_F(RichCellPaint, ALongRichWordCutToItsCellPaintsAsTheWholeWordOnceTheCellIs
             const QImage whole = cell(Cells());
             richpaint::SetLaysOutWholeText(false);
 
-            grid(280, 100);
+            grid(140, 75);
             Grid->SetCells(0, 0, text);
             Cells();
             const int reads = Grid->RichCellReads();
