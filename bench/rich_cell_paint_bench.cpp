@@ -181,7 +181,10 @@ void BM_FirstPaintOfALongRichWord(benchmark::State &state)
     const qsizetype letters = BenchSmoke() ? 20'000 : state.range(0);
     const QString word(letters, u'x');
     const QString rich = QStringLiteral("{\\rtf1\\ansi\\f0\\fs20 ") + word + u'}';
-    const qsizetype at = rich.size() / 2;
+    // Each round's word differs in its first letter. (Texts alike at both
+    // ends and of one length are told apart by comparing them whole, which
+    // is not what a paint costs.)
+    const qsizetype at = rich.size() - 1 - word.size();
     TFirstPaints richTable, plainTable;
     // What each table pays once, whatever its cells hold (the rich table
     // makes its hidden editor, fonts are loaded), is not the word's: paid
@@ -192,7 +195,7 @@ void BM_FirstPaintOfALongRichWord(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         richMs += richTable.Paint(Varied(rich, n, at));
-        plainMs += plainTable.Paint(Varied(word, n, word.size() / 2));
+        plainMs += plainTable.Paint(Varied(word, n, 0));
         ++n;
     }
     state.counters["rich_cpu_ms"] = richMs / n;

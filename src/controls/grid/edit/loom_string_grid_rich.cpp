@@ -144,45 +144,133 @@ qsizetype ShownCharacters(QSize Room)
 // The characters a room shows in Font, the document's own: its lines,
 // and two more, of as many of its narrowest glyphs as the width holds, and
 // a few more. Most documents show no smaller letters; one that does is
-// read again with more (see ShowsWhatItCan). Laying out every character
-// the room could show in the smallest font costs hundreds of times more
-// where a word runs on for pages (a pasted blob of base64).
+// read again with more (see ShowsWhatItCan). What is read so is cut to what
+// the document's own letters show before it is laid out (LikelyShownEnd):
+// reading a few characters more costs next to nothing, laying them out
+// does (a pasted blob of base64 in letters three times as wide as an "i").
 qsizetype LikelyShownCharacters(QSize Room, const QFont &Font)
 {
     if (!Room.isValid())
         return ShownCharacters(Room);
-    const QFontMetrics fm(Font);
-    int narrowest = fm.horizontalAdvance(QLatin1Char(' '));
-    for (const QChar c : {u'i', u'l', u'.', u'|', u'\'', u'1'})
-        narrowest = std::min(narrowest, fm.horizontalAdvance(c));
-    const qsizetype lines = Room.height() / std::max(1, fm.lineSpacing()) + 2;
-    const qsizetype perLine = Room.width() / std::max(1, narrowest) + 8;
+    // Measured once while the font stays the same: every paint asks.
+    static QString measured;
+    static int narrowest = 1, lineSpacing = 1;
+    if (const QString key = Font.key(); key != measured) {
+        const QFontMetrics fm(Font);
+        narrowest = fm.horizontalAdvance(QLatin1Char(' '));
+        for (const QChar c : {u'i', u'l', u'.', u'|', u'\'', u'1'})
+            narrowest = std::min(narrowest, fm.horizontalAdvance(c));
+        narrowest = std::max(1, narrowest);
+        lineSpacing = std::max(1, fm.lineSpacing());
+        measured = key;
+    }
+    const qsizetype lines = Room.height() / lineSpacing + 2;
+    const qsizetype perLine = Room.width() / narrowest + 8;
     return std::min(ShownCharacters(Room), lines * perLine);
+}
+
+// Where the text of Doc likely ends that lines Width wide show down to
+// Height, and two lines more (ShowsWhatItCan asks for the last two below
+// it): measured by the document's own letters, the advance of each run's
+// first ones and the height of its font, line by line as if a line broke
+// anywhere (a line broken at a space holds less, so it takes no more of
+// the text), and a tenth more. A text whose letters turn narrower than its
+// first ones may fall short: it is read again. -1: no estimate (a table or
+// a picture, or no room), the text as read.
+int LikelyShownEnd(const QTextDocument &Doc, int Width, int Height)
+{
+    if (Width <= 0 || Height <= 0 || !Doc.rootFrame()->childFrames().isEmpty())
+        return -1;
+    constexpr qsizetype Sample = 32;
+    qreal top = 0; // of the line being filled
+    for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
+        qreal left = Width; // on the line being filled
+        qreal height = 0;   // of the line being filled
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat format = f.charFormat();
+            if (format.objectType() != QTextFormat::NoObject)
+                return -1;
+            const QFontMetricsF fm(format.font());
+            const QString text = f.text();
+            // Letter by letter: shaping even a few of them costs several
+            // times as much, and a letter's neighbours move it a pixel at
+            // most.
+            const qsizetype sample = std::min(Sample, text.size());
+            qreal advance = 0;
+            for (qsizetype k = 0; k < sample; ++k)
+                advance += fm.horizontalAdvance(text[k]);
+            advance = sample > 0 ? advance / qreal(sample) : 0;
+            height = std::max(height, fm.height());
+            if (advance <= 0)
+                continue;
+            for (qsizetype at = 0; at < text.size();) {
+                const qsizetype fits = std::max<qsizetype>(1, qsizetype(left / advance));
+                if (fits >= text.size() - at) {
+                    left -= advance * qreal(text.size() - at);
+                    break;
+                }
+                // The line is full: the next one starts below it.
+                at += fits;
+                top += height;
+                if (top >= Height + height) {
+                    // Two lines start at Height or below: the second one
+                    // full, and a tenth more.
+                    const qsizetype end = f.position() + at + qsizetype(Width / advance) + 1;
+                    return int(std::min<qsizetype>(end + end / 10, f.position() + text.size()));
+                }
+                left = Width;
+                height = fm.height();
+            }
+        }
+        top += height;
+    }
+    return -1;
+}
+
+// Cuts Doc's text at At where that lies in its last paragraph (where the
+// read stopped): the characters after At would only be laid out. (A cut
+// across paragraphs would join them.) The characters cut.
+qsizetype CutAt(QTextDocument &Doc, int At)
+{
+    const QTextBlock last = Doc.lastBlock();
+    const int end = last.position() + last.length() - 1;
+    if (At < last.position() || At >= end)
+        return 0;
+    // (In an edit block a cursor does not look for its place on a line,
+    // which would lay the paragraph out.)
+    QTextCursor c(&Doc);
+    c.beginEditBlock();
+    c.setPosition(At);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.endEditBlock();
+    return end - At;
 }
 
 // Whether a document cut at a limit shows in a room what the whole text
 // would: the line its last character stands in, and the one before it,
-// start below the room. Lines above them are laid out as in the whole text
-// (the words that end them lie before the cut), and the one before the last
-// may take in a shorter last word of the cut. Laid out at the room's width:
-// a narrower cell of the same room has more lines. A table lays its columns
-// out by all of its rows: a document with one is never judged so.
-bool ShowsWhatItCan(QTextDocument &Doc, QSize Room)
+// start at Height or below. Lines above them are laid out as in the whole
+// text (the words that end them lie before the cut), and the one before the
+// last may take in a shorter last word of the cut. Judged by the layout the
+// document has, at the width it is drawn at (a narrower cell has more
+// lines: it shows what it can there too). A table lays its columns out by
+// all of its rows: a document with one is never judged so.
+bool ShowsWhatItCan(QTextDocument &Doc, int Height)
 {
-    if (!Room.isValid() || !Doc.rootFrame()->childFrames().isEmpty())
+    if (Height <= 0 || Doc.textWidth() <= 0 || !Doc.rootFrame()->childFrames().isEmpty())
         return false;
-    Doc.setTextWidth(Room.width());
     QAbstractTextDocumentLayout *layout = Doc.documentLayout();
     std::vector<qreal> tops; // of the last lines, the last first
     for (QTextBlock b = Doc.lastBlock(); b.isValid() && tops.size() < 2; b = b.previous()) {
+        const qreal top = layout->blockBoundingRect(b).top();
         const QTextLayout *lines = b.layout();
         if (!lines)
             return false;
-        const qreal top = layout->blockBoundingRect(b).top();
         for (int i = lines->lineCount() - 1; i >= 0 && tops.size() < 2; --i)
             tops.push_back(top + lines->lineAt(i).y());
     }
-    return tops.size() == 2 && tops[1] >= Room.height();
+    return tops.size() == 2 && tops[1] >= Height;
 }
 
 // Past the byte bound only the text's start is shown, so only its start is
@@ -215,7 +303,8 @@ std::unique_ptr<QTextDocument> EmptyLike(const QTextDocument &Editor)
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(Editor.defaultFont());
     doc->setDefaultTextOption(Editor.defaultTextOption());
-    doc->setDefaultStyleSheet(Editor.defaultStyleSheet());
+    if (!Editor.defaultStyleSheet().isEmpty())
+        doc->setDefaultStyleSheet(Editor.defaultStyleSheet());
     doc->setIndentWidth(Editor.indentWidth());
     doc->setUseDesignMetrics(Editor.useDesignMetrics());
     doc->setDocumentMargin(Editor.documentMargin());
@@ -223,13 +312,16 @@ std::unique_ptr<QTextDocument> EmptyLike(const QTextDocument &Editor)
 }
 
 // Makes a copy of a read document the one a paint keeps: its pictures drawn
-// as kept, without the bytes they were read with (which only a save needs).
-// Whether a picture was kept only in part.
-bool MakePaintCopy(QTextDocument &Doc)
+// as kept, without the bytes they were read with (which only a save needs),
+// laid out once, at the Width it is drawn at (0: none yet). Whether a
+// picture was kept only in part.
+bool MakePaintCopy(QTextDocument &Doc, int Width)
 {
+    // Every change to a laid-out document lays it out again (even a width
+    // set to the one it has): the layout waits for the last of them.
+    Doc.setLayoutEnabled(false);
     Doc.setUndoRedoEnabled(false);
     Doc.setDocumentMargin(0);
-    rtf::DrawPicturesAsKept(Doc);
     std::vector<std::pair<int, QTextImageFormat>> pictures;
     bool cut = false;
     for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next())
@@ -246,6 +338,10 @@ bool MakePaintCopy(QTextDocument &Doc)
         f.clearProperty(rtf::PictureDataProperty);
         c.setCharFormat(f);
     }
+    rtf::DrawPicturesAsKept(Doc);
+    if (Width > 0)
+        Doc.setTextWidth(Width);
+    Doc.setLayoutEnabled(true);
     return cut;
 }
 
@@ -260,15 +356,19 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
     const QFont font = rich->Document()->defaultFont();
     const QString key = PaintText(Text);
     const QSize room = PictureRoom(Width, Height);
-    if (QTextDocument *kept = FRichCells->Find({key, font, Tint, room}, Paint))
+    // A document whose text was cut serves the cells it was cut for, and
+    // those narrower or lower.
+    const QSize shown = room.isValid() ? QSize(Width, Height) : QSize();
+    if (QTextDocument *kept = FRichCells->Find({key, font, Tint, shown}, Paint))
         return kept;
     std::unique_ptr<QTextDocument> doc;
-    bool textCut = false;
     if (Tint.isValid()) {
         // The same document with every character in the tint: a copy of
-        // the one in its own colours, which is read only once for both.
+        // the one in its own colours, which is read only once for both,
+        // kept for the same room.
         QTextDocument *own = RichTextDocument(key, QColor(), Width, Height, Paint);
-        textCut = FRichCells->IsCut(own);
+        const bool cut = FRichCells->IsCut(own);
+        const QSize ownRoom = FRichCells->Area(own);
         doc.reset(own->clone());
         doc->setUndoRedoEnabled(false);
         QTextCursor all(doc.get());
@@ -276,39 +376,50 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
         QTextCharFormat f;
         f.setForeground(Tint);
         all.mergeCharFormat(f);
-    } else {
-        // Read by the hidden rich edit, as a cell to edit is; the paint
-        // keeps a copy. First only as many characters as the room likely
-        // shows; where the document's letters are smaller and the cut shows,
-        // more, up to all the room can show.
-        ++FRichCellReads;
-        rtf::TReadLimits limits = PaintLimits();
-        const qsizetype most = gRichPaintLaysOutWholeText ? limits.Characters : ShownCharacters(room);
-        limits.ShownArea = room;
-        limits.Characters = gRichPaintLaysOutWholeText ? most : LikelyShownCharacters(room, font);
-        bool picturesCut = false;
-        while (true) {
-            rtf::TReadReport report;
-            doc = EmptyLike(*rich->Document());
-            rtf::ReadCellRtf(key, *doc, limits, &report);
-            FRichPictureDecodes += report.PicturesDecoded;
-            FRichCellCharactersMade += report.CellCharactersMade;
-            FRichCellCharactersLaidOut += report.Characters;
-            textCut = report.TextCut;
-            picturesCut = MakePaintCopy(*doc);
-            // Cut by the characters (not by its pieces or bytes) short of
-            // what the room can show, and the cut would show: more.
-            if (!textCut || limits.Characters >= most || report.Characters < limits.Characters
-                || ShowsWhatItCan(*doc, room))
-                break;
-            limits.Characters = std::min(most, 4 * limits.Characters);
+        MakePaintCopy(*doc, Width);
+        FRichCellCharactersLaidOut += doc->characterCount() - 1;
+        return FRichCells->Keep({key, font, Tint, ownRoom}, cut, std::move(doc), Paint);
+    }
+    // Read by the hidden rich edit, as a cell to edit is; the paint keeps a
+    // copy. First only as many characters as the room likely shows, cut to
+    // what the document's own letters show there before it is laid out;
+    // where the letters are smaller and the cut shows, more, up to all the
+    // room can show.
+    ++FRichCellReads;
+    rtf::TReadLimits limits = PaintLimits();
+    const qsizetype most = gRichPaintLaysOutWholeText ? limits.Characters : ShownCharacters(room);
+    limits.ShownArea = room;
+    limits.Characters = gRichPaintLaysOutWholeText ? most : LikelyShownCharacters(room, font);
+    bool cutToLetters = !gRichPaintLaysOutWholeText;
+    bool textCut = false, picturesCut = false;
+    while (true) {
+        rtf::TReadReport report;
+        doc = EmptyLike(*rich->Document());
+        rtf::ReadCellRtf(key, *doc, limits, &report);
+        FRichPictureDecodes += report.PicturesDecoded;
+        FRichCellCharactersMade += report.CellCharactersMade;
+        textCut = report.TextCut;
+        qsizetype cutAgain = 0;
+        if (textCut && cutToLetters)
+            cutAgain = CutAt(*doc, LikelyShownEnd(*doc, Width, Height));
+        FRichCellCharactersLaidOut += std::max<qsizetype>(0, report.Characters - cutAgain);
+        picturesCut = MakePaintCopy(*doc, room.isValid() ? Width : 0);
+        if (!textCut || ShowsWhatItCan(*doc, Height))
+            break;
+        // Cut short of what the room shows: the same read again as it came
+        // (the letters turned narrower); read whole, by the characters (not
+        // by its pieces or bytes) short of what the room can show: more.
+        if (cutAgain > 0) {
+            cutToLetters = false;
+            continue;
         }
-        // A document cut to a room serves only the rooms it covers.
-        return FRichCells->Keep({key, font, Tint, room}, picturesCut || textCut, std::move(doc), Paint);
+        if (limits.Characters >= most || report.Characters < limits.Characters)
+            break;
+        limits.Characters = std::min(most, 4 * limits.Characters);
     }
     // A document cut to a room serves only the rooms it covers.
-    const bool cut = MakePaintCopy(*doc) || textCut;
-    return FRichCells->Keep({key, font, Tint, room}, cut, std::move(doc), Paint);
+    return FRichCells->Keep({key, font, Tint, textCut ? shown : room}, picturesCut || textCut, std::move(doc),
+                            Paint);
 }
 
 QTextDocument *TLoomStringGrid::RichCellDocument(int ACol, int ARow)
@@ -356,9 +467,13 @@ void TLoomStringGrid::PaintRichCell(int ACol, int ARow, const TRect &ARect, TCan
     p->translate(ARect.Left + m, ARect.Top + m);
     const QRectF clip(0, 0, w, h);
     p->setClipRect(clip, Qt::IntersectClip);
-    // (Setting the width lays the whole document out again, even the same width.)
-    if (doc->textWidth() != w)
+    // (Setting the width lays the whole document out again, even the same
+    // width. A document is laid out at the width it was read for: another
+    // is a narrower cell that a document kept for a wider one serves.)
+    if (doc->textWidth() != w) {
         doc->setTextWidth(w);
+        FRichCellCharactersLaidOut += doc->characterCount() - 1;
+    }
     doc->drawContents(p, clip);
     p->restore();
 }

@@ -273,10 +273,11 @@ private:
                 FOver = true;
                 return false;
             }
-            // A step as long as what was reached (64 K characters at least,
+            // A step as long as what was reached (4 K characters at least,
             // 4 M at most): a read that stops early reaches at most about
-            // twice what it read.
-            const qsizetype step = std::clamp<qsizetype>(FMade, qsizetype(1) << 16, qsizetype(1) << 22);
+            // twice what it read. (A paint reads a few lines' worth, and
+            // looking at 64 K characters took longer than reading them.)
+            const qsizetype step = std::clamp<qsizetype>(FMade, qsizetype(1) << 12, qsizetype(1) << 22);
             const QStringView part = FCell.sliced(FMade, std::min(step, FCell.size() - FMade));
             qsizetype bytes;
             if (FInPlace) {

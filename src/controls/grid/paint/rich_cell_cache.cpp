@@ -62,7 +62,10 @@ qint64 PictureBytes(const QTextDocument &doc)
 // A text's hash, of its length, its start and its end: a cell may hold
 // megabytes, and a document is found or kept at its first paint. Texts the
 // same there are told apart by comparing them (which a hit costs anyway).
-constexpr qsizetype HashedEnds = qsizetype(1) << 15;
+// Four thousand characters at either end tell apart what differs in its
+// header, its first words or its last (hashing more cost a first paint as
+// much as reading what it shows).
+constexpr qsizetype HashedEnds = qsizetype(1) << 12;
 size_t TextHash(const QString &text, qint64 &hashed)
 {
     if (text.size() <= 2 * HashedEnds) {
@@ -78,6 +81,15 @@ size_t TextHash(const QString &text, qint64 &hashed)
 
 TRichCellCache::TRichCellCache() = default;
 TRichCellCache::~TRichCellCache() = default;
+
+size_t TRichCellCache::Hash(const QString &Text)
+{
+    if (Text.isEmpty() || Text.constData() != FHashedText.constData() || Text.size() != FHashedText.size()) {
+        FHashedValue = TextHash(Text, FHashed);
+        FHashedText = Text;
+    }
+    return FHashedValue;
+}
 
 void TRichCellCache::Used(TEntry &Entry, int Paint)
 {
@@ -98,9 +110,9 @@ QTextDocument *TRichCellCache::Find(const TKey &Key, int Paint)
                 Used(FEntries.front(), Paint);
                 return FEntries.front().Doc.get();
             }
-    const size_t hash = TextHash(Key.Text, FHashed);
+    const size_t hash = Hash(Key.Text);
     for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
-        if (it->Reads(hash, Key) && it->Covers(Key.Area)) {
+        if (it->Covers(Key.Area) && it->Reads(hash, Key)) {
             // The same text in another string (the cell was read again after
             // a change elsewhere): that one is kept, so that the next repaint
             // finds it by the string again, and the old copy can go.
@@ -114,10 +126,10 @@ QTextDocument *TRichCellCache::Find(const TKey &Key, int Paint)
 
 QTextDocument *TRichCellCache::Keep(const TKey &Key, bool Cut, std::unique_ptr<QTextDocument> Doc, int Paint)
 {
-    const size_t hash = TextHash(Key.Text, FHashed);
+    const size_t hash = Hash(Key.Text);
     for (auto it = FEntries.begin(); it != FEntries.end();)
-        if (it->Reads(hash, Key) && (!Cut || (it->Cut && Key.Area.width() >= it->Area.width()
-                                              && Key.Area.height() >= it->Area.height()))) {
+        if ((!Cut || (it->Cut && Key.Area.width() >= it->Area.width() && Key.Area.height() >= it->Area.height()))
+            && it->Reads(hash, Key)) {
             FCost -= it->Cost;
             it = FEntries.erase(it);
         } else {
@@ -161,8 +173,17 @@ bool TRichCellCache::IsCut(const QTextDocument *Doc) const
     return false;
 }
 
+QSize TRichCellCache::Area(const QTextDocument *Doc) const
+{
+    for (const TEntry &e : FEntries)
+        if (e.Doc.get() == Doc)
+            return e.Area;
+    return QSize();
+}
+
 void TRichCellCache::Clear()
 {
+    FHashedText.clear();
     FEntries.clear();
     FCost = 0;
 }

@@ -62,8 +62,10 @@ public:
     // recently while the cache is over its bounds; the new one always
     // stays. Returns Doc.
     QTextDocument *Keep(const TKey &Key, bool Cut, std::unique_ptr<QTextDocument> Doc, int Paint = -1);
-    // Whether Doc, kept here, was cut to the room it was read for.
+    // Whether Doc, kept here, was cut to the room it was read for, and that
+    // room (Key.Area as kept).
     bool IsCut(const QTextDocument *Doc) const;
+    QSize Area(const QTextDocument *Doc) const;
     void Clear();
     int Count() const { return int(FEntries.size()); }
     qint64 Cost() const { return FCost; }
@@ -74,8 +76,14 @@ public:
 private:
     struct TEntry;
     void Used(TEntry &Entry, int Paint);
+    size_t Hash(const QString &Text);
     std::list<TEntry> FEntries; // most recently used first
     qint64 FCost = 0;
     int FPaint = -1; // the latest paint of the screen
     qint64 FHashed = 0;
+    // The text hashed last, and its hash: a document not found is kept
+    // next, by the same text. (Holding the string keeps its characters
+    // as they are: the same characters are the same text.)
+    QString FHashedText;
+    size_t FHashedValue = 0;
 };

@@ -13,11 +13,13 @@
 #include "platform/grid/grid_test_util.h"
 #include "support/hostile_pictures.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextLayout>
 #include <QUrl>
 
 using namespace painttest;
@@ -606,37 +608,65 @@ QString Word(qsizetype letters)
     return w;
 }
 
+// The characters on the lines of a painted document that start within
+// Height pixels of its top: what a cell that high shows of it.
+qsizetype CharactersShown(const QTextDocument &doc, int height)
+{
+    qsizetype shown = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        const qreal top = doc.documentLayout()->blockBoundingRect(b).top();
+        for (int i = 0; lines && i < lines->lineCount(); ++i)
+            if (top + lines->lineAt(i).y() < height)
+                shown += lines->lineAt(i).textLength();
+    }
+    return shown;
+}
+
 } // namespace
 
 // A rich cell of one long word (a pasted blob, a base64 run) lays out only
 // what its cell can show of it, broken inside the word as its lines break
-// it: a word sixteen times as long lays out no more, far less than the room
-// could show in the smallest letters, left, right and centred; in letters
-// so small that the first part read does not fill the cell it reads more.
+// it, once: a word sixteen times as long lays out no more, and no more than
+// half as much again as the cell's lines show, left, right and centred (a
+// selected cell lays out its copy in the selection's colour too); in
+// letters so small that the first part read does not fill the cell it reads
+// more.
 TEST_F(RichCellPaint, ALongRichWordLaysOutOnlyWhatItsCellShows)
 {
-    Size(1, 1, 300, 120);
+    Size(1, 2, 300, 120);
+    ASSERT_EQ(Grid->Row(), 0);
     const struct
     {
         const char *Name;
         const char *Format;
+        int Row; // the current row, 0, is selected
     } looks[] = {
-        {"left", "\\fs20 "}, {"right", "\\qr\\fs20 "}, {"centred", "\\qc\\fs20 "}, {"small letters", "\\fs4 "},
-        {"small letters, right", "\\qr\\fs4 "},
+        {"left", "\\fs20 ", 1},
+        {"right", "\\qr\\fs20 ", 1},
+        {"centred", "\\qc\\fs20 ", 1},
+        {"left, selected", "\\fs20 ", 0},
+        {"small letters", "\\fs4 ", 1},
+        {"small letters, right", "\\qr\\fs4 ", 1},
     };
     for (const auto &look : looks) {
         SCOPED_TRACE(look.Name);
         const QString head = QStringLiteral("{\\rtf1\\ansi\\pard") + QLatin1String(look.Format);
         qint64 laidOut[2] = {};
         for (int k = 0; k < 2; ++k) {
+            Grid->SetCells(0, 1 - look.Row, QString());
             const qint64 before = Grid->RichCellCharactersLaidOut();
-            Grid->SetCells(0, 0, head + Word(k == 0 ? 20'000 : 320'000) + u'}');
+            Grid->SetCells(0, look.Row, head + Word(k == 0 ? 20'000 : 320'000) + u'}');
             Cells();
             laidOut[k] = Grid->RichCellCharactersLaidOut() - before;
         }
         if (QByteArray(look.Format).contains("fs20")) {
             EXPECT_EQ(laidOut[0], laidOut[1]) << "a longer word lays out more";
-            EXPECT_LT(laidOut[1], 2 * 320 * 128 / 16) << "as much as the room shows in the smallest letters";
+            const qsizetype shown =
+                CharactersShown(*Grid->RichCellDocument(0, look.Row), Grid->CellRect(0, look.Row).Height());
+            EXPECT_GT(shown, 200);
+            const int documents = look.Row == Grid->Row() ? 2 : 1;
+            EXPECT_LE(laidOut[1], documents * shown * 3 / 2) << "the cell shows " << shown;
         } else {
             // Smaller letters than the font's: read again with more, as far
             // as the room can show.
@@ -654,14 +684,25 @@ TEST_F(RichCellPaint, ALongRichWordLaysOutOnlyWhatItsCellShows)
 TEST_F(RichCellPaint, ALongRichWordCutToItsCellPaintsAsTheWholeWord)
 {
     constexpr qsizetype letters = 10'000;
+    // Wide letters first and narrow ones after them: measured by its first
+    // letters, the cut falls short of the cell.
+    const QString wideThenNarrow = QString(40, u'W') + QString(letters - 40, u'i');
     const struct
     {
         const char *Name;
         const char *Format;
-    } looks[] = {{"left", "\\fs20 "}, {"right", "\\qr\\fs20 "}, {"centred", "\\qc\\fs20 "}};
+        QString Letters;
+        qsizetype LaidOut; // at most, cut (the narrow letters are read again)
+    } looks[] = {
+        {"left", "\\fs20 ", Word(letters), letters / 4},
+        {"right", "\\qr\\fs20 ", Word(letters), letters / 4},
+        {"centred", "\\qc\\fs20 ", Word(letters), letters / 4},
+        {"wide letters, then narrow ones", "\\fs20 ", wideThenNarrow, letters / 2},
+        {"wide letters, then narrow ones, right", "\\qr\\fs20 ", wideThenNarrow, letters / 2},
+    };
     for (const auto &look : looks) {
         SCOPED_TRACE(look.Name);
-        const QString text = QStringLiteral("{\\rtf1\\ansi\\pard") + QLatin1String(look.Format) + Word(letters) + u'}';
+        const QString text = QStringLiteral("{\\rtf1\\ansi\\pard") + QLatin1String(look.Format) + look.Letters + u'}';
         QImage paints[2];
         qint64 laidOut[2] = {};
         for (int whole = 0; whole < 2; ++whole) {
@@ -675,7 +716,7 @@ TEST_F(RichCellPaint, ALongRichWordCutToItsCellPaintsAsTheWholeWord)
             laidOut[whole] = Grid->RichCellCharactersLaidOut() - before;
         }
         richpaint::SetLaysOutWholeText(false);
-        EXPECT_LT(laidOut[0], letters / 4) << "the paint was cut";
+        EXPECT_LT(laidOut[0], look.LaidOut) << "the paint was cut";
         EXPECT_GE(laidOut[1], letters) << "the whole word was laid out";
         const TRect cell = Grid->CellRect(0, 0);
         int dark = 0;
@@ -690,6 +731,63 @@ TEST_F(RichCellPaint, ALongRichWordCutToItsCellPaintsAsTheWholeWord)
                 differ += paints[0].pixel(x, y) != paints[1].pixel(x, y);
         EXPECT_EQ(differ, 0) << "pixels that differ";
     }
+}
+
+// A long word cut to what its cell shows serves that cell, and cells
+// narrower or lower, without being read again; a cell a few pixels wider or
+// taller shows more of the word. Each shows the pixels the whole word shows
+// there, left and right.
+TEST_F(RichCellPaint, ALongRichWordCutToItsCellPaintsAsTheWholeWordOnceTheCellIsResized)
+{
+    const auto grid = [this](int width, int height) {
+        Form.reset();
+        SetUp();
+        Size(1, 1, width, height);
+        Form->SetBounds(0, 0, 400, 220);
+        Grid->SetBounds(0, 0, 360, 180);
+    };
+    const auto cell = [this](const QImage &img) {
+        const TRect r = Grid->CellRect(0, 0);
+        return img.copy(r.Left, r.Top, r.Width(), r.Height());
+    };
+    const struct
+    {
+        const char *Name;
+        int Width, Height;
+        bool Bounded; // shows no more than the first cell: not read again
+    } sizes[] = {
+        {"wider", 202, 75, false},
+        {"taller", 140, 138, false},
+        {"narrower", 110, 75, true},
+        {"lower", 140, 50, true},
+    };
+    for (const char *format : {"\\fs20 ", "\\qr\\fs20 "})
+        for (const auto &size : sizes) {
+            SCOPED_TRACE(testing::Message() << size.Name << ", " << format);
+            const QString text = QStringLiteral("{\\rtf1\\ansi\\pard") + QLatin1String(format) + Word(10'000) + u'}';
+            grid(size.Width, size.Height);
+            richpaint::SetLaysOutWholeText(true);
+            Grid->SetCells(0, 0, text);
+            const QImage whole = cell(Cells());
+            richpaint::SetLaysOutWholeText(false);
+
+            grid(140, 75);
+            Grid->SetCells(0, 0, text);
+            Cells();
+            const int reads = Grid->RichCellReads();
+            Grid->SetColWidths(0, size.Width);
+            Grid->SetRowHeights(0, size.Height);
+            const QImage resized = cell(Cells());
+            if (size.Bounded) {
+                EXPECT_EQ(Grid->RichCellReads(), reads);
+            }
+            ASSERT_EQ(resized.size(), whole.size());
+            int differ = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    differ += whole.pixel(x, y) != resized.pixel(x, y);
+            EXPECT_EQ(differ, 0) << "pixels that differ";
+        }
 }
 
 // A picture whose data is larger than the RTF a paint reads through for its
