@@ -746,7 +746,9 @@ private:
                                      .arg(FJob.SheetName));
             col = c;
             // A cell stands where its reference puts it, as a reader places
-            // it, also in another row.
+            // it, also in another row. What stands before a cell that goes
+            // (a comment, an instruction) stays, however long it is.
+            FOut += FXml.RawBefore();
             if (r <= FHeight && c <= FWidth) {
                 if (r == rowNo && write) {
                     styles[size_t(c - 1)] = RawValue("s");
@@ -754,7 +756,6 @@ private:
                 }
                 DropTargetCell(r, c);
             } else {
-                FOut += FXml.RawBefore();
                 CopyCell(FOut, r, c, !hasRef);
             }
         }
@@ -811,12 +812,12 @@ private:
             if (hasRef && !ParseCellRef(v, r, c))
                 throw EXlsxError(QStringLiteral("Bad cell reference \"%1\" in the sheet \"%2\"").arg(v, FJob.SheetName));
             col = c;
+            FOut += FXml.RawBefore();
             if (r <= FHeight && c <= FWidth) {
                 DropTargetCell(r, c);
                 dropped = true;
                 continue;
             }
-            FOut += FXml.RawBefore();
             // A cell without a place follows the one before it: once a cell
             // before it went, it is given the place it had.
             CopyCell(FOut, r, c, !hasRef && dropped);

@@ -128,7 +128,11 @@ bool TXmlPull::Find(size_t from, char c, size_t &at, size_t limit)
             }
             from = to;
         }
-        if (from >= limit || !Have(from))
+        if (from >= limit) {
+            Have(limit); // so that the caller tells a long value from a cut one
+            return false;
+        }
+        if (!Have(from))
             return false;
     }
 }
@@ -288,8 +292,10 @@ int TXmlPull::Markup()
             return Continue();
         }
         size_t end = 0;
-        if (!FindText(FPos + 2, "?>", end, FPos + FTagBound))
-            return FBuf.size() > FPos + FTagBound ? TagTooLong() : Fail(QStringLiteral("Premature end of document"));
+        // Its "?>" within the bound.
+        const size_t limit = FPos + FTagBound - 1;
+        if (!FindText(FPos + 2, "?>", end, limit))
+            return FBuf.size() > limit ? TagTooLong() : Fail(QStringLiteral("Premature end of document"));
         const std::string_view pi(FBuf.data() + FPos + 2, end - FPos - 2);
         // The declaration: these parts are read as UTF-8 only.
         const size_t enc = pi.find("encoding");
@@ -432,6 +438,8 @@ int TXmlPull::StartTag()
             break;
         }
         if (c == '/') {
+            if (Beyond(i + 1))
+                return TagTooLong();
             if (!Have(i + 1) || FBuf[i + 1] != '>')
                 return Fail(QStringLiteral("Invalid start tag"));
             i += 2;

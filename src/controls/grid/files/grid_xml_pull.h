@@ -95,8 +95,8 @@ private:
     // CDATA section, a block at a time (FIn says which).
     int Continue();
     TToken Passed();
-    // A tag that runs past the bound, at `at`.
-    bool Beyond(size_t at) const { return at - FTokenAt > FTagBound; }
+    // Whether a byte at `at` lies past the bound of the tag being read.
+    bool Beyond(size_t at) const { return at - FTokenAt >= FTagBound; }
     int TagTooLong();
     bool ReadName(size_t &at, size_t &end);
     size_t TextEnd(size_t from);

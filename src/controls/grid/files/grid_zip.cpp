@@ -1183,10 +1183,11 @@ void TZipPackage::Save(const QString &FileName) const
         }
         // Fast deflate: the parts are repetitive XML, level 1 keeps most of
         // the gain. A copied entry keeps the packing it had; a stored one is
-        // said to be so (left to choose, libzip would deflate it afresh).
+        // said to be so (left to choose, libzip would deflate it afresh). A
+        // part set packed is deflated already.
         if (!copied && !entry.Deflated)
             zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
-        else if (FArchive->Method(zip_uint64_t(entry.Index)) == ZIP_CM_STORE)
+        else if (copied && FArchive->Method(zip_uint64_t(entry.Index)) == ZIP_CM_STORE)
             zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_STORE, 0);
     }
     if (zip.zip_close(z) < 0)
