@@ -341,6 +341,56 @@ TEST_F(BlankRuns, ATagPastItsBoundRefusesThePart)
     }
 }
 
+// A cell outside the target is held whole while it is read (its formula
+// decides what of it stays), and so is the formula of a cell the save
+// replaces: one past the bound refuses the save with a message that says
+// so, the file kept; one within it is copied as it stood.
+TEST_F(BlankRuns, ACellHeldWholePastItsBoundRefusesTheSave)
+{
+    constexpr int bound = 4096;
+    struct TBound {
+        TBound() { gridxlsx::SetHeldCellBoundForTests(bound); }
+        ~TBound() { gridxlsx::SetHeldCellBoundForTests(0); }
+    } lowered;
+    const auto rows = [](int run) {
+        const QByteArray blanks(run, ' ');
+        return std::vector<QByteArray>{
+            "<row r=\"3\"><c r=\"E3\" t=\"inlineStr\"><is>" + blanks + "<t>x</t></is></c></row>",
+            "<row r=\"3\"><c r=\"E3\"><f>1+1</f>" + blanks + "<v>2</v></c></row>",
+            "<row r=\"3\"><c r=\"E3\">" + blanks + "<v>2</v></c></row>",
+            "<row r=\"1\"><c r=\"A1\"><f>1+" + blanks + blanks + "1</f><v>2</v></c></row>",
+        };
+    };
+    for (const int run : {1000, bound}) {
+        const std::vector<QByteArray> cases = rows(run);
+        for (const QByteArray &row : cases) {
+            SCOPED_TRACE(row.left(40).toStdString() + " " + std::to_string(run));
+            const QString path = Workbook(row, "<si><t>a</t></si><si><t>b</t></si>");
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray was = file.readAll();
+            file.close();
+            Fill(*Grid, {{QStringLiteral("n1")}});
+            QString message;
+            try {
+                Grid->SaveToXLSSheet(path, QStringLiteral("S"));
+            } catch (const Exception &e) {
+                message = e.Message();
+            }
+            if (run < bound) {
+                EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+                const QByteArray sheet = gridzip::TZipPackage::Load(path).Part(QStringLiteral("xl/worksheets/sheet1.xml"));
+                // The run stays with the cell copied, and goes with the one replaced.
+                EXPECT_EQ(sheet.contains(QByteArray(run, ' ')), !row.startsWith("<row r=\"1\">"));
+                continue;
+            }
+            EXPECT_TRUE(message.contains(QLatin1String("more than 4096 bytes"))) << message.toStdString();
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll() == was) << "the refused save changed the file";
+        }
+    }
+}
+
 // A part set packed goes into the package as it was packed and reads back
 // as it was written, whatever it holds and however it falls on the blocks:
 // nothing, a byte, a block and a byte, bytes that do not pack.

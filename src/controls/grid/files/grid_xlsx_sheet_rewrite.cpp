@@ -82,6 +82,7 @@ using gridxml::TXmlPull;
 
 std::atomic<std::uint64_t> ColumnsVisited{0};
 std::atomic<qint64> MostHeld{0};
+std::atomic<qint64> HeldCellBound{MaxHeldCellBytes};
 
 void NoteHeld(qint64 bytes)
 {
@@ -465,7 +466,22 @@ private:
                 --depth;
             into += FXml.RawBefore();
             into += FXml.RawToken();
+            if (&into != &FOut)
+                HoldCell(into, 0, 0);
         }
+    }
+    // A cell outside the target is held whole until its end is read (its
+    // formula decides what of it stays); one that takes more than a cell
+    // can (a long run of blanks inside it) refuses the save.
+    void HoldCell(const QByteArray &held, int row, int col) const
+    {
+        NoteHeld(held.size());
+        if (held.size() <= HeldCellBound.load())
+            return;
+        throw EXlsxError(QStringLiteral("A cell%1 of the sheet \"%2\" takes more than %3 bytes, more than a cell is "
+                                        "held with: nothing is saved")
+                             .arg(row > 0 ? QStringLiteral(" (%1)").arg(CellName(row, col)) : QString(), FJob.SheetName)
+                             .arg(HeldCellBound.load()));
     }
     // Reads past the element just started, copying nothing.
     void SkipElement()
@@ -488,8 +504,14 @@ private:
                 ++depth;
             else if (t == TXmlPull::EndElement)
                 --depth;
-            else if (t == TXmlPull::Characters && depth == 1)
+            else if (t == TXmlPull::Characters && depth == 1) {
                 text += FXml.Text();
+                if (text.size() > HeldCellBound.load() / 2)
+                    throw EXlsxError(QStringLiteral("A formula of the sheet \"%1\" takes more than %2 bytes, more "
+                                                    "than a cell is held with: nothing is saved")
+                                         .arg(FJob.SheetName)
+                                         .arg(HeldCellBound.load()));
+            }
         }
         return text;
     }
@@ -871,6 +893,7 @@ private:
             }
             body += FXml.RawBefore();
             body += FXml.RawToken();
+            HoldCell(body, row, col);
         }
         if (!formula && !InArray(row, col)) {
             into += start;
@@ -1034,6 +1057,8 @@ std::uint64_t TargetColumnsVisited() { return ColumnsVisited.load(); }
 qint64 RangeWriteMostHeld() { return MostHeld.load(); }
 
 void ResetRangeWriteMostHeld() { MostHeld = 0; }
+
+void SetHeldCellBoundForTests(qint64 Bytes) { HeldCellBound = Bytes == 0 ? MaxHeldCellBytes : Bytes; }
 
 TRangeWritten WriteSheetRange(QIODevice &OldSheet, const TRangeWrite &Job)
 {

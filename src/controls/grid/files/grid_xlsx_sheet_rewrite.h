@@ -61,6 +61,13 @@ std::uint64_t TargetColumnsVisited();
 qint64 RangeWriteMostHeld();
 void ResetRangeWriteMostHeld();
 
+// The most bytes a cell outside the target (or a formula of one inside it)
+// may take: such a cell is held whole while it is read. A save into a sheet
+// holding a larger one is refused.
+inline constexpr qint64 MaxHeldCellBytes = qint64(16) << 20;
+// For tests only: that bound (0 puts MaxHeldCellBytes back).
+void SetHeldCellBoundForTests(qint64 Bytes);
+
 // A range "A1:C3" or a cell "B2" (with or without "$") as its corners, the
 // first above and left of the second.
 bool ReadRangeRef(const QString &Ref, int &Top, int &Left, int &Bottom, int &Right);

@@ -38,14 +38,14 @@ bool IsXmlChar(char32_t v)
            (v >= 0x10000 && v <= 0x10FFFF);
 }
 
-void AppendRun(QString &out, const char *run, size_t n, bool ascii)
+void AppendRun(QString *out, const char *run, size_t n, bool ascii)
 {
-    if (n == 0)
+    if (n == 0 || !out)
         return;
     if (ascii)
-        out.append(QLatin1String(run, qsizetype(n)));
+        out->append(QLatin1String(run, qsizetype(n)));
     else
-        out.append(QString::fromUtf8(run, qsizetype(n)));
+        out->append(QString::fromUtf8(run, qsizetype(n)));
 }
 
 // A reference after its "&" and before its ";": the character, or 0.
@@ -183,6 +183,7 @@ TXmlPull::TToken TXmlPull::Next()
         return EndElement;
     }
     Compact();
+    FTextFrom = FTextTo = 0;
     FRawFrom = FTokenAt = FPos;
     FAttrs.clear();
     if (!FStarted) {
@@ -226,8 +227,10 @@ TXmlPull::TToken TXmlPull::Next()
             continue;
         }
         FText.resize(0);
-        if (!Decode(FPos, end, FText, false))
+        if (!Decode(FPos, end, nullptr, false))
             return Fail(QStringLiteral("Invalid character or reference in a text"));
+        FTextFrom = FPos;
+        FTextTo = end;
         FPos = end;
         ++gTextBlocks;
         return Characters;
@@ -386,14 +389,14 @@ bool TXmlPull::DecodeCData(size_t from, size_t to)
             continue;
         if (b != '\r')
             return false;
-        AppendRun(FText, run, size_t(p - run), ascii);
+        AppendRun(&FText, run, size_t(p - run), ascii);
         FText += QLatin1Char('\n');
         if (p + 1 < e && p[1] == '\n')
             ++p;
         run = p + 1;
         ascii = true;
     }
-    AppendRun(FText, run, size_t(p - run), ascii);
+    AppendRun(&FText, run, size_t(p - run), ascii);
     return true;
 }
 
@@ -473,14 +476,12 @@ int TXmlPull::StartTag()
         i = valueEnd + 1;
     }
     // Every value is checked now, also those nobody asks for.
-    QString scratch;
     for (const TAttr &a : FAttrs) {
         if (!std::memchr(FBuf.data() + a.Value, '&', a.ValueEnd - a.Value) &&
             std::none_of(FBuf.data() + a.Value, FBuf.data() + a.ValueEnd,
                          [](char b) { return static_cast<unsigned char>(b) < 0x20; }))
             continue;
-        scratch.resize(0);
-        if (!Decode(a.Value, a.ValueEnd, scratch, true))
+        if (!Decode(a.Value, a.ValueEnd, nullptr, true))
             return Fail(QStringLiteral("Invalid character or reference in an attribute value"));
     }
     FRootSeen = true;
@@ -520,7 +521,16 @@ int TXmlPull::EndTag()
     return EndElement;
 }
 
-bool TXmlPull::Decode(size_t from, size_t to, QString &out, bool attribute) const
+QStringView TXmlPull::Text() const
+{
+    if (FTextTo > FTextFrom) {
+        Decode(FTextFrom, FTextTo, &FText, false); // checked as it was read
+        FTextFrom = FTextTo = 0;
+    }
+    return FText;
+}
+
+bool TXmlPull::Decode(size_t from, size_t to, QString *out, bool attribute) const
 {
     const char *p = FBuf.data() + from, *e = FBuf.data() + to, *run = p;
     bool ascii = true;
@@ -545,16 +555,18 @@ bool TXmlPull::Decode(size_t from, size_t to, QString &out, bool attribute) cons
             const char32_t v = Reference(std::string_view(p + 1, size_t(s - p - 1)));
             if (!v)
                 return false;
-            if (v >= 0x10000) {
-                out += QChar(QChar::highSurrogate(v));
-                out += QChar(QChar::lowSurrogate(v));
+            if (!out) {
+            } else if (v >= 0x10000) {
+                *out += QChar(QChar::highSurrogate(v));
+                *out += QChar(QChar::lowSurrogate(v));
             } else {
-                out += QChar(char16_t(v));
+                *out += QChar(char16_t(v));
             }
             p = s + 1;
         } else if (b == '\r' || b == '\n' || b == '\t') {
             // Line ends read as LF; in an attribute every blank as a space.
-            out += attribute ? QLatin1Char(' ') : QLatin1Char(b == '\t' ? '\t' : '\n');
+            if (out)
+                *out += attribute ? QLatin1Char(' ') : QLatin1Char(b == '\t' ? '\t' : '\n');
             if (b == '\r' && p + 1 < e && p[1] == '\n')
                 ++p;
             ++p;
@@ -578,7 +590,7 @@ bool TXmlPull::Attribute(std::string_view Name, QString &Value) const
     for (const TAttr &a : FAttrs)
         if (std::string_view(FBuf.data() + a.Name, a.NameEnd - a.Name) == Name) {
             Value.resize(0);
-            Decode(a.Value, a.ValueEnd, Value, true);
+            Decode(a.Value, a.ValueEnd, &Value, true);
             return true;
         }
     return false;

@@ -66,8 +66,9 @@ public:
     // An attribute of the element just started, by its name as written.
     bool Attribute(std::string_view Name, QString &Value) const;
     bool HasAttribute(std::string_view Name) const;
-    // The text just read (references resolved, line ends as LF).
-    QStringView Text() const { return FText; }
+    // The text just read (references resolved, line ends as LF), decoded
+    // when it is asked for: a text nobody reads is only checked.
+    QStringView Text() const;
     const QString &ErrorString() const { return FError; }
     // The bytes as they stand in the document: those between the previous
     // token and this one (layout, comments, processing instructions, the
@@ -100,7 +101,8 @@ private:
     int TagTooLong();
     bool ReadName(size_t &at, size_t &end);
     size_t TextEnd(size_t from);
-    bool Decode(size_t from, size_t to, QString &out, bool attribute) const;
+    // Decodes into `out`, or with none only checks.
+    bool Decode(size_t from, size_t to, QString *out, bool attribute) const;
     bool DecodeCData(size_t from, size_t to);
     void Compact();
 
@@ -118,7 +120,8 @@ private:
     size_t FTagBound;
     std::string_view FName;
     std::vector<TAttr> FAttrs;
-    QString FText;
+    mutable QString FText;
+    mutable size_t FTextFrom = 0, FTextTo = 0; // the text not yet decoded into FText
     QString FError;
     std::string FOpen;            // names of the open elements, one after the other
     std::vector<size_t> FOpenAt;  // where each starts in FOpen
