@@ -13,6 +13,7 @@
 
 #include "grid_files_fixture.h"
 
+#include "controls/grid/files/grid_xlsx_formula_reads.h"
 #include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
 #include "controls/grid/files/grid_xml_pull.h"
 #include "controls/grid/files/grid_zip.h"
@@ -344,7 +345,8 @@ TEST_F(BlankRuns, ATagPastItsBoundRefusesThePart)
 // A cell outside the target is held whole while it is read (its formula
 // decides what of it stays), and so is the formula of a cell the save
 // replaces: one past the bound refuses the save with a message that says
-// so, the file kept; one within it is copied as it stood.
+// so, the file kept; one within it is copied as it stood. A value a load
+// reads and a formula the save scans are held to the bound too.
 TEST_F(BlankRuns, ACellHeldWholePastItsBoundRefusesTheSave)
 {
     constexpr int bound = 4096;
@@ -388,6 +390,25 @@ TEST_F(BlankRuns, ACellHeldWholePastItsBoundRefusesTheSave)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_TRUE(file.readAll() == was) << "the refused save changed the file";
         }
+        // A cell's value is held to half as many characters on a load, and
+        // a formula the save scans on another sheet is not held past them:
+        // it is taken to read anything.
+        const QByteArray blanks(run, ' ');
+        const QString path = Workbook("<row r=\"3\"><c r=\"B3\" t=\"str\"><v>" + blanks + "7</v></c></row>", "<si><t>a</t></si>");
+        QString message;
+        try {
+            Grid->LoadFromXLSSheet(path, QStringLiteral("S"));
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message.contains(QLatin1String("more than 2048 characters")), run >= bound) << message.toStdString();
+        EXPECT_EQ(message.isEmpty(), run < bound) << message.toStdString();
+        QByteArray sheet = SheetOf("<row r=\"3\"><c r=\"B3\"><f>1+" + blanks + blanks + "1</f><v>2</v></c></row>");
+        QBuffer device(&sheet);
+        device.open(QIODevice::ReadOnly);
+        gridxlsx::TFormulaReads reads;
+        EXPECT_TRUE(gridxlsx::ReadSheetFormulas(device, reads, {}));
+        EXPECT_EQ(reads.Any, run >= bound);
     }
 }
 

@@ -82,7 +82,7 @@ using gridxml::TXmlPull;
 
 std::atomic<std::uint64_t> ColumnsVisited{0};
 std::atomic<qint64> MostHeld{0};
-std::atomic<qint64> HeldCellBound{MaxHeldCellBytes};
+std::atomic<qint64> CellBound{MaxHeldCellBytes};
 
 void NoteHeld(qint64 bytes)
 {
@@ -476,12 +476,12 @@ private:
     void HoldCell(const QByteArray &held, int row, int col) const
     {
         NoteHeld(held.size());
-        if (held.size() <= HeldCellBound.load())
+        if (held.size() <= CellBound.load())
             return;
         throw EXlsxError(QStringLiteral("A cell%1 of the sheet \"%2\" takes more than %3 bytes, more than a cell is "
                                         "held with: nothing is saved")
                              .arg(row > 0 ? QStringLiteral(" (%1)").arg(CellName(row, col)) : QString(), FJob.SheetName)
-                             .arg(HeldCellBound.load()));
+                             .arg(CellBound.load()));
     }
     // Reads past the element just started, copying nothing.
     void SkipElement()
@@ -506,11 +506,11 @@ private:
                 --depth;
             else if (t == TXmlPull::Characters && depth == 1) {
                 text += FXml.Text();
-                if (text.size() > HeldCellBound.load() / 2)
+                if (text.size() > CellBound.load() / 2)
                     throw EXlsxError(QStringLiteral("A formula of the sheet \"%1\" takes more than %2 bytes, more "
                                                     "than a cell is held with: nothing is saved")
                                          .arg(FJob.SheetName)
-                                         .arg(HeldCellBound.load()));
+                                         .arg(CellBound.load()));
             }
         }
         return text;
@@ -1058,7 +1058,9 @@ qint64 RangeWriteMostHeld() { return MostHeld.load(); }
 
 void ResetRangeWriteMostHeld() { MostHeld = 0; }
 
-void SetHeldCellBoundForTests(qint64 Bytes) { HeldCellBound = Bytes == 0 ? MaxHeldCellBytes : Bytes; }
+void SetHeldCellBoundForTests(qint64 Bytes) { CellBound = Bytes == 0 ? MaxHeldCellBytes : Bytes; }
+
+qint64 HeldCellBound() { return CellBound.load(); }
 
 TRangeWritten WriteSheetRange(QIODevice &OldSheet, const TRangeWrite &Job)
 {

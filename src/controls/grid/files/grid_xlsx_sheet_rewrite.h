@@ -67,6 +67,9 @@ void ResetRangeWriteMostHeld();
 inline constexpr qint64 MaxHeldCellBytes = qint64(16) << 20;
 // For tests only: that bound (0 puts MaxHeldCellBytes back).
 void SetHeldCellBoundForTests(qint64 Bytes);
+// The bound in force. A cell's value and a formula read as text are held to
+// half as many characters.
+qint64 HeldCellBound();
 
 // A range "A1:C3" or a cell "B2" (with or without "$") as its corners, the
 // first above and left of the second.
