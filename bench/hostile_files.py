@@ -43,6 +43,8 @@ One budget per road:
                          of the same packed size)
   blanks_cells.xlsx      250 MiB of blanks between the two cells of a row
   blanks_shared.xlsx     the same between two shared strings
+  blanks_comment.xlsx    the same in a comment between the two cells
+  blanks_attribute.xlsx  the same in an attribute of the row's first cell
   rows_1m.xlsx           an honest sheet of 1,000,000 rows (their peer)
   refine_399_4096.jpg    a progressive grey JPEG of 4,096 square: DC, a first
                          AC scan and 399 AC refinement scans of end-of-band runs
@@ -726,10 +728,18 @@ def streamed_package(parts):
     return package([StreamedEntry(name, [data.encode() if isinstance(data, str) else data]) for name, data in parts])
 
 
-def blank_sheet(size):
-    """A sheet whose first row holds `size` bytes of blanks between its two cells."""
+def blank_sheet(size, before=b'', after=b''):
+    """A sheet whose first row holds `size` bytes of blanks between its two
+    cells (inside `before` and `after`: a comment)."""
     head, tail = SHEET.encode().split(b'</c><c r="B1">')
-    return itertools.chain([head, b'</c>'], repeated(b' ', size), [b'<c r="B1">', tail])
+    return itertools.chain([head, b'</c>' + before], repeated(b' ', size), [after + b'<c r="B1">', tail])
+
+
+def blank_attribute_sheet(size):
+    """A sheet whose first cell's start tag holds `size` bytes of blanks in an
+    attribute's value."""
+    head, tail = SHEET.encode().split(b'<c r="A1" ')
+    return itertools.chain([head, b'<c x="'], repeated(b' ', size), [b'" r="A1" ', tail])
 
 
 def blank_shared(size):
@@ -809,6 +819,11 @@ def make_road_budget_files(p, smoke):
     write(p('blanks_cells.xlsx'), package(entries + [StreamedEntry('xl/worksheets/sheet1.xml', blank_sheet(blanks))]))
     entries = [Entry(n, d) for n, d in styled_parts(SHARED_SHEET, '') if n != 'xl/sharedStrings.xml']
     write(p('blanks_shared.xlsx'), package(entries + [StreamedEntry('xl/sharedStrings.xml', blank_shared(blanks))]))
+    entries = [Entry(n, d) for n, d in styled_parts() if n != 'xl/worksheets/sheet1.xml']
+    write(p('blanks_comment.xlsx'), package(entries + [StreamedEntry('xl/worksheets/sheet1.xml',
+                                                                     blank_sheet(blanks, b'<!--', b'-->'))]))
+    write(p('blanks_attribute.xlsx'), package(entries + [StreamedEntry('xl/worksheets/sheet1.xml',
+                                                                       blank_attribute_sheet(blanks))]))
     entries = [Entry(n, d) for n, d in styled_parts() if n != 'xl/worksheets/sheet1.xml']
     write(p('rows_1m.xlsx'), package(entries + [StreamedEntry('xl/worksheets/sheet1.xml',
                                                               rows_sheet(10000 if smoke else 1000000), 6)]))

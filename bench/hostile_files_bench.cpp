@@ -475,8 +475,9 @@ void RegisterPartWeight(int runs)
 // the same packed size; a million relationships beside the same bytes in a
 // comment; a document of 28 MiB of empty paragraphs beside one of ordinary
 // paragraphs of the same packed size and one of the same bytes as text;
-// 250 MiB of blanks between two cells and between two shared strings beside
-// an honest sheet of a million rows; AC refinement scans of end-of-band runs
+// 250 MiB of blanks between two cells, between two shared strings, in a
+// comment between two cells and in an attribute beside an honest sheet of a
+// million rows; AC refinement scans of end-of-band runs
 // (399 over 4,096 square, 99 over 8,192 square) and the fuzz corpus's slow
 // unit beside honest progressive photos (the 8,192 square file has twice
 // the pixels of its peer).
@@ -492,8 +493,8 @@ void RegisterRoadBudget(int runs)
         {"load", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}},
         {"save", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}},
         {"append", "doc_control.docx", {"doc_empty_paragraphs_text.docx", "doc_empty_paragraphs.docx"}},
-        {"load", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx"}},
-        {"save", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx"}},
+        {"load", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx", "blanks_comment.xlsx", "blanks_attribute.xlsx"}},
+        {"save", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx", "blanks_comment.xlsx", "blanks_attribute.xlsx"}},
         {"picture", "progressive_4096.jpg", {"refine_399_4096.jpg", "slow_progressive_grey_4096_square.jpg"}},
         {"picture", "progressive_8192x4096.jpg", {"refine_99_8192.jpg"}},
     };

@@ -3,6 +3,7 @@
 
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_xlsx_parts.h"
+#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
 #include "controls/grid/files/grid_xml_pull.h"
 #include "controls/grid/files/xml_part_weight.h"
 
@@ -1099,8 +1100,15 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                         ++inner;
                     else if (t == gridxml::TXmlPull::EndElement)
                         --inner;
-                    else if (t == gridxml::TXmlPull::Characters && inner == 1)
+                    else if (t == gridxml::TXmlPull::Characters && inner == 1) {
                         value += r.Text();
+                        // A value is a number, a code or a formula's text:
+                        // a run of blanks in it is not held whole.
+                        if (value.size() > HeldCellBound() / 2)
+                            throw EXlsxError(QStringLiteral("The value of the cell %1 takes more than %2 characters")
+                                                 .arg(CellName(cellRow, cellCol))
+                                                 .arg(HeldCellBound() / 2));
+                    }
                 }
                 --depth;
             } else if (depth == 5 && name == "is" && !hasInline && kind == TKind::Inline) {

@@ -1,6 +1,7 @@
 // What a worksheet's formulas read (see grid_xlsx_formula_reads.h).
 
 #include "controls/grid/files/grid_xlsx_formula_reads.h"
+#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
 #include "controls/grid/files/grid_xml_pull.h"
 
 #include <string>
@@ -223,8 +224,14 @@ bool ReadSheetFormulas(QIODevice &Sheet, TFormulaReads &Reads, const std::functi
             --depth;
             break;
         case gridxml::TXmlPull::Characters:
-            if (formulaDepth > 0 && depth == formulaDepth)
-                formula += xml.Text();
+            if (formulaDepth > 0 && depth == formulaDepth) {
+                // One longer than a cell holds is not held whole: what it
+                // reads is taken to be anything.
+                if (formula.size() <= HeldCellBound() / 2)
+                    formula += xml.Text();
+                if (formula.size() > HeldCellBound() / 2)
+                    Reads.Any = true;
+            }
             break;
         }
     }

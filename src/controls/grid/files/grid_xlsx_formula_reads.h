@@ -30,7 +30,8 @@ void AddFormulaReads(QStringView Formula, TFormulaReads &Reads);
 
 // What the formulas of a worksheet part read, the part streamed. False
 // when it is no well-formed XML (after CheckRead had its say); Reads then
-// holds what was read before, with Any set.
+// holds what was read before, with Any set. A formula longer than a cell
+// holds (see HeldCellBound) is not held whole: it sets Any.
 bool ReadSheetFormulas(QIODevice &Sheet, TFormulaReads &Reads, const std::function<void()> &CheckRead);
 
 } // namespace gridxlsx

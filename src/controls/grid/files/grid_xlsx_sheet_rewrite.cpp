@@ -81,6 +81,18 @@ namespace {
 using gridxml::TXmlPull;
 
 std::atomic<std::uint64_t> ColumnsVisited{0};
+std::atomic<qint64> MostHeld{0};
+std::atomic<qint64> CellBound{MaxHeldCellBytes};
+
+void NoteHeld(qint64 bytes)
+{
+    qint64 most = MostHeld.load();
+    while (bytes > most && !MostHeld.compare_exchange_weak(most, bytes)) {
+    }
+}
+
+// The bytes of the written part gathered before they are packed.
+constexpr qsizetype kDrainBlock = qsizetype(1) << 16;
 
 bool IsAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -314,10 +326,9 @@ bool BeforeSheetData(std::string_view name)
 class TRangeWriter
 {
 public:
-    TRangeWriter(QIODevice &device, qint64 sizeHint, const TRangeWrite &job)
+    TRangeWriter(QIODevice &device, const TRangeWrite &job)
         : FJob(job), FXml(&device), FHeight(int(job.Rows->size())), FWidth(job.Width)
     {
-        FOut.reserve(qsizetype(std::min<qint64>(sizeHint, gridzip::MaxEntrySize)) + qsizetype(FHeight) * 32);
         FDone.assign(size_t(FHeight) + 1, false);
         FColumnNames.reserve(size_t(FWidth));
         for (int c = 1; c <= FWidth; ++c)
@@ -380,7 +391,8 @@ public:
         if (FJob.CheckRead)
             FJob.CheckRead();
         CheckSize();
-        return {std::move(FOut), FFormulasReplaced};
+        Drain(true);
+        return {FPacker.Finish(), FFormulasReplaced};
     }
 
 private:
@@ -399,6 +411,7 @@ private:
 
     TXmlPull::TToken Next()
     {
+        Drain();
         const TXmlPull::TToken t = FXml.Next();
         if (t == TXmlPull::Invalid) {
             if (FJob.CheckRead)
@@ -412,11 +425,26 @@ private:
     // stops as soon as the part grows past what it reads.
     void CheckSize() const
     {
-        if (FOut.size() > FJob.MaxBytes)
+        if (Written() > FJob.MaxBytes)
             throw EXlsxError(QStringLiteral("The sheet \"%1\" would take more than %2 bytes with the grid written into "
                                             "it, more than a worksheet is read with: nothing is saved")
                                  .arg(FJob.SheetName)
                                  .arg(FJob.MaxBytes));
+    }
+    // The bytes of the part written so far.
+    qint64 Written() const { return FPacker.Size() + (FRowSpill ? FRowSpill->Size() : 0) + FOut.size(); }
+    // What the output holds goes on to be packed once it makes a block (all
+    // of it when `all`): into the part, or while a target row is read, into
+    // what follows its new cells.
+    void Drain(bool all = false)
+    {
+        if (FOut.size() < kDrainBlock && !(all && !FOut.isEmpty()))
+            return;
+        NoteHeld(FOut.size());
+        if (FInTargetRow && !FRowSpill)
+            FRowSpill = std::make_unique<gridzip::TPartPacker>();
+        (FInTargetRow ? *FRowSpill : FPacker).Append(FOut);
+        FOut.resize(0);
     }
     void Copy()
     {
@@ -438,7 +466,22 @@ private:
                 --depth;
             into += FXml.RawBefore();
             into += FXml.RawToken();
+            if (&into != &FOut)
+                HoldCell(into, 0, 0);
         }
+    }
+    // A cell outside the target is held whole until its end is read (its
+    // formula decides what of it stays); one that takes more than a cell
+    // can (a long run of blanks inside it) refuses the save.
+    void HoldCell(const QByteArray &held, int row, int col) const
+    {
+        NoteHeld(held.size());
+        if (held.size() <= CellBound.load())
+            return;
+        throw EXlsxError(QStringLiteral("A cell%1 of the sheet \"%2\" takes more than %3 bytes, more than a cell is "
+                                        "held with: nothing is saved")
+                             .arg(row > 0 ? QStringLiteral(" (%1)").arg(CellName(row, col)) : QString(), FJob.SheetName)
+                             .arg(CellBound.load()));
     }
     // Reads past the element just started, copying nothing.
     void SkipElement()
@@ -461,8 +504,14 @@ private:
                 ++depth;
             else if (t == TXmlPull::EndElement)
                 --depth;
-            else if (t == TXmlPull::Characters && depth == 1)
+            else if (t == TXmlPull::Characters && depth == 1) {
                 text += FXml.Text();
+                if (text.size() > CellBound.load() / 2)
+                    throw EXlsxError(QStringLiteral("A formula of the sheet \"%1\" takes more than %2 bytes, more "
+                                                    "than a cell is held with: nothing is saved")
+                                         .arg(FJob.SheetName)
+                                         .arg(CellBound.load()));
+            }
         }
         return text;
     }
@@ -527,6 +576,7 @@ private:
         FOut += open;
         NewRowsUpTo(FHeight, FPrefix);
         FOut += "</" + FPrefix + "sheetData>";
+        Drain();
     }
 
     void SheetData()
@@ -596,6 +646,7 @@ private:
             FOut += cells;
             FOut += "</" + prefix + "row>";
             CheckSize();
+            Drain();
         }
         FNextRow = std::max(FNextRow, last + 1);
     }
@@ -679,11 +730,14 @@ private:
         std::vector<QByteArray> styles(write ? size_t(FWidth) : 0);
         std::vector<bool> had(styles.size(), false);
         ColumnsVisited += styles.size();
-        // The row's other children go straight to the output, and its start
-        // and new cells are put before them at the end: held in a buffer of
-        // their own as well, a run of blanks between its cells (copied as it
-        // stood) took twice its size.
-        const qsizetype rowAt = FOut.size();
+        // The row's other children go to the output as they are read, and
+        // its start and new cells are put before them at the end. What is
+        // read ahead of that lies in the output until it makes a block, and
+        // then goes packed into a stream of its own, unpacked after the new
+        // cells: a run of blanks between the row's cells (copied as it
+        // stood) is held as what it packs to.
+        Drain(true);
+        FInTargetRow = true;
         int col = 0;
         QString v;
         QByteArray endBytes;
@@ -714,7 +768,9 @@ private:
                                      .arg(FJob.SheetName));
             col = c;
             // A cell stands where its reference puts it, as a reader places
-            // it, also in another row.
+            // it, also in another row. What stands before a cell that goes
+            // (a comment, an instruction) stays, however long it is.
+            FOut += FXml.RawBefore();
             if (r <= FHeight && c <= FWidth) {
                 if (r == rowNo && write) {
                     styles[size_t(c - 1)] = RawValue("s");
@@ -722,7 +778,6 @@ private:
                 }
                 DropTargetCell(r, c);
             } else {
-                FOut += FXml.RawBefore();
                 CopyCell(FOut, r, c, !hasRef);
             }
         }
@@ -732,7 +787,17 @@ private:
                 NewCell(head, prefix, rowNo, c,
                         had[size_t(c - 1)] ? styles[size_t(c - 1)]
                                            : !rowStyle.isEmpty() ? rowStyle : FNewCellStyles[size_t(c - 1)]);
-        FOut.insert(rowAt, head);
+        FInTargetRow = false;
+        if (!FRowSpill) {
+            FOut.insert(0, head);
+        } else {
+            FRowSpill->Append(FOut);
+            FOut.resize(0);
+            FPacker.Append(head);
+            const gridzip::TPackedPart after = FRowSpill->Finish();
+            gridzip::UnpackPart(after, [this](QByteArrayView b) { FPacker.Append(b); });
+        }
+        FRowSpill.reset();
         FOut += endBytes;
     }
 
@@ -769,12 +834,12 @@ private:
             if (hasRef && !ParseCellRef(v, r, c))
                 throw EXlsxError(QStringLiteral("Bad cell reference \"%1\" in the sheet \"%2\"").arg(v, FJob.SheetName));
             col = c;
+            FOut += FXml.RawBefore();
             if (r <= FHeight && c <= FWidth) {
                 DropTargetCell(r, c);
                 dropped = true;
                 continue;
             }
-            FOut += FXml.RawBefore();
             // A cell without a place follows the one before it: once a cell
             // before it went, it is given the place it had.
             CopyCell(FOut, r, c, !hasRef && dropped);
@@ -828,6 +893,7 @@ private:
             }
             body += FXml.RawBefore();
             body += FXml.RawToken();
+            HoldCell(body, row, col);
         }
         if (!formula && !InArray(row, col)) {
             into += start;
@@ -967,7 +1033,10 @@ private:
 
     const TRangeWrite &FJob;
     TXmlPull FXml;
-    QByteArray FOut;
+    gridzip::TPartPacker FPacker;                   // the part written
+    bool FInTargetRow = false;
+    std::unique_ptr<gridzip::TPartPacker> FRowSpill; // what follows a target row's new cells, once it makes a block
+    QByteArray FOut;                                // what is still to be packed
     QByteArray FPrefix;
     const int FHeight, FWidth;
     std::vector<bool> FDone; // the target's rows written, by number
@@ -985,9 +1054,17 @@ private:
 
 std::uint64_t TargetColumnsVisited() { return ColumnsVisited.load(); }
 
-TRangeWritten WriteSheetRange(QIODevice &OldSheet, qint64 SizeHint, const TRangeWrite &Job)
+qint64 RangeWriteMostHeld() { return MostHeld.load(); }
+
+void ResetRangeWriteMostHeld() { MostHeld = 0; }
+
+void SetHeldCellBoundForTests(qint64 Bytes) { CellBound = Bytes == 0 ? MaxHeldCellBytes : Bytes; }
+
+qint64 HeldCellBound() { return CellBound.load(); }
+
+TRangeWritten WriteSheetRange(QIODevice &OldSheet, const TRangeWrite &Job)
 {
-    return TRangeWriter(OldSheet, SizeHint, Job).Run();
+    return TRangeWriter(OldSheet, Job).Run();
 }
 
 } // namespace gridxlsx

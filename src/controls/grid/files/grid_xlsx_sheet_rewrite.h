@@ -9,9 +9,11 @@
 // that shared the formula of a cell inside it takes the group's formula
 // (the first such cell becomes the group's first). Every formula outside the
 // target loses its stored result: it may read the cells written. Nothing is
-// built per element: the memory is that of the part written.
+// built per element, and the part is packed as it is written, a block at a
+// time: the memory is what the part packs to.
 
 #include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/packed_part.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -39,7 +41,7 @@ struct TRangeWrite {
 };
 
 struct TRangeWritten {
-    QByteArray Xml;
+    gridzip::TPackedPart Part;
     bool FormulasReplaced = false; // a cell of the target held a formula
 };
 
@@ -48,11 +50,26 @@ struct TRangeWritten {
 // worksheet, a cell outside a worksheet, an array formula the target cuts
 // in part (naming its range), and a part that would grow past MaxBytes.
 // With no rows it writes nothing and only drops the stored results.
-TRangeWritten WriteSheetRange(QIODevice &OldSheet, qint64 SizeHint, const TRangeWrite &Job);
+TRangeWritten WriteSheetRange(QIODevice &OldSheet, const TRangeWrite &Job);
 
 // The target's columns the writes so far walked, a row of the target at a
 // time (tests take differences): a row repeated in the old sheet costs none.
 std::uint64_t TargetColumnsVisited();
+// The most bytes of a written part the writes held unpacked at once, since
+// ResetRangeWriteMostHeld (tests: a long run of blanks is held a block at a
+// time).
+qint64 RangeWriteMostHeld();
+void ResetRangeWriteMostHeld();
+
+// The most bytes a cell outside the target (or a formula of one inside it)
+// may take: such a cell is held whole while it is read. A save into a sheet
+// holding a larger one is refused.
+inline constexpr qint64 MaxHeldCellBytes = qint64(16) << 20;
+// For tests only: that bound (0 puts MaxHeldCellBytes back).
+void SetHeldCellBoundForTests(qint64 Bytes);
+// The bound in force. A cell's value and a formula read as text are held to
+// half as many characters.
+qint64 HeldCellBound();
 
 // A range "A1:C3" or a cell "B2" (with or without "$") as its corners, the
 // first above and left of the second.

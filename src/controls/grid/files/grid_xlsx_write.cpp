@@ -842,11 +842,11 @@ private:
             QBuffer buffer;
             buffer.setData(*utf8);
             buffer.open(QIODevice::ReadOnly);
-            return WriteSheetRange(buffer, utf8->size(), job);
+            return WriteSheetRange(buffer, job);
         }
         const std::unique_ptr<gridzip::TPartStream> stream = FPackage.OpenPart(part);
         job.CheckRead = [&stream] { stream->CheckRead(); };
-        return WriteSheetRange(*stream, stream->SizeHint(), job);
+        return WriteSheetRange(*stream, job);
     }
 
     void IntoSheet(int found)
@@ -872,14 +872,16 @@ private:
         // Nothing to write: the workbook stays as it is.
         if (held && (FRows.empty() || FWidth == 0))
             return;
-        QByteArray sheet;
+        // The sheet written into comes packed as it was written.
+        gridzip::TPackedPart sheet;
+        QByteArray made;
         bool formulasReplaced = false;
         if (held) {
             TRangeWritten written = Rewritten(part);
-            sheet = std::move(written.Xml);
+            sheet = std::move(written.Part);
             formulasReplaced = written.FormulasReplaced;
         } else {
-            sheet = SheetXml(FRows);
+            made = SheetXml(FRows);
         }
         // The sheet's part must be one the package can hold and no other
         // relationship names. A relationship may name a part no package can
@@ -917,7 +919,10 @@ private:
             SetSheetType(FTypes, part);
             FRelsChanged = FTypesChanged = true;
         }
-        FPackage.SetPart(part, sheet);
+        if (held)
+            FPackage.SetPart(part, std::move(sheet));
+        else
+            FPackage.SetPart(part, made);
         if (held)
             DropStaleResults(found, part);
         // The calculation chain may name cells whose formulas went.
@@ -986,7 +991,7 @@ private:
             TRangeWrite job;
             job.SheetName = FBook.FSheetNames[i];
             job.Rows = &none;
-            FPackage.SetPart(FBook.FSheetParts[i], RangeWritten(FBook.FSheetParts[i], job.SheetName, job).Xml);
+            FPackage.SetPart(FBook.FSheetParts[i], RangeWritten(FBook.FSheetParts[i], job.SheetName, job).Part);
         }
         AskFullCalculation(Child(FWb, "workbook"));
         FWbChanged = true;

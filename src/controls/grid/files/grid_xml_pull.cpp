@@ -11,7 +11,7 @@ namespace gridxml {
 namespace {
 
 constexpr size_t kPullBlock = 1 << 16;
-std::atomic<size_t> gTextBlock{PullTextBlock};
+std::atomic<size_t> gTextBlock{PullTextBlock}, gTagBound{PullTagBound};
 std::atomic<qint64> gTextBlocks{0}, gMostHeld{0};
 
 void Held(size_t bytes)
@@ -38,14 +38,14 @@ bool IsXmlChar(char32_t v)
            (v >= 0x10000 && v <= 0x10FFFF);
 }
 
-void AppendRun(QString &out, const char *run, size_t n, bool ascii)
+void AppendRun(QString *out, const char *run, size_t n, bool ascii)
 {
-    if (n == 0)
+    if (n == 0 || !out)
         return;
     if (ascii)
-        out.append(QLatin1String(run, qsizetype(n)));
+        out->append(QLatin1String(run, qsizetype(n)));
     else
-        out.append(QString::fromUtf8(run, qsizetype(n)));
+        out->append(QString::fromUtf8(run, qsizetype(n)));
 }
 
 // A reference after its "&" and before its ";": the character, or 0.
@@ -94,7 +94,9 @@ void ResetPullMostHeld() { gMostHeld = 0; }
 
 void SetPullTextBlockForTests(size_t Bytes) { gTextBlock = Bytes == 0 ? PullTextBlock : std::max<size_t>(Bytes, 16); }
 
-TXmlPull::TXmlPull(QIODevice *Device) : FDevice(Device) {}
+void SetPullTagBoundForTests(size_t Bytes) { gTagBound = Bytes == 0 ? PullTagBound : Bytes; }
+
+TXmlPull::TXmlPull(QIODevice *Device) : FDevice(Device), FTagBound(gTagBound.load()) {}
 
 bool TXmlPull::Have(size_t index)
 {
@@ -114,31 +116,38 @@ bool TXmlPull::Have(size_t index)
     return true;
 }
 
-bool TXmlPull::Find(size_t from, char c, size_t &at)
+bool TXmlPull::Find(size_t from, char c, size_t &at, size_t limit)
 {
     for (;;) {
-        if (from < FBuf.size()) {
-            const void *hit = std::memchr(FBuf.data() + from, c, FBuf.size() - from);
+        const size_t to = std::min(FBuf.size(), limit);
+        if (from < to) {
+            const void *hit = std::memchr(FBuf.data() + from, c, to - from);
             if (hit) {
                 at = size_t(static_cast<const char *>(hit) - FBuf.data());
                 return true;
             }
-            from = FBuf.size();
+            from = to;
+        }
+        if (from >= limit) {
+            Have(limit); // so that the caller tells a long value from a cut one
+            return false;
         }
         if (!Have(from))
             return false;
     }
 }
 
-bool TXmlPull::FindText(size_t from, std::string_view what, size_t &at)
+bool TXmlPull::FindText(size_t from, std::string_view what, size_t &at, size_t limit)
 {
     for (;;) {
         const size_t hit = std::string_view(FBuf).find(what, from);
-        if (hit != std::string_view::npos) {
+        if (hit != std::string_view::npos && hit < limit) {
             at = hit;
             return true;
         }
         const size_t size = FBuf.size();
+        if (hit != std::string_view::npos || size > limit)
+            return false;
         from = std::max(from, size >= what.size() ? size - what.size() + 1 : 0);
         if (!Have(size))
             return false;
@@ -174,6 +183,7 @@ TXmlPull::TToken TXmlPull::Next()
         return EndElement;
     }
     Compact();
+    FTextFrom = FTextTo = 0;
     FRawFrom = FTokenAt = FPos;
     FAttrs.clear();
     if (!FStarted) {
@@ -183,6 +193,16 @@ TXmlPull::TToken TXmlPull::Next()
     }
     for (;;) {
         FTokenAt = FPos;
+        if (FIn != TIn::Nothing) {
+            const int t = Continue();
+            if (t != kSkipped)
+                return TToken(t);
+            continue;
+        }
+        // What was passed over is handed on once it reaches a block, so
+        // that it may be dropped.
+        if (FPos - FRawFrom >= gTextBlock.load())
+            return Passed();
         if (!Have(FPos)) {
             if (!FOpenAt.empty())
                 return Fail(QStringLiteral("Premature end of document"));
@@ -204,22 +224,26 @@ TXmlPull::TToken TXmlPull::Next()
                 if (!IsXmlBlank(FBuf[i]))
                     return Fail(QStringLiteral("Text outside the root element"));
             FPos = end;
-            // A long run is handed on as text nobody reads, so that what
-            // was passed over may be dropped.
-            if (FPos - FRawFrom >= gTextBlock.load()) {
-                ++gTextBlocks;
-                FText.resize(0);
-                return Characters;
-            }
             continue;
         }
         FText.resize(0);
-        if (!Decode(FPos, end, FText, false))
+        if (!Decode(FPos, end, nullptr, false))
             return Fail(QStringLiteral("Invalid character or reference in a text"));
+        FTextFrom = FPos;
+        FTextTo = end;
         FPos = end;
         ++gTextBlocks;
         return Characters;
     }
+}
+
+// What was passed over since the last token (layout, comments,
+// instructions) as a text nobody reads: its bytes are RawBefore.
+TXmlPull::TToken TXmlPull::Passed()
+{
+    ++gTextBlocks;
+    FText.resize(0);
+    return Characters;
 }
 
 // Where the character data from `from` ends for this token: at the next
@@ -262,63 +286,46 @@ int TXmlPull::Markup()
     if (c == '/')
         return EndTag();
     if (c == '?') {
+        const bool declaration =
+            startsWith("<?xml") && Have(FPos + 5) && (IsXmlBlank(FBuf[FPos + 5]) || FBuf[FPos + 5] == '?');
+        if (!declaration) {
+            // An instruction: nobody reads it, however long it is.
+            FIn = TIn::Instruction;
+            FPos += 2;
+            return Continue();
+        }
         size_t end = 0;
-        if (!FindText(FPos + 2, "?>", end))
-            return Fail(QStringLiteral("Premature end of document"));
+        // Its "?>" within the bound.
+        const size_t limit = FPos + FTagBound - 1;
+        if (!FindText(FPos + 2, "?>", end, limit))
+            return FBuf.size() > limit ? TagTooLong() : Fail(QStringLiteral("Premature end of document"));
         const std::string_view pi(FBuf.data() + FPos + 2, end - FPos - 2);
-        if (pi.substr(0, 3) == "xml" && (pi.size() == 3 || IsXmlBlank(pi[3]))) {
-            // The declaration: these parts are read as UTF-8 only.
-            const size_t enc = pi.find("encoding");
-            if (enc != std::string_view::npos) {
-                const size_t q = pi.find_first_of("\"'", enc);
-                const size_t qe = q == std::string_view::npos ? q : pi.find(pi[q], q + 1);
-                if (qe == std::string_view::npos)
-                    return Fail(QStringLiteral("Bad XML declaration"));
-                QString name = QString::fromLatin1(pi.data() + q + 1, qsizetype(qe - q - 1)).toLower();
-                if (name != QLatin1String("utf-8") && name != QLatin1String("utf8"))
-                    return Fail(QStringLiteral("The encoding \"%1\" is not UTF-8").arg(name));
-            }
+        // The declaration: these parts are read as UTF-8 only.
+        const size_t enc = pi.find("encoding");
+        if (enc != std::string_view::npos) {
+            const size_t q = pi.find_first_of("\"'", enc);
+            const size_t qe = q == std::string_view::npos ? q : pi.find(pi[q], q + 1);
+            if (qe == std::string_view::npos)
+                return Fail(QStringLiteral("Bad XML declaration"));
+            QString name = QString::fromLatin1(pi.data() + q + 1, qsizetype(qe - q - 1)).toLower();
+            if (name != QLatin1String("utf-8") && name != QLatin1String("utf8"))
+                return Fail(QStringLiteral("The encoding \"%1\" is not UTF-8").arg(name));
         }
         FPos = end + 2;
         return kSkipped;
     }
     if (c == '!') {
-        size_t end = 0;
         if (startsWith("<!--")) {
-            if (!FindText(FPos + 4, "-->", end))
-                return Fail(QStringLiteral("Premature end of document"));
-            FPos = end + 3;
-            return kSkipped;
+            FIn = TIn::Comment;
+            FPos += 4;
+            return Continue();
         }
         if (startsWith("<![CDATA[")) {
             if (FOpenAt.empty())
                 return Fail(QStringLiteral("Text outside the root element"));
-            if (!FindText(FPos + 9, "]]>", end))
-                return Fail(QStringLiteral("Premature end of document"));
-            FText.resize(0);
-            // No references inside: an "&" is itself.
-            const char *p = FBuf.data() + FPos + 9, *e = FBuf.data() + end, *run = p;
-            bool ascii = true;
-            for (; p < e; ++p) {
-                const unsigned char b = static_cast<unsigned char>(*p);
-                if (b >= 0x20 && b != '\r') {
-                    ascii = ascii && b < 0x80;
-                    continue;
-                }
-                if (b == '\t' || b == '\n')
-                    continue;
-                if (b != '\r')
-                    return Fail(QStringLiteral("Invalid character in a text"));
-                AppendRun(FText, run, size_t(p - run), ascii);
-                FText += QLatin1Char('\n');
-                if (p + 1 < e && p[1] == '\n')
-                    ++p;
-                run = p + 1;
-                ascii = true;
-            }
-            AppendRun(FText, run, size_t(p - run), ascii);
-            FPos = end + 3;
-            return Characters;
+            FIn = TIn::CData;
+            FPos += 9;
+            return Continue();
         }
         if (startsWith("<!DOCTYPE"))
             return Fail(QStringLiteral("A document type declaration is not allowed here"));
@@ -327,12 +334,83 @@ int TXmlPull::Markup()
     return StartTag();
 }
 
+int TXmlPull::Continue()
+{
+    const std::string_view close = FIn == TIn::Comment ? "-->" : FIn == TIn::Instruction ? "?>" : "]]>";
+    const size_t block = gTextBlock.load();
+    // The end is looked for where it may start within the block.
+    Have(FPos + block + close.size() - 1);
+    const size_t limit = std::min(FBuf.size(), FPos + block);
+    const size_t hit = std::string_view(FBuf.data(), std::min(FBuf.size(), limit + close.size() - 1)).find(close, FPos);
+    if (hit == std::string_view::npos && limit == FBuf.size())
+        return Fail(QStringLiteral("Premature end of document"));
+    size_t to = hit == std::string_view::npos ? limit : hit;
+    if (FIn != TIn::CData) {
+        FPos = hit == std::string_view::npos ? limit : hit + close.size();
+        if (hit != std::string_view::npos)
+            FIn = TIn::Nothing;
+        // A piece of a long one is handed on; the end is passed over with
+        // what follows.
+        return hit == std::string_view::npos ? int(Passed()) : kSkipped;
+    }
+    if (hit == std::string_view::npos) {
+        // No character or CR LF pair is cut.
+        while (to > FPos && (static_cast<unsigned char>(FBuf[to]) & 0xC0) == 0x80)
+            --to;
+        if (to > FPos && FBuf[to - 1] == '\r')
+            --to;
+        if (to == FPos)
+            to = limit;
+    }
+    FText.resize(0);
+    if (!DecodeCData(FPos, to))
+        return Fail(QStringLiteral("Invalid character in a text"));
+    FPos = to;
+    if (hit != std::string_view::npos) {
+        FPos += close.size();
+        FIn = TIn::Nothing;
+    }
+    ++gTextBlocks;
+    return Characters;
+}
+
+bool TXmlPull::DecodeCData(size_t from, size_t to)
+{
+    // No references inside: an "&" is itself.
+    const char *p = FBuf.data() + from, *e = FBuf.data() + to, *run = p;
+    bool ascii = true;
+    for (; p < e; ++p) {
+        const unsigned char b = static_cast<unsigned char>(*p);
+        if (b >= 0x20 && b != '\r') {
+            ascii = ascii && b < 0x80;
+            continue;
+        }
+        if (b == '\t' || b == '\n')
+            continue;
+        if (b != '\r')
+            return false;
+        AppendRun(&FText, run, size_t(p - run), ascii);
+        FText += QLatin1Char('\n');
+        if (p + 1 < e && p[1] == '\n')
+            ++p;
+        run = p + 1;
+        ascii = true;
+    }
+    AppendRun(&FText, run, size_t(p - run), ascii);
+    return true;
+}
+
+int TXmlPull::TagTooLong()
+{
+    return Fail(QStringLiteral("A tag or declaration takes more than %1 bytes").arg(FTagBound));
+}
+
 bool TXmlPull::ReadName(size_t &at, size_t &end)
 {
     if (!Have(at) || !IsXmlNameStart(static_cast<unsigned char>(FBuf[at])))
         return false;
     size_t i = at + 1;
-    while ((i < FBuf.size() || Have(i)) && IsXmlNameChar(static_cast<unsigned char>(FBuf[i])))
+    while (!Beyond(i) && (i < FBuf.size() || Have(i)) && IsXmlNameChar(static_cast<unsigned char>(FBuf[i])))
         ++i;
     end = i;
     return true;
@@ -349,10 +427,12 @@ int TXmlPull::StartTag()
     bool empty = false;
     for (;;) {
         bool blank = false;
-        while ((i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i])) {
+        while (!Beyond(i) && (i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i])) {
             ++i;
             blank = true;
         }
+        if (Beyond(i))
+            return TagTooLong();
         if (!Have(i))
             return Fail(QStringLiteral("Premature end of document"));
         const char c = FBuf[i];
@@ -361,6 +441,8 @@ int TXmlPull::StartTag()
             break;
         }
         if (c == '/') {
+            if (Beyond(i + 1))
+                return TagTooLong();
             if (!Have(i + 1) || FBuf[i + 1] != '>')
                 return Fail(QStringLiteral("Invalid start tag"));
             i += 2;
@@ -371,33 +453,35 @@ int TXmlPull::StartTag()
         if (!blank || !ReadName(attrAt, attrEnd))
             return Fail(QStringLiteral("Invalid attribute"));
         i = attrEnd;
-        while ((i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i]))
+        while (!Beyond(i) && (i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i]))
             ++i;
+        if (Beyond(i))
+            return TagTooLong();
         if (!Have(i) || FBuf[i] != '=')
             return Fail(QStringLiteral("Attribute without a value"));
         ++i;
-        while ((i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i]))
+        while (!Beyond(i) && (i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i]))
             ++i;
+        if (Beyond(i))
+            return TagTooLong();
         if (!Have(i) || (FBuf[i] != '"' && FBuf[i] != '\''))
             return Fail(QStringLiteral("Attribute value without quotes"));
         const char quote = FBuf[i];
         size_t valueEnd = 0;
-        if (!Find(i + 1, quote, valueEnd))
-            return Fail(QStringLiteral("Premature end of document"));
+        if (!Find(i + 1, quote, valueEnd, FTokenAt + FTagBound))
+            return FBuf.size() > FTokenAt + FTagBound ? TagTooLong() : Fail(QStringLiteral("Premature end of document"));
         if (std::memchr(FBuf.data() + i + 1, '<', valueEnd - i - 1))
             return Fail(QStringLiteral("\"<\" in an attribute value"));
         FAttrs.push_back({attrAt, attrEnd, i + 1, valueEnd});
         i = valueEnd + 1;
     }
     // Every value is checked now, also those nobody asks for.
-    QString scratch;
     for (const TAttr &a : FAttrs) {
         if (!std::memchr(FBuf.data() + a.Value, '&', a.ValueEnd - a.Value) &&
             std::none_of(FBuf.data() + a.Value, FBuf.data() + a.ValueEnd,
                          [](char b) { return static_cast<unsigned char>(b) < 0x20; }))
             continue;
-        scratch.resize(0);
-        if (!Decode(a.Value, a.ValueEnd, scratch, true))
+        if (!Decode(a.Value, a.ValueEnd, nullptr, true))
             return Fail(QStringLiteral("Invalid character or reference in an attribute value"));
     }
     FRootSeen = true;
@@ -418,8 +502,10 @@ int TXmlPull::EndTag()
     if (!ReadName(nameAt, nameEnd))
         return Fail(QStringLiteral("Invalid end tag"));
     size_t i = nameEnd;
-    while ((i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i]))
+    while (!Beyond(i) && (i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i]))
         ++i;
+    if (Beyond(i))
+        return TagTooLong();
     if (!Have(i) || FBuf[i] != '>')
         return Fail(QStringLiteral("Invalid end tag"));
     if (FOpenAt.empty())
@@ -435,7 +521,16 @@ int TXmlPull::EndTag()
     return EndElement;
 }
 
-bool TXmlPull::Decode(size_t from, size_t to, QString &out, bool attribute) const
+QStringView TXmlPull::Text() const
+{
+    if (FTextTo > FTextFrom) {
+        Decode(FTextFrom, FTextTo, &FText, false); // checked as it was read
+        FTextFrom = FTextTo = 0;
+    }
+    return FText;
+}
+
+bool TXmlPull::Decode(size_t from, size_t to, QString *out, bool attribute) const
 {
     const char *p = FBuf.data() + from, *e = FBuf.data() + to, *run = p;
     bool ascii = true;
@@ -460,16 +555,18 @@ bool TXmlPull::Decode(size_t from, size_t to, QString &out, bool attribute) cons
             const char32_t v = Reference(std::string_view(p + 1, size_t(s - p - 1)));
             if (!v)
                 return false;
-            if (v >= 0x10000) {
-                out += QChar(QChar::highSurrogate(v));
-                out += QChar(QChar::lowSurrogate(v));
+            if (!out) {
+            } else if (v >= 0x10000) {
+                *out += QChar(QChar::highSurrogate(v));
+                *out += QChar(QChar::lowSurrogate(v));
             } else {
-                out += QChar(char16_t(v));
+                *out += QChar(char16_t(v));
             }
             p = s + 1;
         } else if (b == '\r' || b == '\n' || b == '\t') {
             // Line ends read as LF; in an attribute every blank as a space.
-            out += attribute ? QLatin1Char(' ') : QLatin1Char(b == '\t' ? '\t' : '\n');
+            if (out)
+                *out += attribute ? QLatin1Char(' ') : QLatin1Char(b == '\t' ? '\t' : '\n');
             if (b == '\r' && p + 1 < e && p[1] == '\n')
                 ++p;
             ++p;
@@ -493,7 +590,7 @@ bool TXmlPull::Attribute(std::string_view Name, QString &Value) const
     for (const TAttr &a : FAttrs)
         if (std::string_view(FBuf.data() + a.Name, a.NameEnd - a.Name) == Name) {
             Value.resize(0);
-            Decode(a.Value, a.ValueEnd, Value, true);
+            Decode(a.Value, a.ValueEnd, &Value, true);
             return true;
         }
     return false;

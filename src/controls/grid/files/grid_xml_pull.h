@@ -11,8 +11,14 @@
 // Character data is handed on a block at a time (a text of 250 MiB of
 // blanks between two cells is many Characters tokens in a row, never one
 // held whole), each block cut where no character, reference or line end
-// is split; blanks outside the root are passed over a block at a time too.
-// Markup (a tag, a comment, an instruction) is held whole.
+// is split; a CDATA section the same. What nobody reads is passed over a
+// block at a time: blanks outside the root, comments and processing
+// instructions, however long one of them is, are handed on as Characters
+// tokens with no text once they reach a block, so that a copier keeps their
+// bytes and the reader may drop them. A tag is held whole, so its
+// attributes can be asked for: one of more than PullTagBound bytes (a value
+// or a run of blanks between attributes that long) refuses the document, as
+// an XML declaration that long does.
 //
 // Names, attributes and texts stay valid until the next call of Next.
 
@@ -27,6 +33,9 @@ namespace gridxml {
 // The bytes of character data handed on at most in one Characters token.
 inline constexpr size_t PullTextBlock = size_t(1) << 16;
 
+// The most bytes a start or end tag, or the XML declaration, may take.
+inline constexpr size_t PullTagBound = size_t(16) << 20;
+
 // The work the pull readers have done in this process, for tests and the
 // fuzz target that pin what a hostile part buys.
 struct TPullWork {
@@ -38,6 +47,8 @@ void ResetPullMostHeld();
 // For tests only: the block of character data (at least 16 bytes; 0 puts
 // PullTextBlock back), so that a text a few bytes long is cut at every place.
 void SetPullTextBlockForTests(size_t Bytes);
+// For tests only: the bound on a tag (0 puts PullTagBound back).
+void SetPullTagBoundForTests(size_t Bytes);
 
 class TXmlPull
 {
@@ -55,8 +66,9 @@ public:
     // An attribute of the element just started, by its name as written.
     bool Attribute(std::string_view Name, QString &Value) const;
     bool HasAttribute(std::string_view Name) const;
-    // The text just read (references resolved, line ends as LF).
-    QStringView Text() const { return FText; }
+    // The text just read (references resolved, line ends as LF), decoded
+    // when it is asked for: a text nobody reads is only checked.
+    QStringView Text() const;
     const QString &ErrorString() const { return FError; }
     // The bytes as they stand in the document: those between the previous
     // token and this one (layout, comments, processing instructions, the
@@ -72,16 +84,26 @@ private:
         size_t Name, NameEnd, Value, ValueEnd;
     };
     bool Have(size_t index);
-    bool Find(size_t from, char c, size_t &at);
-    bool FindText(size_t from, std::string_view what, size_t &at);
+    bool Find(size_t from, char c, size_t &at, size_t limit);
+    // Finds `what` starting before `limit`.
+    bool FindText(size_t from, std::string_view what, size_t &at, size_t limit);
     TToken Fail(const QString &why);
     // These return a token, or -1 for markup that is passed over.
     int Markup();
     int StartTag();
     int EndTag();
+    // Passes over the rest of a comment or instruction, or reads on in a
+    // CDATA section, a block at a time (FIn says which).
+    int Continue();
+    TToken Passed();
+    // Whether a byte at `at` lies past the bound of the tag being read.
+    bool Beyond(size_t at) const { return at - FTokenAt >= FTagBound; }
+    int TagTooLong();
     bool ReadName(size_t &at, size_t &end);
     size_t TextEnd(size_t from);
-    bool Decode(size_t from, size_t to, QString &out, bool attribute) const;
+    // Decodes into `out`, or with none only checks.
+    bool Decode(size_t from, size_t to, QString *out, bool attribute) const;
+    bool DecodeCData(size_t from, size_t to);
     void Compact();
 
     QIODevice *FDevice;
@@ -93,9 +115,13 @@ private:
     bool FAtEnd = false;
     bool FRootSeen = false;
     bool FPendingEnd = false;
+    enum class TIn { Nothing, Comment, Instruction, CData };
+    TIn FIn = TIn::Nothing; // markup whose end is still to come
+    size_t FTagBound;
     std::string_view FName;
     std::vector<TAttr> FAttrs;
-    QString FText;
+    mutable QString FText;
+    mutable size_t FTextFrom = 0, FTextTo = 0; // the text not yet decoded into FText
     QString FError;
     std::string FOpen;            // names of the open elements, one after the other
     std::vector<size_t> FOpenAt;  // where each starts in FOpen

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <map>
@@ -51,6 +52,7 @@ namespace {
     X(zip_source_buffer)                                                                                               \
     X(zip_source_buffer_create)                                                                                        \
     X(zip_source_close)                                                                                                \
+    X(zip_source_function)                                                                                             \
     X(zip_source_error)                                                                                                \
     X(zip_source_free)                                                                                                 \
     X(zip_source_keep)                                                                                                 \
@@ -765,7 +767,7 @@ TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 M
     p.FFileName = FileName;
     p.FArchive = std::make_shared<TZipArchive>(z.release(), what, MaxEntry, MaxTotal);
     for (const auto &[name, index] : names) {
-        p.FEntries.emplace_hint(p.FEntries.end(), name, TEntry{QByteArray(), qint64(index), -1});
+        p.FEntries.emplace_hint(p.FEntries.end(), name, TEntry{QByteArray(), qint64(index), -1, false, nullptr});
         p.AddFolded(name);
     }
     return p;
@@ -850,7 +852,16 @@ void TZipPackage::SetPart(const QString &Name, const QByteArray &Bytes) { SetPar
 
 void TZipPackage::SetPart(const QString &Name, const QByteArray &Bytes, qint64 Packed)
 {
-    if (FEntries.insert_or_assign(Name, TEntry{Bytes, -1, Packed}).second)
+    if (FEntries.insert_or_assign(Name, TEntry{Bytes, -1, Packed, false, nullptr}).second)
+        AddFolded(Name);
+}
+
+void TZipPackage::SetPart(const QString &Name, TPackedPart Packed)
+{
+    const qint64 packed = Packed.Deflated.size();
+    if (FEntries.insert_or_assign(Name, TEntry{QByteArray(), -1, packed, false,
+                                               std::make_shared<const TPackedPart>(std::move(Packed))})
+            .second)
         AddFolded(Name);
 }
 
@@ -873,6 +884,15 @@ const QByteArray &TZipPackage::Part(const QString &Name) const
         e.Bytes = FArchive->Inflate(zip_uint64_t(e.Index), Name);
         e.Held = true;
     }
+    if (e.Deflated && !e.Held) {
+        QByteArray bytes;
+        bytes.reserve(qsizetype(e.Deflated->Size));
+        if (!UnpackPart(*e.Deflated, [&bytes](QByteArrayView b) { bytes.append(b); }))
+            throw EZipError(QStringLiteral("The part \"%1\" is damaged").arg(Name));
+        InflatedWhole += bytes.size();
+        e.Bytes = std::move(bytes);
+        e.Held = true;
+    }
     return e.Bytes;
 }
 
@@ -893,6 +913,8 @@ std::unique_ptr<TPartStream> TZipPackage::Stream(const QString &Name, bool Count
     const auto it = Find(Name);
     if (it == FEntries.end())
         throw EZipError(QStringLiteral("The package lacks its part \"%1\"").arg(Name));
+    if (it->second.Deflated && !it->second.Held)
+        Part(Name);
     std::unique_ptr<TPartStream> s(new TPartStream);
     s->FName = Name;
     s->FCounted = Counted;
@@ -1021,6 +1043,61 @@ QString UnwritableNames(const QStringList &names)
     return {};
 }
 
+// A part set packed, as libzip reads it: the deflated bytes, with the sizes
+// and the CRC that say they are deflated already (libzip then copies them as
+// they are).
+struct TPackedSource {
+    std::shared_ptr<const TPackedPart> Part;
+    qint64 At;
+};
+
+zip_int64_t PackedSourceRead(void *state, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto *s = static_cast<TPackedSource *>(state);
+    const QByteArray &bytes = s->Part->Deflated;
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        s->At = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = std::min<qint64>(qint64(len), bytes.size() - s->At);
+        std::memcpy(data, bytes.constData() + s->At, size_t(n));
+        s->At += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        if (len < sizeof(zip_stat_t))
+            return -1;
+        auto *st = static_cast<zip_stat_t *>(data);
+        std::memset(st, 0, sizeof *st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
+        st->size = zip_uint64_t(s->Part->Size);
+        st->comp_size = zip_uint64_t(bytes.size());
+        st->crc = s->Part->Crc;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->mtime = std::time(nullptr);
+        return zip_int64_t(sizeof *st);
+    }
+    case ZIP_SOURCE_ERROR: {
+        if (len < 2 * sizeof(int))
+            return -1;
+        auto *e = static_cast<int *>(data);
+        e[0] = ZIP_ER_INTERNAL;
+        e[1] = 0;
+        return zip_int64_t(2 * sizeof(int));
+    }
+    case ZIP_SOURCE_FREE:
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+        return -1;
+    }
+}
+
 // An empty package: its end record alone (libzip writes no package without
 // entries).
 QByteArray EmptyPackage() { return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'); }
@@ -1089,6 +1166,11 @@ void TZipPackage::Save(const QString &FileName) const
         if (copied) {
             s = zip.zip_source_zip(z, FArchive->Zip, zip_uint64_t(entry.Index), ZIP_FL_COMPRESSED, 0, -1);
             ++EntriesCopied;
+        } else if (entry.Deflated) {
+            auto *source = new TPackedSource{entry.Deflated, 0};
+            s = zip.zip_source_function(z, PackedSourceRead, source);
+            if (!s)
+                delete source;
         } else {
             s = zip.zip_source_buffer(z, entry.Bytes.constData(), zip_uint64_t(entry.Bytes.size()), 0);
         }
@@ -1101,10 +1183,11 @@ void TZipPackage::Save(const QString &FileName) const
         }
         // Fast deflate: the parts are repetitive XML, level 1 keeps most of
         // the gain. A copied entry keeps the packing it had; a stored one is
-        // said to be so (left to choose, libzip would deflate it afresh).
-        if (!copied)
+        // said to be so (left to choose, libzip would deflate it afresh). A
+        // part set packed is deflated already.
+        if (!copied && !entry.Deflated)
             zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
-        else if (FArchive->Method(zip_uint64_t(entry.Index)) == ZIP_CM_STORE)
+        else if (copied && FArchive->Method(zip_uint64_t(entry.Index)) == ZIP_CM_STORE)
             zip.zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_STORE, 0);
     }
     if (zip.zip_close(z) < 0)

@@ -10,6 +10,7 @@
 // package format compares them (a relationship may name "xl/workbook.xml" for
 // the entry "xl/WorkBook.xml").
 
+#include "controls/grid/files/packed_part.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>
@@ -172,6 +173,10 @@ public:
     // package it was read from, where it was.
     void SetPart(const QString &Name, const QByteArray &Bytes);
     void SetPart(const QString &Name, const QByteArray &Bytes, qint64 Packed);
+    // Sets the part packed as it was written (see packed_part.h): it goes
+    // into the package file as it is, and is unpacked only when a reader
+    // asks for it.
+    void SetPart(const QString &Name, TPackedPart Packed);
     // The bytes the part takes packed in the package it was read from; -1
     // for a part set in memory, or missing.
     qint64 PackedSize(const QString &Name) const;
@@ -209,7 +214,8 @@ private:
         QByteArray Bytes;
         qint64 Index = -1;  // in FArchive while the part is as read from it, else -1
         qint64 Packed = -1; // see PackedSize; while in FArchive, asked of it
-        bool Held = false;  // Bytes hold the part of FArchive inflated
+        bool Held = false;  // Bytes hold the part of FArchive (or of Deflated) inflated
+        std::shared_ptr<const TPackedPart> Deflated; // a part set packed
     };
     std::unique_ptr<TPartStream> Stream(const QString &Name, bool Counted) const;
     using TEntries = std::map<QString, TEntry>;
