@@ -557,6 +557,10 @@ public:
     void SetUseDisabledFont(bool Value) { SetPaintValue(FUseDisabledFont, Value); }
     bool Flat() const { return FIsFlat; }
     void SetFlat(bool Value);
+    // Switched on outside loading, sizes every column to its content at once
+    // (a grid being loaded sizes its columns when the loading ends).
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
     bool HideFocusRect() const { return FHideFocusRect; }
     void SetHideFocusRect(bool Value) { SetPaintValue(FHideFocusRect, Value); }
     bool EnableHTML() const { return FEnableHTML; }
