@@ -2439,6 +2439,10 @@ private:
     bool FIsColChanging = false;
     bool FColSized = false;
     bool FRowSized = false;
+    // Set while the grid itself resizes after a user sizing (the other
+    // columns or rows in proportion, the limited width): those changes are
+    // no sizing by the user.
+    bool FSizingOthers = false;
     int Colclickedsize = -1;
     int Rowclickedsize = -1;
     bool FInStretch = false;
