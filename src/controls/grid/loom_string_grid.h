@@ -1186,6 +1186,8 @@ private:
     void FreeAllOwnedCellProperties();
     void PropagateWidthsAfterHide(int d);
     void SyncRow(int Value);
+    // OnRowUpdate for a current row other than the one last reported.
+    void ReportRowUpdate(int ARow);
     TGridRect FullNormalSelection(int Top, int Bottom) const;
 
     template <class T>
@@ -2280,6 +2282,9 @@ private:
     bool FEditing = false;
     bool FValidating = false;
     bool FSpecialEditor = false;
+    // Set while the press that closed a special editor goes on to move the
+    // current cell: that move still leaves the editor's cell.
+    bool FLeftSpecialByPress = false;
     bool FEditActive = false;
     bool FEntered = false;
     bool FShowEditProcess = false;
