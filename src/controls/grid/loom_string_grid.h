@@ -557,6 +557,10 @@ public:
     void SetUseDisabledFont(bool Value) { SetPaintValue(FUseDisabledFont, Value); }
     bool Flat() const { return FIsFlat; }
     void SetFlat(bool Value);
+    // Switched on outside loading, sizes every column to its content at once
+    // (a grid being loaded sizes its columns when the loading ends).
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
     bool HideFocusRect() const { return FHideFocusRect; }
     void SetHideFocusRect(bool Value) { SetPaintValue(FHideFocusRect, Value); }
     bool EnableHTML() const { return FEnableHTML; }
@@ -1182,6 +1186,8 @@ private:
     void FreeAllOwnedCellProperties();
     void PropagateWidthsAfterHide(int d);
     void SyncRow(int Value);
+    // OnRowUpdate for a current row other than the one last reported.
+    void ReportRowUpdate(int ARow);
     TGridRect FullNormalSelection(int Top, int Bottom) const;
 
     template <class T>
@@ -2276,6 +2282,9 @@ private:
     bool FEditing = false;
     bool FValidating = false;
     bool FSpecialEditor = false;
+    // Set while the press that closed a special editor goes on to move the
+    // current cell: that move still leaves the editor's cell.
+    bool FLeftSpecialByPress = false;
     bool FEditActive = false;
     bool FEntered = false;
     bool FShowEditProcess = false;
@@ -2435,6 +2444,10 @@ private:
     bool FIsColChanging = false;
     bool FColSized = false;
     bool FRowSized = false;
+    // Set while the grid itself resizes after a user sizing (the other
+    // columns or rows in proportion, the limited width): those changes are
+    // no sizing by the user.
+    bool FSizingOthers = false;
     int Colclickedsize = -1;
     int Rowclickedsize = -1;
     bool FInStretch = false;

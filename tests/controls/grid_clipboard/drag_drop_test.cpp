@@ -15,6 +15,8 @@
 #include "platform/rtl/streams.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -280,6 +282,74 @@ TEST_F(GridDrop, LyingCellsAreNotTaken)
     outside.setText(QStringLiteral("q"));
     EXPECT_FALSE(Grid->DropMimeDataAt(&outside, 9, 1));
     EXPECT_FALSE(Grid->DropMimeDataAt(&outside, -1, 1));
+}
+
+// A drag over the grid's window runs the drag scrolling as the drag moves:
+// its timer runs only while the pointer is in a margin, and stops when the
+// drag leaves the grid, is dropped or comes back inside the margins.
+TEST_F(GridDrop, DragsOverTheWindowRunTheDragScrollTimerInTheMarginsOnly)
+{
+    Grid->SetBounds(0, 0, 400, 300);
+    Grid->SetRowCount(40);
+    Grid->DragScrollOptions()->SetActive(true); // margins of 50 on every side
+    QMimeData text;
+    text.setText(QStringLiteral("t"));
+    // A column is taken only by a grid that handles columns.
+    std::unique_ptr<QMimeData> col(MakeDragData(QString(), QString(), QByteArray(), 2, false));
+    enum Kind { Enter, Move, Leave, Drop };
+    struct Step
+    {
+        Kind What;
+        QPoint At;
+        bool Running;
+    };
+    struct Case
+    {
+        const char *Name;
+        const QMimeData *Data;
+        std::vector<Step> Steps;
+    };
+    const QPoint middle(200, 150), bottom(200, 290), top(200, 10), left(10, 150), right(390, 150);
+    const Case cases[] = {
+        {"inside the margins", &text, {{Enter, middle, false}, {Move, QPoint(60, 60), false}, {Move, QPoint(340, 240), false}}},
+        {"into the bottom margin, then out of the grid", &text, {{Enter, middle, false}, {Move, bottom, true}, {Leave, {}, false}}},
+        {"entering in a margin", &text, {{Enter, top, true}, {Leave, {}, false}}},
+        {"the left margin, then back inside", &text, {{Enter, middle, false}, {Move, left, true}, {Move, middle, false}}},
+        {"the right margin, then dropped", &text, {{Enter, middle, false}, {Move, right, true}, {Drop, right, false}}},
+        // Refused as it enters, the drag sends the grid no moves and no leave.
+        {"a drag the grid refuses", col.get(), {{Enter, bottom, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const Step &s : c.Steps) {
+            QWidget *w = Grid->Handle();
+            switch (s.What) {
+            case Enter: {
+                QDragEnterEvent e(s.At, Qt::CopyAction, c.Data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &e);
+                break;
+            }
+            case Move: {
+                QDragMoveEvent e(s.At, Qt::CopyAction, c.Data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &e);
+                break;
+            }
+            case Leave: {
+                QDragLeaveEvent e;
+                QCoreApplication::sendEvent(w, &e);
+                break;
+            }
+            case Drop: {
+                QDropEvent e(QPointF(s.At), Qt::CopyAction, c.Data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &e);
+                break;
+            }
+            }
+            EXPECT_EQ(Grid->DragScrollTimerRunning(), s.Running) << "after step at " << s.At.x() << "," << s.At.y();
+        }
+        QDragLeaveEvent end;
+        QCoreApplication::sendEvent(Grid->Handle(), &end);
+    }
 }
 
 } // namespace

@@ -175,6 +175,70 @@ TEST_F(GridMouseSelect, DraggingTheFixedRowsBorderSizesIt)
     ExpectWhole();
 }
 
+// ---- all columns or rows sized with the one the user drags --------------------------------------------
+
+// With AllColumnSize (AllRowSize) a column (row) dragged to a new size takes
+// every other normal column (row) along in proportion, rounded halves to
+// even; the fixed ones keep their size and the sizing ends once.
+TEST_F(GridMouseSelect, DraggingOneBorderSizesEveryOtherNormalColumnOrRowInProportion)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Columns;
+        int Sized, Delta;
+        std::vector<int> Before, After;
+    };
+    const Case cases[] = {
+        {"column 2 from 50 to 100", true, 2, 50, {40, 64, 50, 30, 45, 51}, {40, 128, 100, 60, 90, 102}},
+        {"column 2 from 50 to 75", true, 2, 25, {40, 64, 50, 30, 45, 51}, {40, 96, 75, 45, 68, 76}},
+        {"column 4 from 60 to 30", true, 4, -30, {40, 64, 50, 30, 60, 51}, {40, 32, 25, 15, 30, 26}},
+        {"row 2 from 20 to 30",
+         false,
+         2,
+         10,
+         {20, 20, 20, 30, 16, 25, 20, 20, 20, 20, 20, 20},
+         {20, 30, 30, 45, 24, 38, 30, 30, 30, 30, 30, 30}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->SetOptions(Grid->Options() + goColSizing + goRowSizing);
+        Grid->MouseActions()->SetAllColumnSize(c.Columns);
+        Grid->MouseActions()->SetAllRowSize(!c.Columns);
+        const int n = c.Columns ? Grid->ColCount() : Grid->RowCount();
+        ASSERT_EQ(int(c.Before.size()), n);
+        for (int i = 0; i < n; ++i) {
+            if (c.Columns)
+                Grid->SetColWidths(i, c.Before[std::size_t(i)]);
+            else
+                Grid->SetRowHeights(i, c.Before[std::size_t(i)]);
+        }
+        std::vector<int> ended;
+        Grid->OnEndColumnSize = [&](TObject *, int i) { ended.push_back(i); };
+        Grid->OnEndRowSize = [&](TObject *, int i) { ended.push_back(i); };
+        // A press elsewhere first: the border's press of the case before
+        // would make this one a double click.
+        ClickCell(*Grid, 3, 5);
+        // On the border after the sized column in the header, or after the
+        // sized row in the fixed column.
+        const TRect r = Rect(c.Sized, c.Sized);
+        const QPoint on = c.Columns ? QPoint(r.Right + 1, Rect(c.Sized, 0).Top + 5)
+                                    : QPoint(Rect(0, c.Sized).Left + 5, r.Bottom + 1);
+        Move(on);
+        Press(on);
+        ASSERT_EQ(Grid->GridState(), c.Columns ? gsColSizing : gsRowSizing);
+        const QPoint to = on + (c.Columns ? QPoint(c.Delta, 0) : QPoint(0, c.Delta));
+        Move(to, Qt::LeftButton);
+        Release(to);
+        std::vector<int> after;
+        for (int i = 0; i < n; ++i)
+            after.push_back(c.Columns ? Grid->ColWidths(i) : Grid->RowHeights(i));
+        EXPECT_EQ(after, c.After);
+        EXPECT_EQ(ended, std::vector<int>{c.Sized});
+        ExpectWhole();
+    }
+}
+
 // ---- the selection resizer corner -----------------------------------------------------------------------
 
 TEST_F(GridMouseSelect, DraggingTheSelectionsCornerGrowsAndShrinksItFromItsTopLeft)

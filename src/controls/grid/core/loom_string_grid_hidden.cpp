@@ -578,15 +578,25 @@ void TLoomStringGrid::SetRow(int Value)
     if (Col() < 0 || Col() > ColCount() - 1)
         MoveColRow(FixedCols(), Value, true, true);
     TBaseGrid::SetRow(Value);
-    if (Row() != FLastReportedRow && OnRowUpdate) {
-        OnRowUpdate(this, FLastReportedRow, Row());
-        FLastReportedRow = Row();
-    }
+    // A move the cell-change gate did not see (no parent window, a forced
+    // selection) is reported here.
+    ReportRowUpdate(Row());
     if (FMouseActions->DisjunctRowSelect())
         SelectionToRowSelect(false);
     SyncRow(Value);
     if (Row() == RowCount() - 1 && FSearchFooter->Visible())
         KeepRowsAboveSearchFooter();
+}
+
+void TLoomStringGrid::ReportRowUpdate(int ARow)
+{
+    // Rows set while loading are not news to the application; the first
+    // move after loading reports the row last reported.
+    if (Loading() || ARow == FLastReportedRow || !OnRowUpdate)
+        return;
+    const int old = FLastReportedRow;
+    FLastReportedRow = ARow;
+    OnRowUpdate(this, old, ARow);
 }
 
 void TLoomStringGrid::SyncRow(int)

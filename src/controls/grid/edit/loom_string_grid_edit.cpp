@@ -981,6 +981,7 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
     const int RCol = RealColIndex(ACol);
     const bool moving = ACol != Col() || ARow != Row();
     const bool inplaceOpen = EditorMode() && InplaceEditor() && InplaceEditor()->Visible();
+    const bool leavingSpecial = moving && (FSpecialEditor || FLeftSpecialByPress);
     if (moving && (inplaceOpen || FSpecialEditor)) {
         // Leaving a cell validates what was typed into it; a refused value
         // keeps the current cell and its editor.
@@ -1026,6 +1027,10 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
     // next repaint asked for (a look changed on the shown grid).
     FEditChange = false;
     const bool allow = !moving || DoCellChanging(Row(), Col(), ARow, ACol);
+    // A refused move keeps the cell: what its special editor held is taken
+    // back, and the cell shows the text kept as the edit began.
+    if (!allow && leavingSpecial)
+        RestoreCellCache();
     bool result;
     if (IsFixed(ACol, ARow) || !allow)
         result = (allow && Options().Contains(goRowSelect))
@@ -1033,8 +1038,10 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
     else
         result = TBaseGrid::SelectCell(ACol, ARow);
     NotifySelListener(ACol, ARow);
-    if (result)
+    if (result) {
+        ReportRowUpdate(ARow);
         FCellCache = Cells(RCol, ARow);
+    }
     return result;
 }
 

@@ -37,8 +37,12 @@ public:
             // The object as a whole: taken when it offers anything the grid
             // accepts; the place is judged by the moves that follow.
             auto *e = static_cast<QDragEnterEvent *>(event);
-            if (FGrid->DragDropSettings()->OleDropTarget()
-                && Accepts(OfferedFormats(*e->mimeData()), FlagsOf(*FGrid))) {
+            const bool taken = FGrid->DragDropSettings()->OleDropTarget()
+                               && Accepts(OfferedFormats(*e->mimeData()), FlagsOf(*FGrid));
+            // A refused drag sends no moves and no leave: it must not start
+            // the drag scrolling it could never stop.
+            DragScroll(e->position().toPoint(), taken ? DragEntered : DragLeft);
+            if (taken) {
                 e->setDropAction(Action(e));
                 e->accept();
             } else {
@@ -48,6 +52,7 @@ public:
         }
         case QEvent::DragMove: {
             auto *e = static_cast<QDragMoveEvent *>(event);
+            DragScroll(e->position().toPoint(), DragMoved);
             if (FGrid->DragOverPoint(e->mimeData(), ClientPoint(e->position().toPoint()))) {
                 e->setDropAction(Action(e));
                 e->accept();
@@ -57,10 +62,13 @@ public:
             return true;
         }
         case QEvent::DragLeave:
+            DragScroll(QPoint(), DragLeft);
             FGrid->HideDropArrows();
             return true;
         case QEvent::Drop: {
             auto *e = static_cast<QDropEvent *>(event);
+            // The drag ends here without a leave.
+            DragScroll(QPoint(), DragLeft);
             const Qt::DropAction action = Action(e);
             if (FGrid->DropAtPoint(e->mimeData(), ClientPoint(e->position().toPoint()))) {
                 e->setDropAction(action);
@@ -87,6 +95,18 @@ public:
     }
 
 private:
+    // The states the drag scrolling hears of, as the grid's drag-over
+    // handling reports them.
+    enum TDragScrollState { DragEntered = 0, DragLeft = 1, DragMoved = 2 };
+
+    // The drag scrolling hears of every move first, whatever the drop
+    // target then makes of the place.
+    void DragScroll(const QPoint &p, TDragScrollState state)
+    {
+        const QPoint q = ClientPoint(p);
+        FGrid->DragScrollOver(q.x(), q.y(), state);
+    }
+
     // A point of the grid's window in the grid's own coordinates (mirrored
     // while the cells stand from the right).
     QPoint ClientPoint(const QPoint &p) const

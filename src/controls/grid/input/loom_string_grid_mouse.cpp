@@ -124,7 +124,13 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
             return;
         }
         HideInplaceEdit();
+        FLeftSpecialByPress = true;
     }
+    struct TPressEnd
+    {
+        bool &Left;
+        ~TPressEnd() { Left = false; }
+    } pressEnd{FLeftSpecialByPress};
     FPressSelection = Selection();
     CancelCellHint();
     // A press takes a balloon down; it shows again on another cell.

@@ -270,7 +270,7 @@ void TLoomStringGrid::ColWidthsChanged()
     std::vector<int> now(std::size_t(std::max(ColCount(), 0)));
     for (int c = 0; c < ColCount(); ++c)
         now[std::size_t(c)] = ColWidths(c);
-    if (GridState() == gsColSizing && !FColSized && now.size() == FKnownColWidths.size()) {
+    if (GridState() == gsColSizing && !FColSized && !FSizingOthers && now.size() == FKnownColWidths.size()) {
         for (int c = 0; c < ColCount(); ++c)
             if (now[std::size_t(c)] != FKnownColWidths[std::size_t(c)]) {
                 Colclicked = c;
@@ -286,6 +286,8 @@ void TLoomStringGrid::ColWidthsChanged()
         FColSized = false;
         Colclicked = -1;
         Rowclicked = -1;
+        const bool outer = !FSizingOthers;
+        FSizingOthers = true;
         if (MouseActions()->AllColumnSize() && before > 0) {
             const double factor = double(ColWidths(sized)) / before;
             for (int c = FixedCols(); c < ColCount(); ++c)
@@ -298,6 +300,9 @@ void TLoomStringGrid::ColWidthsChanged()
         ClampColSize(sized, w);
         if (w != ColWidths(sized))
             SetColWidths(sized, w);
+        if (outer)
+            FSizingOthers = false;
+        FKnownColWidths.assign(std::size_t(std::max(ColCount(), 0)), 0);
         for (int c = 0; c < ColCount(); ++c)
             FKnownColWidths[std::size_t(c)] = ColWidths(c);
     }
@@ -323,7 +328,7 @@ void TLoomStringGrid::RowHeightsChanged()
     const int n = std::max(RowCount(), 0);
     // Only the user's sizing is compared; a million rows are not copied on
     // every height change made by code.
-    if (GridState() == gsRowSizing && !FRowSized && int(FKnownRowHeights.size()) == n) {
+    if (GridState() == gsRowSizing && !FRowSized && !FSizingOthers && int(FKnownRowHeights.size()) == n) {
         for (int r = 0; r < n; ++r)
             if (RowHeights(r) != FKnownRowHeights[std::size_t(r)]) {
                 Rowclicked = r;
@@ -338,6 +343,8 @@ void TLoomStringGrid::RowHeightsChanged()
         FRowSized = false;
         Colclicked = -1;
         Rowclicked = -1;
+        const bool outer = !FSizingOthers;
+        FSizingOthers = true;
         if (MouseActions()->AllRowSize() && before > 0) {
             const double factor = double(RowHeights(sized)) / before;
             for (int r = FixedRows(); r < RowCount(); ++r)
@@ -346,6 +353,8 @@ void TLoomStringGrid::RowHeightsChanged()
         }
         if (OnEndRowSize)
             OnEndRowSize(this, sized);
+        if (outer)
+            FSizingOthers = false;
     }
     FRowSized = false;
     if (n <= 4096) {

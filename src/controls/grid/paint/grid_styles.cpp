@@ -141,6 +141,13 @@ void TLoomStringGrid::SetFlat(bool Value)
         Invalidate();
 }
 
+void TLoomStringGrid::SetAutoSize(bool Value)
+{
+    FAutoSize = Value;
+    if (Value && !Loading())
+        AutoSizeColumns(false, 10);
+}
+
 void TLoomStringGrid::SetXYOffset(TPoint Value)
 {
     FXYOffset = Value;

@@ -1,6 +1,7 @@
 // What a grid paints outside its cells (the empty client area from the
 // background settings, the outer border of the bordered looks), the number
-// alignment switch and the spreadsheet switch, probed in painted pictures.
+// alignment switch, the spreadsheet switch and the column auto-size switch,
+// probed in painted pictures where they paint.
 
 #include "paint_fixture.h"
 
@@ -9,6 +10,7 @@
 #include "platform/rtl/formatsettings.h"
 
 #include <QAbstractScrollArea>
+#include <QFontMetrics>
 
 using namespace painttest;
 
@@ -187,6 +189,48 @@ TEST_F(OutsideCells, SpreadSheetSwitchesTheSpreadsheetBehaviourOn)
     Grid->SetSpreadSheet(false);
     EXPECT_FALSE(Grid->SpreadSheet());
     EXPECT_TRUE(Grid->Options().Contains(goEditing));
+}
+
+// Switching AutoSize on sizes the normal columns to their texts at once,
+// unless the grid is being loaded; switching it off sizes nothing.
+TEST_F(OutsideCells, AutoSizeSizesTheColumnsWhenSwitchedOnOutsideLoading)
+{
+    const QString longText = QStringLiteral("a text far wider than sixty pixels");
+    const int longWidth = QFontMetrics(Grid->Font()->ToQFont()).horizontalAdvance(longText);
+    ASSERT_GT(longWidth, 60);
+    struct Case
+    {
+        const char *Name;
+        bool Loading, Value, Sized;
+    };
+    const Case cases[] = {
+        {"on", false, true, true},
+        {"on while loading", true, true, false},
+        {"off", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->SetAutoSize(false);
+        for (int col = 0; col < 3; ++col)
+            Grid->SetColWidths(col, 60);
+        Grid->SetCells(0, 1, longText);
+        Grid->SetCells(1, 1, longText);
+        Grid->SetCells(2, 1, QStringLiteral("x"));
+        if (c.Loading)
+            Grid->BeginLoading();
+        Grid->SetAutoSize(c.Value);
+        EXPECT_EQ(Grid->AutoSize(), c.Value);
+        if (c.Sized) {
+            EXPECT_GE(Grid->ColWidths(1), longWidth + 10) << "room for the text and the padding";
+            EXPECT_LT(Grid->ColWidths(2), 60) << "a short text's column narrows";
+        } else {
+            EXPECT_EQ(Grid->ColWidths(1), 60);
+            EXPECT_EQ(Grid->ColWidths(2), 60);
+        }
+        EXPECT_EQ(Grid->ColWidths(0), 60) << "the fixed column is left alone";
+        if (c.Loading)
+            Grid->EndLoading();
+    }
 }
 
 } // namespace
