@@ -49,20 +49,21 @@ TEST(PythonRunner, EachScriptRunsAsItsOwnProcessWould)
 TEST(PythonRunner, AScriptLeavesNothingForTheNext)
 {
     // Its globals, its warning filters, its folder and its standard output.
-    ASSERT_EQ(RunPythonScript(QStringLiteral("import os, sys, warnings\n"
-                                             "left = 1\n"
-                                             "warnings.simplefilter('ignore')\n"
-                                             "os.chdir('/')\n"
-                                             "sys.stdout = open(os.devnull, 'w')\n"),
-                              {})
-                  .ExitCode,
-              0);
+    const TPythonRun first = RunPythonScript(QStringLiteral("import os, sys, warnings\n"
+                                                            "print(os.getcwd())\n"
+                                                            "left = 1\n"
+                                                            "warnings.simplefilter('ignore')\n"
+                                                            "os.chdir('/' if os.getcwd() != '/' else '/tmp')\n"
+                                                            "sys.stdout.flush()\n"
+                                                            "sys.stdout = open(os.devnull, 'w')\n"),
+                                            {});
+    ASSERT_EQ(first.ExitCode, 0) << first.Err.toStdString();
     const TPythonRun next = RunPythonScript(QStringLiteral("import os, warnings\n"
                                                            "print('left' in globals())\n"
-                                                           "print(os.getcwd() == '/')\n"
+                                                           "print(os.getcwd())\n"
                                                            "warnings.warn('shown')\n"),
                                             {});
-    EXPECT_EQ(next.Out, "False\nFalse\n");
+    EXPECT_EQ(next.Out, "False\n" + first.Out);
     EXPECT_TRUE(next.Err.contains("shown")) << next.Err.toStdString();
 }
 
