@@ -335,11 +335,39 @@ void PrintLoad(const char *when)
         std::printf("load average %s: %s\n", when, f.readAll().trimmed().constData());
 }
 
+// A road, the plain file of the same kind it reads first (the peer) and its
+// files. The smoke run of the test build reads the peer and Smoke only: one
+// of the files at the smallest size hostile_files.py --smoke makes (each read
+// is a process of its own, and a hundred of them under the sanitizers took
+// minutes).
 struct TCase {
     const char *Road;
     const char *Peer;
     std::vector<const char *> Files;
+    const char *Smoke;
 };
+
+// Registers each case's reads, the peer's first, each as a benchmark of its
+// own named after its road and file.
+void RegisterCases(const std::vector<TCase> &cases, int runs)
+{
+    const bool smoke = BenchSmoke();
+    for (const TCase &c : cases) {
+        const QString road = QString::fromLatin1(c.Road);
+        const auto add = [&](const char *file, bool peer) {
+            benchmark::RegisterBenchmark((std::string("BM_") + c.Road + (peer ? "/peer:" : "/") + file).c_str(),
+                                         [road, name = QString::fromLatin1(file), peer](benchmark::State &state) {
+                                             Road(state, road, name, peer);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(runs);
+        };
+        add(c.Peer, true);
+        for (const char *f : smoke ? std::vector<const char *>{c.Smoke} : c.Files)
+            add(f, false);
+    }
+}
 
 // The walks made before a decoder sees a picture: JPEGs of many application
 // and comment segments, a GIF frame whose codes make billions of pixels, a
@@ -351,72 +379,54 @@ std::vector<TCase> PictureWalkCases()
     return {
         {"picture", "plain.jpg",
          {"bigcom_1.jpg", "bigcom_2.jpg", "app1_1.jpg", "app1_2.jpg", "app2_1.jpg", "app2_2.jpg", "com_1.jpg",
-          "com_2.jpg"}},
-        {"html", "plain_1400.gif", {"lzwcom_1.gif", "lzwcom_2.gif", "lzw_1.gif", "lzw_2.gif", "plain.jpg", "app1_2.jpg"}},
+          "com_2.jpg"},
+         "app1_1.jpg"},
+        {"html", "plain_1400.gif", {"lzwcom_1.gif", "lzwcom_2.gif", "lzw_1.gif", "lzw_2.gif", "plain.jpg", "app1_2.jpg"},
+         "lzw_1.gif"},
         // Scans walked over a screen's picture: empty AC bands beside an
         // honest progressive photo of the same size (refused past the bound).
-        {"picture", "progressive_4096.jpg", {"acscans_17_4096.jpg", "acscans_400_4096.jpg"}},
-        {"picture", "progressive_8192x4096.jpg", {"acscans_17_8192x4096.jpg", "acscans_400_8192x4096.jpg"}},
+        {"picture", "progressive_4096.jpg", {"acscans_17_4096.jpg", "acscans_400_4096.jpg"}, "acscans_400_4096.jpg"},
+        {"picture", "progressive_8192x4096.jpg", {"acscans_17_8192x4096.jpg", "acscans_400_8192x4096.jpg"},
+         "acscans_400_8192x4096.jpg"},
         {"picture", "plain_64.png",
-         {"idatprvt_1.png", "idatprvt_2.png", "idat_1.png", "idat_2.png", "plain_64.ico", "idat_1.ico", "idat_2.ico"}},
+         {"idatprvt_1.png", "idatprvt_2.png", "idat_1.png", "idat_2.png", "plain_64.ico", "idat_1.ico", "idat_2.ico"},
+         "idat_1.ico"},
         {"cellpaint", "plain_jpeg_hex.rtf",
-         {"app1_1_hex.rtf", "app1_2_hex.rtf", "app1_2_bin.rtf", "idat_1_hex.rtf", "idat_2_hex.rtf", "idat_2_bin.rtf"}},
+         {"app1_1_hex.rtf", "app1_2_hex.rtf", "app1_2_bin.rtf", "idat_1_hex.rtf", "idat_2_hex.rtf", "idat_2_bin.rtf"},
+         "idat_1_hex.rtf"},
         {"celledit", "plain_jpeg_hex.rtf",
-         {"app1_1_hex.rtf", "app1_2_hex.rtf", "app1_2_bin.rtf", "idat_1_hex.rtf", "idat_2_hex.rtf", "idat_2_bin.rtf"}},
+         {"app1_1_hex.rtf", "app1_2_hex.rtf", "app1_2_bin.rtf", "idat_1_hex.rtf", "idat_2_hex.rtf", "idat_2_bin.rtf"},
+         "app1_1_hex.rtf"},
     };
 }
 
-void RegisterPartWeight(int runs);
-void RegisterRoadBudget(int runs);
-
-void Register()
+// The package and picture roads (hostile_files.py's first files).
+std::vector<TCase> PackageCases()
 {
-    std::vector<TCase> cases = {
+    return {
         {"sheets", "plain.xlsx",
-         {"endrec_1.xlsx", "endrec_2.xlsx", "endrec1_1.xlsx", "endrec1_2.xlsx", "endrec4_1.xlsx", "endrec4_2.xlsx", "fold_1000_1.xlsx",
-          "fold_1000_2.xlsx", "fold_10000_1.xlsx", "fold_10000_2.xlsx", "foldmany_2.xlsx"}},
+         {"endrec_1.xlsx", "endrec_2.xlsx", "endrec1_1.xlsx", "endrec1_2.xlsx", "endrec4_1.xlsx", "endrec4_2.xlsx",
+          "fold_1000_1.xlsx", "fold_1000_2.xlsx", "fold_10000_1.xlsx", "fold_10000_2.xlsx", "foldmany_2.xlsx"},
+         "endrec_1.xlsx"},
         {"load", "plain.xlsx",
-         {"endrec_1.xlsx", "endrec_2.xlsx", "endrec1_1.xlsx", "endrec1_2.xlsx", "endrec4_1.xlsx", "endrec4_2.xlsx", "fold_1000_1.xlsx",
-          "fold_1000_2.xlsx", "fold_10000_1.xlsx", "fold_10000_2.xlsx", "foldmany_2.xlsx"}},
-        {"append", "plain.docx", {"endrec_1.docx", "endrec_2.docx"}},
-        {"picture", "plain.png", {"prvt_1.png", "prvt_2.png", "ztxt_1.png", "ztxt_2.png", "itxt_1.png", "itxt_2.png"}},
-        {"cellset", "plain_hex.rtf", {"prvt_1_hex.rtf", "prvt_2_hex.rtf", "ztxt_2_hex.rtf", "ztxt_2_bin.rtf"}},
+         {"endrec_1.xlsx", "endrec_2.xlsx", "endrec1_1.xlsx", "endrec1_2.xlsx", "endrec4_1.xlsx", "endrec4_2.xlsx",
+          "fold_1000_1.xlsx", "fold_1000_2.xlsx", "fold_10000_1.xlsx", "fold_10000_2.xlsx", "foldmany_2.xlsx"},
+         "fold_1000_1.xlsx"},
+        {"append", "plain.docx", {"endrec_1.docx", "endrec_2.docx"}, "endrec_1.docx"},
+        {"picture", "plain.png", {"prvt_1.png", "prvt_2.png", "ztxt_1.png", "ztxt_2.png", "itxt_1.png", "itxt_2.png"},
+         "ztxt_1.png"},
+        {"cellset", "plain_hex.rtf", {"prvt_1_hex.rtf", "prvt_2_hex.rtf", "ztxt_2_hex.rtf", "ztxt_2_bin.rtf"},
+         "prvt_1_hex.rtf"},
         {"cellpaint", "plain_hex.rtf",
-         {"plain_bin.rtf", "prvt_1_hex.rtf", "prvt_2_hex.rtf", "prvt_2_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf",
-          "itxt_2_hex.rtf", "itxt_2_bin.rtf"}},
+         {"plain_bin.rtf", "prvt_1_hex.rtf", "prvt_2_hex.rtf", "prvt_2_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf",
+          "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf", "itxt_2_hex.rtf", "itxt_2_bin.rtf"},
+         "ztxt_1_hex.rtf"},
         {"celledit", "plain_hex.rtf",
-         {"plain_bin.rtf", "prvt_1_hex.rtf", "prvt_2_hex.rtf", "prvt_2_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf",
-          "itxt_2_hex.rtf", "itxt_2_bin.rtf"}},
-        {"cellsave", "plain_hex.rtf", {"ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_2_bin.rtf"}},
+         {"plain_bin.rtf", "prvt_1_hex.rtf", "prvt_2_hex.rtf", "prvt_2_bin.rtf", "ztxt_1_hex.rtf", "ztxt_2_hex.rtf",
+          "ztxt_1_bin.rtf", "ztxt_2_bin.rtf", "itxt_1_hex.rtf", "itxt_2_hex.rtf", "itxt_2_bin.rtf"},
+         "itxt_1_bin.rtf"},
+        {"cellsave", "plain_hex.rtf", {"ztxt_1_hex.rtf", "ztxt_2_hex.rtf", "ztxt_2_bin.rtf"}, "ztxt_1_hex.rtf"},
     };
-    for (const TCase &c : PictureWalkCases())
-        cases.push_back(c);
-    const int runs = int(BenchIterations(3));
-    // The smoke run shows that each road still runs, on its peer and on the
-    // last of its files (the hostile one at its second size): each read is a
-    // process of its own, and a hundred of them under the sanitizers took
-    // minutes.
-    const bool smoke = BenchSmoke();
-    for (const TCase &c : cases) {
-        const QString road = QString::fromLatin1(c.Road);
-        benchmark::RegisterBenchmark((std::string("BM_") + c.Road + "/peer:" + c.Peer).c_str(),
-                                     [road, file = QString::fromLatin1(c.Peer)](benchmark::State &state) {
-                                         Road(state, road, file, true);
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(runs);
-        for (const char *f : smoke ? std::vector<const char *>{c.Files.back()} : c.Files)
-            benchmark::RegisterBenchmark((std::string("BM_") + c.Road + "/" + f).c_str(),
-                                         [road, file = QString::fromLatin1(f)](benchmark::State &state) {
-                                             Road(state, road, file, false);
-                                         })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(runs);
-    }
-    RegisterPartWeight(runs);
-    RegisterRoadBudget(runs);
 }
 
 // Parts parsed whole (hostile_files.py, make_part_weight_files): workbooks
@@ -425,47 +435,28 @@ void Register()
 // holds 250 or 500 MiB of text or character data; beside a workbook and a
 // document of the same packed size of ordinary parts (the peers), a
 // workbook of tens of megabytes of XML written by openpyxl, and documents a
-// 1,000 x 10 table was appended to ten and twenty times.
-void RegisterPartWeight(int runs)
+// 1,000 x 10 table was appended to ten and twenty times. The smoke run's
+// files are a mebibyte (_1) or two (_2).
+std::vector<TCase> PartWeightCases()
 {
-    const struct {
-        const char *Road, *Peer;
-        std::vector<const char *> Files;
-    } cases[] = {
+    return {
         {"sheets", "wbcontrol.xlsx",
          {"honest.xlsx", "wbelems_100.xlsx", "wbelems_250.xlsx", "wbelems_500.xlsx", "wbtext_250.xlsx",
-          "wbtext_500.xlsx"}},
+          "wbtext_500.xlsx"},
+         "wbelems_1.xlsx"},
         {"load", "wbcontrol.xlsx",
          {"honest.xlsx", "wbelems_100.xlsx", "wbelems_250.xlsx", "wbelems_500.xlsx", "wbtext_250.xlsx",
-          "wbtext_500.xlsx"}},
+          "wbtext_500.xlsx"},
+         "wbtext_1.xlsx"},
         {"save", "wbcontrol.xlsx",
          {"honest.xlsx", "wbelems_100.xlsx", "wbelems_250.xlsx", "wbelems_500.xlsx", "wbtext_250.xlsx",
-          "wbtext_500.xlsx"}},
+          "wbtext_500.xlsx"},
+         "wbelems_1.xlsx"},
         {"append", "runcontrol.docx",
          {"grown_10.docx", "grown_20.docx", "runtext_250.docx", "runtext_500.docx", "runcdata_250.docx",
-          "runcdata_500.docx"}},
+          "runcdata_500.docx"},
+         "runcdata_1.docx"},
     };
-    const bool smoke = BenchSmoke();
-    for (const auto &c : cases) {
-        const QString road = QString::fromLatin1(c.Road);
-        const auto add = [&](const char *file, bool peer) {
-            QString name = QString::fromLatin1(file);
-            // The smoke run's files are a mebibyte or two.
-            if (smoke)
-                name.replace(QStringLiteral("_100."), QStringLiteral("_1."))
-                    .replace(QStringLiteral("_250."), QStringLiteral("_1."))
-                    .replace(QStringLiteral("_500."), QStringLiteral("_2."));
-            benchmark::RegisterBenchmark((std::string("BM_") + c.Road + (peer ? "/peer:" : "/") + file).c_str(),
-                                         [road, name, peer](benchmark::State &state) { Road(state, road, name, peer); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(runs);
-        };
-        add(c.Peer, true);
-        // The smoke run: the peer and the last file, as above.
-        for (const char *f : smoke ? std::vector<const char *>{c.Files.back()} : c.Files)
-            add(f, false);
-    }
 }
 
 // One budget for the parts a road holds at once, and what nobody shows
@@ -480,39 +471,37 @@ void RegisterPartWeight(int runs)
 // million rows; AC refinement scans of end-of-band runs
 // (399 over 4,096 square, 99 over 8,192 square) and the fuzz corpus's slow
 // unit beside honest progressive photos (the 8,192 square file has twice
-// the pixels of its peer).
-void RegisterRoadBudget(int runs)
+// the pixels of its peer). These have one size (the smoke run's is smaller).
+std::vector<TCase> RoadBudgetCases()
 {
-    const struct {
-        const char *Road, *Peer;
-        std::vector<const char *> Files;
-    } cases[] = {
-        {"sheets", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"}},
-        {"load", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"}},
-        {"save", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"}},
-        {"load", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}},
-        {"save", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}},
-        {"append", "doc_control.docx", {"doc_empty_paragraphs_text.docx", "doc_empty_paragraphs.docx"}},
-        {"load", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx", "blanks_comment.xlsx", "blanks_attribute.xlsx"}},
-        {"save", "rows_1m.xlsx", {"blanks_cells.xlsx", "blanks_shared.xlsx", "blanks_comment.xlsx", "blanks_attribute.xlsx"}},
-        {"picture", "progressive_4096.jpg", {"refine_399_4096.jpg", "slow_progressive_grey_4096_square.jpg"}},
-        {"picture", "progressive_8192x4096.jpg", {"refine_99_8192.jpg"}},
+    return {
+        {"sheets", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"},
+         "packed_wb.xlsx"},
+        {"load", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"},
+         "packed_four.xlsx"},
+        {"save", "packed_control.xlsx", {"packed_wb.xlsx", "packed_styles.xlsx", "packed_four.xlsx"},
+         "packed_styles.xlsx"},
+        {"load", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}, "rels_1m.xlsx"},
+        {"save", "rels_1m_comment.xlsx", {"rels_1m.xlsx"}, "rels_1m.xlsx"},
+        {"append", "doc_control.docx", {"doc_empty_paragraphs_text.docx", "doc_empty_paragraphs.docx"},
+         "doc_empty_paragraphs.docx"},
+        {"load", "rows_1m.xlsx",
+         {"blanks_cells.xlsx", "blanks_shared.xlsx", "blanks_comment.xlsx", "blanks_attribute.xlsx"},
+         "blanks_cells.xlsx"},
+        {"save", "rows_1m.xlsx",
+         {"blanks_cells.xlsx", "blanks_shared.xlsx", "blanks_comment.xlsx", "blanks_attribute.xlsx"},
+         "blanks_shared.xlsx"},
+        {"picture", "progressive_4096.jpg", {"refine_399_4096.jpg", "slow_progressive_grey_4096_square.jpg"},
+         "refine_399_4096.jpg"},
+        {"picture", "progressive_8192x4096.jpg", {"refine_99_8192.jpg"}, "refine_99_8192.jpg"},
     };
-    const bool smoke = BenchSmoke();
-    for (const auto &c : cases) {
-        const QString road = QString::fromLatin1(c.Road);
-        const auto add = [&](const char *file, bool peer) {
-            const QString name = QString::fromLatin1(file);
-            benchmark::RegisterBenchmark((std::string("BM_") + c.Road + (peer ? "/peer:" : "/") + file).c_str(),
-                                         [road, name, peer](benchmark::State &state) { Road(state, road, name, peer); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(runs);
-        };
-        add(c.Peer, true);
-        for (const char *f : smoke ? std::vector<const char *>{c.Files.back()} : c.Files)
-            add(f, false);
-    }
+}
+
+void Register()
+{
+    const int runs = int(BenchIterations(3));
+    for (const auto &cases : {PackageCases(), PictureWalkCases(), PartWeightCases(), RoadBudgetCases()})
+        RegisterCases(cases, runs);
 }
 
 } // namespace

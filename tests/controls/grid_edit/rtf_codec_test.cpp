@@ -183,9 +183,20 @@ TEST(RtfCodec, ReadsGroupsNestedDeepAndRefusesHugeTextsShownCut)
     ASSERT_TRUE(rtf::ReadRtf(deepSkip, doc));
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("tu"));
 
-    const QByteArray huge = "{\\rtf1 " + QByteArray(rtf::MaxBytes, 'a') + "}";
-    EXPECT_FALSE(rtf::ReadRtf(huge, doc));
-    EXPECT_EQ(doc.toPlainText().size(), rtf::MaxPlainChars);
+    // Past the bound of a cell's bytes (lowered to a megabyte here: the
+    // reader's default limits read the bound in force), the text is shown
+    // plain and cut.
+    struct TLoweredCellBytes {
+        explicit TLoweredCellBytes(qsizetype bytes) { rtf::SetCellBytesBoundForTests(bytes); }
+        ~TLoweredCellBytes() { rtf::SetCellBytesBoundForTests(0); }
+    };
+    const QByteArray huge = "{\\rtf1 " + QByteArray(qsizetype(1) << 20, 'a') + "}";
+    {
+        const TLoweredCellBytes lowered(qsizetype(1) << 20);
+        EXPECT_FALSE(rtf::ReadRtf(huge, doc));
+        EXPECT_EQ(doc.toPlainText().size(), rtf::MaxPlainChars);
+    }
+    EXPECT_TRUE(rtf::ReadRtf(huge, doc)) << "under the default bound it reads";
 }
 
 TEST(RtfCodec, WrittenDocumentsAreAsciiAndReadBackTheSame)

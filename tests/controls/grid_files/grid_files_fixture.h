@@ -4,6 +4,7 @@
 // standard modules (csv, html.parser, xml) what they read in our files.
 
 #include "platform/grid/grid_test_util.h"
+#include "support/python_runner.h"
 
 #include "controls/grid/loom_string_grid.h"
 
@@ -108,23 +109,17 @@ protected:
         return rows;
     }
 
-    // Debian's interpreter, which sees the modules of Debian's packages
-    // (openpyxl); another python3 first on the PATH may not.
-    static QString Python()
-    {
-        return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-    }
+    static QString Python() { return testsupport::PythonProgram(); }
 
-    // Runs a Python script with the given arguments; its standard output is
-    // read as JSON: a list of rows, each a list of texts.
+    // Runs a Python script with the given arguments (in the test program's
+    // one interpreter, see python_runner.h); its standard output is read as
+    // JSON: a list of rows, each a list of texts.
     static QList<QStringList> PythonRows(const QString &script, const QStringList &args)
     {
-        QProcess p;
-        p.start(Python(), QStringList{QStringLiteral("-c"), script} + args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return JsonRows(p.readAllStandardOutput());
+        const testsupport::TPythonRun run = testsupport::RunPythonScript(script, args);
+        EXPECT_TRUE(run.Ran);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        return JsonRows(run.Out);
     }
 
     // A JSON list of rows, each a list of texts, as rows of cells.
@@ -142,12 +137,11 @@ protected:
 
     static int RunPython(const QString &script, const QStringList &args, QString *errors = nullptr)
     {
-        QProcess p;
-        p.start(Python(), QStringList{QStringLiteral("-c"), script} + args);
-        EXPECT_TRUE(p.waitForFinished(120000));
+        const testsupport::TPythonRun run = testsupport::RunPythonScript(script, args);
+        EXPECT_TRUE(run.Ran);
         if (errors)
-            *errors = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+            *errors = QString::fromUtf8(run.Err);
+        return run.ExitCode;
     }
 
     TForm *Form = nullptr;

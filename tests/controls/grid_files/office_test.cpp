@@ -711,13 +711,15 @@ qint64 PeakGrowth(const std::function<void()> &run)
     return canReset && before >= 0 ? status("VmHWM:") - before : -1;
 }
 
-// 4.5 million shared strings, one of them shown: the whole table was read
-// (1.9 GB) to show that one cell. The sheet now keeps only what it shows,
-// so the load grows the process by far less than the strings would take
-// (the bound leaves room for the sanitizers' quarantine of freed blocks).
-TEST_F(GridOffice, OneCellOfMillionsOfSharedStringsNeedsLittleMemory)
+// 450,000 shared strings, one of them shown: a tenth of a workbook's 4.5
+// million, for which the whole table was read (1.9 GB) to show that one
+// cell. The sheet now keeps only what it shows, so the load grows the
+// process by far less than the strings would take (holding every string
+// grows it by about 86 MB under the sanitizers, the one shown by about 5;
+// the bound leaves room for the sanitizers' quarantine of freed blocks).
+TEST_F(GridOffice, OneCellOfHundredsOfThousandsOfSharedStringsNeedsLittleMemory)
 {
-    const int items = 4500000;
+    const int items = 450000;
     const QString path = Path(QStringLiteral("millions.xlsx"));
     {
         QByteArray sst;
@@ -738,7 +740,7 @@ TEST_F(GridOffice, OneCellOfMillionsOfSharedStringsNeedsLittleMemory)
     const qint64 growth = PeakGrowth([&] { Grid->LoadFromXLS(path); });
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("string %1").arg(items - 1)}}));
     if (growth >= 0) {
-        EXPECT_LT(growth, qint64(256) << 20) << growth / (1 << 20) << " MB";
+        EXPECT_LT(growth, qint64(32) << 20) << growth / (1 << 20) << " MB";
     }
 }
 

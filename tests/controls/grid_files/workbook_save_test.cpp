@@ -8,6 +8,7 @@
 
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_zip.h"
+#include "support/python_runner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -187,11 +187,10 @@ protected:
 
     static TOtherPrograms OtherPrograms(const QString &path)
     {
-        QProcess p;
-        p.start(Python(), {QStringLiteral("-c"), QString::fromLatin1(kOtherPrograms), path});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        const testsupport::TPythonRun run = testsupport::RunPythonScript(QString::fromLatin1(kOtherPrograms), {path});
+        EXPECT_TRUE(run.Ran);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(run.Out).object();
         TOtherPrograms r;
         for (const QJsonValue &n : o.value(QLatin1String("names")).toArray())
             r.Names << n.toString();

@@ -6,11 +6,11 @@
 #include "tree_view_fixture.h"
 
 #include "controls/tree/string_tree.h"
+#include "support/python_runner.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -59,21 +59,15 @@ struct TColumnExportTree : TViewFixture
     }
 };
 
-QString Python()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStringLiteral("python3");
-}
-
-// Runs a script that prints a JSON list of rows (lists of texts).
+// Runs a script that prints a JSON list of rows (lists of texts), in the
+// test program's one interpreter (python_runner.h).
 QList<QStringList> PythonRows(const QString &script, const QString &file)
 {
-    QProcess p;
-    p.start(Python(), {QStringLiteral("-c"), script, file});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const testsupport::TPythonRun run = testsupport::RunPythonScript(script, {file}, 60000);
+    EXPECT_TRUE(run.Ran);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     QList<QStringList> rows;
-    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+    for (const QJsonValue &row : QJsonDocument::fromJson(run.Out).array()) {
         QStringList cells;
         for (const QJsonValue &cell : row.toArray())
             cells << cell.toString();

@@ -25,6 +25,17 @@ int PageHeightInTreePixels(TNodeTreeView &view, QPrinter &printer)
     return int(std::nearbyint(page.height() / scale));
 }
 
+// A PDF printer at 150 dpi, a resolution other than the screen's. The tree's
+// font keeps its pixel size on the printer, so a page is as many tree pixels
+// as printer pixels: at 1,200 dpi each page printed was a picture of 130
+// million pixels, at 150 dpi one of two million.
+void MakePdfPrinter(QPrinter &printer, const QString &path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(150);
+    printer.setOutputFileName(path);
+}
+
 int PdfPages(const QString &path)
 {
     QProcess info;
@@ -57,10 +68,9 @@ TEST(TreePrint, PagesFollowTheTreeHeight)
     };
     for (const Case &c : cases) {
         TViewFixture f(200, 50);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
+        QPrinter printer;
         const QString path = dir.filePath(QString::fromLatin1(c.what) + ".pdf");
-        printer.setOutputFileName(path);
+        MakePdfPrinter(printer, path);
         const int pageHeight = PageHeightInTreePixels(*f.View, printer);
         ASSERT_GT(pageHeight, 100);
         const int nodes = std::max(1, int(std::ceil(c.pages * pageHeight / 18.0)));
@@ -78,9 +88,8 @@ TEST(TreePrint, ExactFitHasNoEmptyPage)
         GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     QTemporaryDir dir;
     TViewFixture f(200, 50);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("exact.pdf"));
+    QPrinter printer;
+    MakePdfPrinter(printer, dir.filePath("exact.pdf"));
     const int pageHeight = PageHeightInTreePixels(*f.View, printer);
     // Rows as high as a whole page: two rows fill exactly two pages.
     f.Tree().SetDefaultNodeHeight(uint32_t(pageHeight));
