@@ -291,6 +291,7 @@ private:
                 } else if (u == U('?')) {
                     ++W.Instructions;
                     FRun = 0;
+                    FMatched = 0;
                     FToken = FNamed = FBlankBefore = false;
                     FState = Pi;
                 } else {
@@ -361,6 +362,22 @@ private:
                 // after blanks (the target's own is none).
                 for (; p != end && FState == Pi; ++p) {
                     const U u = *p;
+                    // The declaration's values are read as an element's
+                    // attributes are, quoted: a "?>" inside one does not end
+                    // it. Its target "xml" and a blank make it one.
+                    if (FMatched >= 0) {
+                        if (FMatched < 3 && u == U("xml"[FMatched])) {
+                            ++FMatched;
+                        } else if (FMatched == 3 && IsBlank(char32_t(u))) {
+                            FInDeclaration = true;
+                            FSlash = FToken = false;
+                            FNamed = true;
+                            FState = Tag;
+                            continue;
+                        } else {
+                            FMatched = -1;
+                        }
+                    }
                     if (u == U('>') && FRun) {
                         StartText();
                         continue;
@@ -394,13 +411,16 @@ private:
                     const U u = *p;
                     if (u == U('>')) {
                         FAfterStart = !FSlash;
+                        FInDeclaration = false;
                         StartText();
                         continue;
                     }
-                    FSlash = u == U('/');
+                    // A declaration ends in "?>" as an empty element in "/>".
+                    const bool slash = u == U('/') || (FInDeclaration && u == U('?'));
+                    FSlash = slash;
                     if (u == U('=')) {
                         FState = Eq;
-                    } else if (IsBlank(char32_t(u)) || u == U('/')) {
+                    } else if (IsBlank(char32_t(u)) || slash) {
                     } else if (!FToken) {
                         W.Attributes += FNamed;
                         FToken = true;
@@ -461,7 +481,8 @@ private:
     bool FNamed = false;      // past the element's name or the instruction's target
     bool FBlankBefore = false; // the instruction's last character was a blank
     int FRun = 0;
-    int FMatched = 0;
+    int FMatched = 0;              // of "CDATA[", or of an instruction's target "xml" (-1: another)
+    bool FInDeclaration = false;   // the tag being read is the XML declaration
     char32_t FQuote = 0;
 };
 
