@@ -3,31 +3,37 @@
 # current commit into a temporary folder, builds it on two cores without the
 # compiler cache (as a fresh CI machine would) and prints the CPU minutes, the
 # wall time and the largest test program. With --tests it also runs the
-# headless tests. A measurement for the developers, not a test; CI does not run it.
+# headless tests; with --display also the real-display suite as test.sh runs it
+# (on a private Xvfb), so that the phases add up to what .ci/run costs. A
+# measurement for the developers, not a test; CI does not run it.
 #
-#   scripts/build-budget.sh [--tests] [--cores 0,1] [--cache]
+#   scripts/build-budget.sh [--tests] [--display] [--cores 0,1] [--cache]
 #
 # --cache keeps ccache on (a second clone of the same commit on a warm cache).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cores=0,1
 run_tests=0
+run_display=0
 use_cache=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --tests) run_tests=1 ;;
+    --display) run_display=1 ;;
     --cores) cores=$2; shift ;;
     --cache) use_cache=1 ;;
-    *) echo "usage: $0 [--tests] [--cores LIST] [--cache]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--tests] [--display] [--cores LIST] [--cache]" >&2; exit 2 ;;
   esac
   shift
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 git clone -q "$here" "$work/clone"
 cd "$work/clone"
 "$here/scripts/ensure-deps.sh"
+total_wall=0
 if [ "$use_cache" = 1 ]; then
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 else
@@ -41,6 +47,7 @@ measure() {  # measure LABEL COMMAND...
   taskset -c "$cores" /usr/bin/time -f "%U %S %e" -o "$log" "$@" > "$work/$label.log" 2>&1 || {
     tail -30 "$work/$label.log" >&2; echo "$label failed" >&2; exit 1; }
   read -r user sys wall < "$log"
+  total_wall=$(awk -v a="$total_wall" -v b="$wall" 'BEGIN { print a + b }')
   awk -v l="$label" -v u="$user" -v s="$sys" -v w="$wall" -v c="$cores" 'BEGIN {
     printf "%-10s %6.1f CPU-min (user %.0f s + sys %.0f s), %5.1f min wall on cores %s\n",
            l, (u + s) / 60, u, s, w / 60, c }'
@@ -58,3 +65,14 @@ if [ "$run_tests" = 1 ]; then
   export QT_QPA_PLATFORM=offscreen
   measure tests ctest --test-dir build/test -j "$jobs" -LE display
 fi
+if [ "$run_display" = 1 ]; then
+  number_file="$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
+  [ -s "$number_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$number_file")"
+  export QT_QPA_PLATFORM=offscreen
+  measure display ctest --test-dir build/test -L display --repeat until-pass:2
+fi
+awk -v w="$total_wall" 'BEGIN { printf "phases above: %.1f min wall in all\n", w / 60 }'
