@@ -67,7 +67,7 @@ if [ "$run_tests" = 1 ]; then
 fi
 if [ "$run_display" = 1 ]; then
   number_file="$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+  taskset -c "$cores" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
   [ -s "$number_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
