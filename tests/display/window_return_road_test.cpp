@@ -5,7 +5,8 @@
 // moves in it, it switches no page). And the template editor's Create
 // naming a row whose key is empty puts the cursor on that row's key cell,
 // where the next keys type the key. A dialog taller than the screen whose
-// title bar grew meanwhile fits the screen again when the user comes back.
+// title bar grew meanwhile fits the screen again when the user comes back,
+// and a window placed after its title bar grew stands where it was put.
 //
 // Each case runs on a private Xvfb with openbox (support/window_manager_run.h).
 
@@ -30,13 +31,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QList>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -375,6 +379,103 @@ TEST_F(DisplayWindowReturn, ATallDialogWhoseTitleBarGrewFitsTheScreenWhenTheUser
                                           << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                           << frame.height() << ", work area " << workArea.width() << "x"
                                           << workArea.height();
+    EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The main window on screen, framed; the window manager's title bar then
+// grows around it, three times (the window does not move, so the widget may
+// hear of no new frame). After each growth the program places the window:
+// its frame stands where Left and Top put it, not off by the title bar's
+// growth, and it goes there straight, without stops on the way.
+TEST_F(DisplayWindowReturn, AWindowPlacedAfterItsTitleBarGrewStandsWithItsFrameWhereItWasPut)
+{
+    if (Judged_Above)
+        return;
+    TDisplayWorld world(converter::Modbus_RTU_Master);
+    Create_Application_Forms();
+    TFWeftwrightFirmWare *main = FWeftwrightFirmWare;
+    main->Show();
+    const QPoint places[] = {QPoint(40, 60), QPoint(120, 90), QPoint(60, 70)};
+    const int points[] = {18, 24, 30};
+    int titles[4] = {0, 0, 0, 0};
+    QString fontWhy;
+    bool fontSet = true;
+    QRect framedAt[3];
+    QPoint said[3];
+    int steady = 0;
+    QRect lastFrame;
+    // Where the window's frame stood at each of its moves after a placing:
+    // the place itself, not a stop on the way to it.
+    int placing = -1;
+    QList<QPoint> movedTo[3];
+    struct TMoveWatch : QObject
+    {
+        std::function<void()> Moved;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Move)
+                Moved();
+            return false;
+        }
+    } watch;
+    watch.Moved = [&] {
+        if (placing >= 0)
+            movedTo[placing].append(main->Handle()->windowHandle()->framePosition());
+    };
+    main->Handle()->installEventFilter(&watch);
+    TRoad road;
+    road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
+        .When(QStringLiteral("the main window framed"), [&] { return Title_Height(main->Handle()) > 0; });
+    for (int k = 0; k < 3; ++k)
+        road.Do([&, k] {
+                titles[k] = Title_Height(main->Handle());
+                fontSet = fontSet && Set_Title_Font_Size(points[k], fontWhy);
+            })
+            .When(QStringLiteral("title bar %1 taller on the X server").arg(k + 1),
+                  [&, k] { return !fontSet || Title_Height(main->Handle()) > titles[k]; })
+            // The program has heard of it too (a placing before that cannot know it).
+            .When(QStringLiteral("title bar %1 known to the window").arg(k + 1),
+                  [&] {
+                      return !fontSet
+                             || main->Handle()->windowHandle()->frameMargins().top() == Title_Height(main->Handle());
+                  })
+            .Do([&, k] {
+                titles[k + 1] = Title_Height(main->Handle());
+                placing = k;
+                main->SetBounds(places[k].x(), places[k].y(), main->Width(), main->Height());
+            })
+            // The frame as the X server has it, once it stood still for a while.
+            .When(QStringLiteral("the frame settled after placing %1").arg(k + 1), [&, k] {
+                const std::optional<QRect> framed = Framed_Geometry(main->Handle());
+                if (!framed)
+                    return false;
+                steady = *framed == lastFrame ? steady + 1 : 0;
+                lastFrame = *framed;
+                if (steady < 25)
+                    return false;
+                framedAt[k] = *framed;
+                said[k] = QPoint(main->Left(), main->Top());
+                steady = 0;
+                placing = -1; // the next title bar grows around a window standing still
+                return true;
+            });
+    road.Start();
+    const bool ran = road.Run_To_End(90000);
+    main->Handle()->removeEventFilter(&watch);
+    ASSERT_TRUE(ran) << "stopped at: " << road.Waiting_For().toStdString();
+    ASSERT_TRUE(fontSet) << "openbox's title font: " << fontWhy.toStdString();
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_GT(titles[k + 1], titles[k]) << "title bar " << k + 1 << " did not grow";
+        EXPECT_EQ(framedAt[k].topLeft(), places[k]) << "placing " << k + 1 << ": frame at " << framedAt[k].x() << ","
+                                                    << framedAt[k].y() << ", title bar " << titles[k] << " -> "
+                                                    << titles[k + 1];
+        EXPECT_EQ(said[k], places[k]) << "placing " << k + 1 << ": Left and Top read back as " << said[k].x() << ","
+                                      << said[k].y();
+        EXPECT_FALSE(movedTo[k].isEmpty()) << "placing " << k + 1 << ": the window never moved";
+        for (const QPoint &at : std::as_const(movedTo[k]))
+            EXPECT_EQ(at, places[k]) << "placing " << k + 1 << ": the frame stood at " << at.x() << "," << at.y()
+                                     << " on its way";
+    }
     EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
 }
 

@@ -461,13 +461,27 @@ void TCustomForm::ApplyBounds()
     // Left and Top place the window (its frame); the size is the client area,
     // cut to the screen.
     if (QWidget *w = Handle()) {
+        const QPoint frameAt(Left(), Top());
         w->resize(WindowSize());
-        w->move(Left(), Top());
+        // QWidget::move places the client area inside the frame the widget
+        // heard of with the window system's last move or resize of it. A
+        // frame told after that (the window manager framed a window that
+        // stood still, or its title bar grew) is only in the window's own
+        // margins: placed by the widget's, the frame would stand off by the
+        // difference, and creep by it again at every placing (the move is
+        // read back as the new Left and Top).
+        QPoint clientShift(0, 0);
+        QWindow *window = w->isWindow() ? w->windowHandle() : nullptr;
+        if (window && w->testAttribute(Qt::WA_WState_Created)) {
+            const QMargins margins = window->frameMargins();
+            clientShift = QPoint(margins.left(), margins.top()) - (w->geometry().topLeft() - w->pos());
+        }
+        w->move(frameAt + clientShift);
         // Left and Top are the frame's even where the window was placed
         // before it existed on the server (a position given then counts as
         // the client area's, and the window manager puts its title bar
         // above it: off the screen for a window at the top).
-        if (QWindow *window = w->windowHandle(); window && w->isWindow() && window->framePosition() != QPoint(Left(), Top()))
+        if (window && window->framePosition() != QPoint(Left(), Top()))
             window->setFramePosition(QPoint(Left(), Top()));
     }
 }
