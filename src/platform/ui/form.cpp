@@ -461,7 +461,6 @@ void TCustomForm::ApplyBounds()
     // Left and Top place the window (its frame); the size is the client area,
     // cut to the screen.
     if (QWidget *w = Handle()) {
-        const QPoint frameAt(Left(), Top());
         w->resize(WindowSize());
         // QWidget::move places the client area inside the frame the widget
         // heard of with the window system's last move or resize of it. A
@@ -476,7 +475,7 @@ void TCustomForm::ApplyBounds()
             const QMargins margins = window->frameMargins();
             clientShift = QPoint(margins.left(), margins.top()) - (w->geometry().topLeft() - w->pos());
         }
-        w->move(frameAt + clientShift);
+        w->move(QPoint(Left(), Top()) + clientShift);
         // Left and Top are the frame's even where the window was placed
         // before it existed on the server (a position given then counts as
         // the client area's, and the window manager puts its title bar
