@@ -2,7 +2,7 @@
 # Installs what is missing, builds the test configuration (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test through CTest: first the
 # headless tests (offscreen), then the real-display suite (CTest label
-# "display") on a private Xvfb that lives as long as this script.
+# "display"), each of its tests on a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/ensure-deps.sh
@@ -28,23 +28,11 @@ cd build/test
 status=0
 ctest --output-on-failure -j "$(nproc)" -LE display "$@" || status=$?
 
-# Xvfb picks a free display number itself and writes it to the file.
-number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$number_file"' EXIT
-for _ in $(seq 100); do
-  [ -s "$number_file" ] && break
-  sleep 0.1
-done
-if [ ! -s "$number_file" ]; then
-  echo "test.sh: Xvfb did not start; the real-display suite cannot run" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$number_file")"
-echo "Real-display suite on Xvfb $DISPLAY"
-# Real input through a shared X server races now and then (a drag's release
-# against its start under load): a suite that fails runs once more, and its
-# first failure stays in the output above the second run.
-ctest --output-on-failure -L display --repeat until-pass:2 "$@" || status=$?
+# The real-display suite: each test starts a private Xvfb of its own
+# (tests/support/own_display.sh), so the tests run side by side like the
+# headless ones. Real input under load races now and then (a drag's release
+# against its start): a test that fails runs once more, and its first failure
+# stays in the output above the second run.
+echo "Real-display suite, each test on a private Xvfb"
+ctest --output-on-failure -j "$(nproc)" -L display --repeat until-pass:2 "$@" || status=$?
 exit "$status"

@@ -1,9 +1,12 @@
 # Read by CTest (see GTestSuites.cmake): registers the tests of one program.
 # Set before: lw_target, lw_exe, lw_list, lw_settings (the file that sets
-# these), lw_cmake, lw_workdir, lw_env, lw_props, lw_split.
+# these), lw_cmake, lw_workdir, lw_env, lw_props, lw_split, lw_launcher,
+# lw_group.
 #
 # The list file keeps one line per test: its name after "<target>:", a bar,
-# and its GoogleTest filter.
+# and its GoogleTest filter. With lw_group above 1, up to that many suites in
+# a row (in the program's own order) make one test, named "<First>..<Last>",
+# with a filter naming each of them; the parts of a split suite stay apart.
 if(NOT EXISTS "${lw_exe}")
   add_test("${lw_target}:NOT_BUILT" "${lw_target}")
   return()
@@ -22,6 +25,22 @@ if(NOT EXISTS "${lw_list}" OR "${lw_exe}" IS_NEWER_THAN "${lw_list}" OR "${lw_se
   set(lw_entries "")
   set(lw_suite "")
   set(lw_split_here -1)
+  set(lw_group_suites "")
+  if(NOT lw_group GREATER 1)
+    set(lw_group 1)
+  endif()
+  macro(lw_flush_group)
+    list(LENGTH lw_group_suites lw_count)
+    if(lw_count EQUAL 1)
+      list(APPEND lw_entries "${lw_group_suites}|${lw_group_suites}.*")
+    elseif(lw_count GREATER 1)
+      list(GET lw_group_suites 0 lw_first)
+      list(GET lw_group_suites -1 lw_last)
+      string(REPLACE ";" ".*:" lw_filter "${lw_group_suites}")
+      list(APPEND lw_entries "${lw_first}..${lw_last}|${lw_filter}.*")
+    endif()
+    set(lw_group_suites "")
+  endmacro()
   # (list(FIND) rather than if(IN_LIST): CTest reads this with the oldest policies.)
   foreach(lw_line IN LISTS lw_lines)
     # Suite lines start in column one and end in a dot (typed suites add a
@@ -31,7 +50,13 @@ if(NOT EXISTS "${lw_list}" OR "${lw_exe}" IS_NEWER_THAN "${lw_list}" OR "${lw_se
       set(lw_suite "${CMAKE_MATCH_1}")
       list(FIND lw_split "${lw_suite}" lw_split_here)
       if(lw_split_here EQUAL -1)
-        list(APPEND lw_entries "${lw_suite}|${lw_suite}.*")
+        list(APPEND lw_group_suites "${lw_suite}")
+        list(LENGTH lw_group_suites lw_count)
+        if(NOT lw_count LESS lw_group)
+          lw_flush_group()
+        endif()
+      else()
+        lw_flush_group()
       endif()
     elseif(NOT lw_split_here EQUAL -1 AND lw_line MATCHES "^  ([^ ]+)( .*)?$")
       set(lw_case "${CMAKE_MATCH_1}")
@@ -46,6 +71,7 @@ if(NOT EXISTS "${lw_list}" OR "${lw_exe}" IS_NEWER_THAN "${lw_list}" OR "${lw_se
       endif()
     endif()
   endforeach()
+  lw_flush_group()
   string(REPLACE ";" "\n" lw_text "${lw_entries}")
   file(WRITE "${lw_list}" "${lw_text}\n")
 endif()
@@ -55,6 +81,6 @@ foreach(lw_entry IN LISTS lw_entries)
   string(SUBSTRING "${lw_entry}" 0 ${lw_bar} lw_name)
   math(EXPR lw_after "${lw_bar} + 1")
   string(SUBSTRING "${lw_entry}" ${lw_after} -1 lw_filter)
-  add_test("${lw_target}:${lw_name}" "${lw_cmake}" -E env ${lw_env} "${lw_exe}" "--gtest_filter=${lw_filter}")
+  add_test("${lw_target}:${lw_name}" "${lw_cmake}" -E env ${lw_env} ${lw_launcher} "${lw_exe}" "--gtest_filter=${lw_filter}")
   set_tests_properties("${lw_target}:${lw_name}" PROPERTIES WORKING_DIRECTORY "${lw_workdir}" ${lw_props})
 endforeach()

@@ -4,7 +4,7 @@
 # compiler cache (as a fresh CI machine would) and prints the CPU minutes, the
 # wall time and the largest test program. With --tests it also runs the
 # headless tests; with --display also the real-display suite as test.sh runs it
-# (on a private Xvfb), so that the phases add up to what .ci/run costs. A
+# (each test on a private Xvfb), so that the phases add up to what .ci/run costs. A
 # measurement for the developers, not a test; CI does not run it.
 #
 #   scripts/build-budget.sh [--tests] [--display] [--cores 0,1] [--cache]
@@ -28,8 +28,7 @@ while [ $# -gt 0 ]; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 git clone -q "$here" "$work/clone"
 cd "$work/clone"
 "$here/scripts/ensure-deps.sh"
@@ -66,13 +65,10 @@ if [ "$run_tests" = 1 ]; then
   measure tests ctest --test-dir build/test -j "$jobs" -LE display
 fi
 if [ "$run_display" = 1 ]; then
-  number_file="$work/display"
-  taskset -c "$cores" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
-  [ -s "$number_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(head -n1 "$number_file")"
+  # Each display test starts its own Xvfb (tests/support/own_display.sh), a
+  # child of CTest: pinned to the same cores and counted in the same CPU time.
   export QT_QPA_PLATFORM=offscreen
-  measure display ctest --test-dir build/test -L display --repeat until-pass:2
+  unset DISPLAY
+  measure display ctest --test-dir build/test -j "$jobs" -L display --repeat until-pass:2
 fi
 awk -v w="$total_wall" 'BEGIN { printf "phases above: %.1f min wall in all\n", w / 60 }'
