@@ -33,6 +33,10 @@ ctest --output-on-failure -j "$(nproc)" -LE display "$@" || status=$?
 # headless ones. Real input under load races now and then (a drag's release
 # against its start): a test that fails runs once more, and its first failure
 # stays in the output above the second run.
-echo "Real-display suite, each test on a private Xvfb"
-ctest --output-on-failure -j "$(nproc)" -L display --repeat until-pass:2 "$@" || status=$?
+# The display tests mostly wait for their X server: at least four at a time,
+# also on a machine of two cores (2.0 minutes there against 3.1 with two).
+display_jobs=$(nproc)
+[ "$display_jobs" -ge 4 ] || display_jobs=4
+echo "Real-display suite, each test on a private Xvfb, $display_jobs at a time"
+ctest --output-on-failure -j "$display_jobs" -L display --repeat until-pass:2 "$@" || status=$?
 exit "$status"

@@ -69,6 +69,8 @@ if [ "$run_display" = 1 ]; then
   # child of CTest: pinned to the same cores and counted in the same CPU time.
   export QT_QPA_PLATFORM=offscreen
   unset DISPLAY
-  measure display ctest --test-dir build/test -j "$jobs" -L display --repeat until-pass:2
+  display_jobs=$jobs
+  [ "$display_jobs" -ge 4 ] || display_jobs=4
+  measure display ctest --test-dir build/test -j "$display_jobs" -L display --repeat until-pass:2
 fi
 awk -v w="$total_wall" 'BEGIN { printf "phases above: %.1f min wall in all\n", w / 60 }'
