@@ -38,7 +38,7 @@ namespace display {
 namespace {
 
 bool gAvailable = false;
-QString gReason = QStringLiteral("the real-display suite runs under ./test.sh, which starts a private Xvfb");
+QString gReason = QStringLiteral("the real-display suite runs under ./test.sh or ctest -L display, each test on a private Xvfb");
 
 // ":N" or ":N.S" of a local server: its socket must exist.
 bool Local_Server_Answers(const QString &name, QString &why)
@@ -109,7 +109,7 @@ void Choose_Platform(const char *programPath)
         gAvailable = true;
         return;
     }
-    gReason = why + QStringLiteral("; the real-display suite runs under ./test.sh, which starts a private Xvfb");
+    gReason = why + QStringLiteral("; the real-display suite runs under ./test.sh or ctest -L display, each test on a private Xvfb");
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
