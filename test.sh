@@ -16,10 +16,13 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 # files of one target. LOOMWRIGHT_UNITY=OFF builds file by file.
 # Line tables only (-g1): sanitizer reports and gdb back-traces keep file and
 # line, at a fraction of full debug information's size and link time.
+# The libraries under test compile at -Og: about a quarter less compile time
+# than -O1 under both sanitizers, and the tests run as fast within a few per
+# cent (docs/building.md, "The libraries at -Og").
 # A compiler warning in our own code fails the build (LOOMWRIGHT_WERROR; CI
 # runs this script); LOOMWRIGHT_WERROR=OFF ./test.sh only reports them.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1" \
+  -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-Og" \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DLOOMWRIGHT_WERROR="${LOOMWRIGHT_WERROR:-ON}" \
   -DCMAKE_UNITY_BUILD="${LOOMWRIGHT_UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 cmake --build build/test

@@ -53,7 +53,7 @@ measure() {  # measure LABEL COMMAND...
 }
 
 measure configure cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1" \
+  -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-Og" \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
   -DCMAKE_UNITY_BUILD="${LOOMWRIGHT_UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 measure build cmake --build build/test -j "$jobs"

@@ -73,7 +73,7 @@ unity_off_with_tests() {
 # As ./test.sh configures, without unity batches; and the thread-sanitizer
 # configuration for the few sources only it compiles (the canaries).
 configure_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON
-                -DCMAKE_CXX_FLAGS=-O1 -DLOOMWRIGHT_WERROR=ON -DCMAKE_UNITY_BUILD=OFF)
+                -DCMAKE_CXX_FLAGS=-Og -DLOOMWRIGHT_WERROR=ON -DCMAKE_UNITY_BUILD=OFF)
 tsan_configure_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_TSAN=ON
                      -DLOOMWRIGHT_WERROR=ON -DCMAKE_UNITY_BUILD=OFF)
 # configured <folder> <cmake arguments...>: configures the folder if it has no
