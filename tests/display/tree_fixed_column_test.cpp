@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace display;
 
@@ -62,7 +63,7 @@ TForm *CreateFixedColumnForm(TNodeTreeView **viewOut, int rows = 6)
         c->SetWidth(widths[i]);
     }
     h.Columns()->Items(0)->SetOptions(h.Columns()->Items(0)->Options() + TTreeColumnOptions{coFixed});
-    h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible, hoColumnResize});
+    h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible, hoColumnResize, hoDblClickResize});
     t.SetRootNodeCount(uint32_t(rows));
     form->SetClientWidth(320);
     form->SetClientHeight(220);
@@ -131,12 +132,15 @@ class TMoveWatch : public QObject
 public:
     explicit TMoveWatch(QWidget *w) { w->installEventFilter(this); }
     QPoint Last{-1, -1};
+    int Releases = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() == QEvent::MouseMove)
             Last = static_cast<QMouseEvent *>(e)->position().toPoint();
+        else if (e->type() == QEvent::MouseButtonRelease)
+            ++Releases;
         return false;
     }
 };
@@ -183,11 +187,13 @@ TEST(DisplayTreeFixedColumn, StaysOnTheScreenThroughEveryHorizontalScroll)
          [](TNodeTreeView *view) { return view->Tree().FocusedNode() != nullptr && view->Focused(); },
          [](TNodeTreeView *) { Key(QStringLiteral("ctrl+Right")); }},
         {"OffsetX set by the program", {}, {}, [](TNodeTreeView *view) { view->SetOffsetX(-70); }},
+        {"both offsets at once (a diagonal step)", {}, {},
+         [](TNodeTreeView *view) { view->ScrollToOffset(-70, -2 * RowHeight); }},
     };
     for (const Road &r : roads) {
         SCOPED_TRACE(r.what);
         TNodeTreeView *view = nullptr;
-        TForm *form = CreateFixedColumnForm(&view);
+        TForm *form = CreateFixedColumnForm(&view, 20);
         TBaseNodeTree &t = view->Tree();
         QWidget *client = view->ClientWidget();
         QWidget *header = view->HeaderWidget();
@@ -210,9 +216,11 @@ TEST(DisplayTreeFixedColumn, StaysOnTheScreenThroughEveryHorizontalScroll)
         EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
         EXPECT_LT(t.OffsetX(), 0);
         const QRect area = ScreenRect(client);
-        // The fixed column on the screen: where and as it was.
-        EXPECT_EQ(DifferenceOnceSettled(QRect(area.topLeft(), QSize(FixedWidth, area.height())),
-                                        [&] { return fixedBefore; }),
+        // The fixed column on the screen: where and as it was (scrolled up
+        // with the rows by a vertical step).
+        const int dy = -t.OffsetY();
+        EXPECT_EQ(DifferenceOnceSettled(QRect(area.topLeft(), QSize(FixedWidth, area.height() - dy)),
+                                        [&] { return fixedBefore.copy(0, dy, FixedWidth, area.height() - dy); }),
                   0);
         // The whole client area and the header: what the tree renders now.
         EXPECT_EQ(DifferenceOnceSettled(area, [&] { return view->RenderClient(); }), 0);
@@ -224,7 +232,8 @@ TEST(DisplayTreeFixedColumn, StaysOnTheScreenThroughEveryHorizontalScroll)
 // A real press below the header: only the edge between the fixed and the
 // scrolled columns is taken, within the splitter's zone around it (97 < x <
 // 105 for the edge at 100) and above the end of the rows; a 20-pixel drag
-// then sizes the fixed column. The cursor over the edge says so beforehand.
+// then sizes the fixed column, and a double click fits it to its content. The
+// cursor over the edge says so beforehand.
 TEST(DisplayTreeFixedColumn, OnlyTheFixedEdgeIsTakenBelowTheHeader)
 {
     if (!Available())
@@ -232,23 +241,37 @@ TEST(DisplayTreeFixedColumn, OnlyTheFixedEdgeIsTakenBelowTheHeader)
     struct Case
     {
         const char *what;
-        int x, y;             // client point of the press
+        int x, y;        // client point of the press
+        bool dbl;        // a double click instead of a drag
         bool taken;
-        int fixedWidth;       // after a drag 20 pixels to the right
+        int fixedWidth;  // after a drag 20 pixels to the right; Fitted: as wide as its content
         int valueWidth;
     };
+    constexpr int Fitted = -1;
     const int rowsEnd = 6 * RowHeight;
     const Case cases[] = {
-        {"the fixed edge in a row", FixedWidth, 2 * RowHeight + 9, true, FixedWidth + 20, 120},
-        {"the fixed edge at the end of the rows", FixedWidth, rowsEnd, true, FixedWidth + 20, 120},
-        {"the fixed edge one pixel below the rows", FixedWidth, rowsEnd + 1, false, FixedWidth, 120},
-        {"the left end of the edge's zone", FixedWidth - 2, RowHeight + 9, true, FixedWidth + 18, 120},
-        {"the right end of the edge's zone", FixedWidth + 4, RowHeight + 9, true, FixedWidth + 24, 120},
-        {"just right of the zone", FixedWidth + 5, RowHeight + 9, false, FixedWidth, 120},
-        {"just left of the zone", FixedWidth - 3, RowHeight + 9, false, FixedWidth, 120},
-        {"the fixed edge below the rows", FixedWidth, rowsEnd + 30, false, FixedWidth, 120},
-        {"the edge between two scrolled columns", FixedWidth + 120, RowHeight + 9, false, FixedWidth, 120},
+        {"the fixed edge in a row", FixedWidth, 2 * RowHeight + 9, false, true, FixedWidth + 20, 120},
+        {"the fixed edge at the end of the rows", FixedWidth, rowsEnd, false, true, FixedWidth + 20, 120},
+        {"the fixed edge one pixel below the rows", FixedWidth, rowsEnd + 1, false, false, FixedWidth, 120},
+        {"the left end of the edge's zone", FixedWidth - 2, RowHeight + 9, false, true, FixedWidth + 18, 120},
+        {"the right end of the edge's zone", FixedWidth + 4, RowHeight + 9, false, true, FixedWidth + 24, 120},
+        {"just right of the zone", FixedWidth + 5, RowHeight + 9, false, false, FixedWidth, 120},
+        {"just left of the zone", FixedWidth - 3, RowHeight + 9, false, false, FixedWidth, 120},
+        {"the fixed edge below the rows", FixedWidth, rowsEnd + 30, false, false, FixedWidth, 120},
+        {"the edge between two scrolled columns", FixedWidth + 120, RowHeight + 9, false, false, FixedWidth, 120},
+        {"a double click on the fixed edge in a row", FixedWidth, RowHeight + 9, true, true, Fitted, 120},
+        {"a double click on the edge between two scrolled columns", FixedWidth + 120, RowHeight + 9, true, false,
+         FixedWidth, 120},
     };
+    // The width the header's own fitting gives the fixed column.
+    int fitted = 0;
+    {
+        TNodeTreeView *view = nullptr;
+        std::unique_ptr<TForm> form(CreateFixedColumnForm(&view));
+        view->Header().AutoFitColumns(false, smaUseColumnOption, 0, 0);
+        fitted = view->Header().Columns()->Items(0)->Width();
+        ASSERT_NE(fitted, FixedWidth);
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TNodeTreeView *view = nullptr;
@@ -270,10 +293,14 @@ TEST(DisplayTreeFixedColumn, OnlyTheFixedEdgeIsTakenBelowTheHeader)
             .Do([&] { Move_To(at(c.x - 20, c.y)); })
             .Do([&] { Move_To(at(c.x, c.y)); })
             .When(QStringLiteral("the tree saw the pointer arrive"), [&] { return moves.Last == QPoint(c.x, c.y); })
-            .Do([&] {
-                cursor = client->cursor().shape();
-                Button_Down(1);
-            })
+            .Do([&] { cursor = client->cursor().shape(); });
+        if (c.dbl) {
+            road.Do([&] { Double_Click_At(at(c.x, c.y)); })
+                .When(QStringLiteral("the double click arrived"), [&] {
+                    return moves.Releases >= 2 && h.States().Empty() && QApplication::mouseButtons() == Qt::NoButton;
+                });
+        } else {
+            road.Do([&] { Button_Down(1); })
             .When(QStringLiteral("the press arrived"),
                   [&] {
                       taken = !h.States().Empty();
@@ -290,11 +317,14 @@ TEST(DisplayTreeFixedColumn, OnlyTheFixedEdgeIsTakenBelowTheHeader)
                 return h.States().Empty() && !t.TreeStates().Contains(tsLeftButtonDown) &&
                        QApplication::mouseButtons() == Qt::NoButton;
             });
+        }
         road.Start();
         EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
-        EXPECT_EQ(taken, c.taken);
+        if (!c.dbl) {
+            EXPECT_EQ(taken, c.taken);
+        }
         EXPECT_EQ(cursor == Qt::SplitHCursor, c.taken) << "cursor shape " << int(cursor);
-        EXPECT_EQ(cols[0]->Width(), c.fixedWidth);
+        EXPECT_EQ(cols[0]->Width(), c.fixedWidth == Fitted ? fitted : c.fixedWidth);
         EXPECT_EQ(cols[1]->Width(), c.valueWidth);
         // The screen shows the tree at its new widths.
         EXPECT_EQ(DifferenceOnceSettled(ScreenRect(client), [&] { return view->RenderClient(); }), 0);
