@@ -705,7 +705,7 @@ TEST_F(Grouping, GroupShortcutsGiveAVisibleFooterTheirCalculation)
         // The groups got their results as before.
         EXPECT_FALSE(Grid->Cells(1, 1).isEmpty());
         // A column the grid does not have: no footer calculation, no error.
-        EXPECT_NO_THROW((Grid->*c.Shortcut)(Grid->ColCount()));
+        EXPECT_NO_THROW((Grid->*c.Shortcut)(Grid->TotalColCount()));
     }
 }
 

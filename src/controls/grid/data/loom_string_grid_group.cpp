@@ -435,7 +435,7 @@ void TLoomStringGrid::SetGroupColumn(int Value)
 void TLoomStringGrid::GroupCalc(int Colindex, int Method)
 {
     // Group calculations raise no error: a column the grid does not have gets nothing.
-    if (Colindex < 0 || Colindex >= ColCount())
+    if (Colindex < 0 || Colindex >= TotalColCount())
         return;
     const bool summary = Grouping()->Summary();
     int r = FixedRows();
@@ -477,6 +477,6 @@ void TLoomStringGrid::GroupCalcWithFooter(int Colindex, int Method, TColumnCalcT
     GroupCalc(Colindex, Method);
     // A column the grid does not have gets no footer calculation (and no
     // error: group calculations raise none).
-    if (FloatingFooter()->Visible() && Colindex >= 0 && Colindex < ColCount())
+    if (FloatingFooter()->Visible() && Colindex >= 0 && Colindex < TotalColCount())
         SetColumnCalc(Colindex, FooterCalc);
 }
