@@ -315,16 +315,25 @@ TEST_F(GridDrop, DragsOverTheWindowRunTheDragScrollTimerInTheMarginsOnly)
     };
     const QPoint middle(200, 150), bottom(200, 290), top(200, 10), left(10, 150), right(390, 150);
     const Case cases[] = {
-        {"inside the margins", &text, true, false, {{Enter, middle, false}, {Move, QPoint(60, 60), false}, {Move, QPoint(340, 240), false}}},
-        {"into the bottom margin, then out of the grid", &text, true, false, {{Enter, middle, false}, {Move, bottom, true}, {Leave, {}, false}}},
+        {"inside the margins", &text, true, false,
+         {{Enter, middle, false}, {Move, QPoint(60, 60), false}, {Move, QPoint(340, 240), false}}},
+        {"into the bottom margin, then out of the grid", &text, true, false,
+         {{Enter, middle, false}, {Move, bottom, true}, {Leave, {}, false}}},
         {"entering in a margin", &text, true, false, {{Enter, top, true}, {Leave, {}, false}}},
-        {"the left margin, then back inside", &text, true, false, {{Enter, middle, false}, {Move, left, true}, {Move, middle, false}}},
-        {"the right margin, then dropped", &text, true, false, {{Enter, middle, false}, {Move, right, true}, {Drop, right, false}}},
+        {"the left margin, then back inside", &text, true, false,
+         {{Enter, middle, false}, {Move, left, true}, {Move, middle, false}}},
+        {"the right margin, then dropped", &text, true, false,
+         {{Enter, middle, false}, {Move, right, true}, {Drop, right, false}}},
         {"a drag the grid refuses", col.get(), true, true,
          {{Enter, bottom, true}, {Move, middle, false}, {Move, bottom, true}, {Leave, {}, false}}},
-        {"a drag the grid refuses, dropped", col.get(), true, true, {{Enter, middle, false}, {Move, top, true}, {Drop, top, false}}},
+        {"a drag the grid refuses, dropped", col.get(), true, true,
+         {{Enter, middle, false}, {Move, top, true}, {Drop, top, false}}},
         {"a grid that takes no drops", &text, false, true,
-         {{Enter, middle, false}, {Move, bottom, true}, {Move, middle, false}, {Move, left, true}, {Drop, left, false}}},
+         {{Enter, middle, false},
+          {Move, bottom, true},
+          {Move, middle, false},
+          {Move, left, true},
+          {Drop, left, false}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
