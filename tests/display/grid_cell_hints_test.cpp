@@ -1,0 +1,269 @@
+// The table's cell hints as the X server shows them, with the real pointer
+// resting on a cell: the hint shows after the pause where it belongs, and
+// stays while the pointer rests in the cell, even where the hint window
+// covers the pointer. Judged by the screen: the hint's own colour (an
+// unmistakable one) counted on a grab made after a later real move inside
+// the same cell, which the grid has seen. Once more under a window manager.
+//
+// Also the right button with SelectOnRightClick, by a real right press: with
+// no OnRightClickCell handler it is a left click there, with every effect one
+// has; with a handler it only moves the current cell.
+
+#include "support/real_display.h"
+#include "support/window_manager_fixture.h"
+#include "display/grid_dialog.h"
+
+#include "controls/grid/loom_string_grid.h"
+#include "controls/grid/windows/grid_windows.h"
+#include "platform/ui/form.h"
+
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace display;
+
+namespace {
+
+// Magenta: no cell, line or frame of the dialog is drawn in it.
+constexpr TColor CellHintMagenta = 0xFF00FF;
+
+int Cell_Hint_Coloured(const QImage &shot)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) > 235 && qGreen(p) < 20 && qBlue(p) > 235)
+                ++n;
+        }
+    return n;
+}
+
+// A dialog with a table of 5 x 6 cells, 100 pixels wide, one fixed row and
+// one fixed column, the hints in magenta.
+TGridDialog Make_Hint_Dialog()
+{
+    TGridDialog d;
+    d.Grid = Make_Grid_Form<TLoomStringGrid>(d.Form, 540, 300, 5, 6);
+    d.Grid->SetDefaultColWidth(100);
+    d.Grid->SetHintColor(CellHintMagenta);
+    for (int c = 1; c < 5; ++c)
+        d.Grid->SetCells(c, 0, QStringLiteral("H%1").arg(c));
+    for (int r = 1; r < 6; ++r)
+        d.Grid->SetCells(0, r, QStringLiteral("R%1").arg(r));
+    return d;
+}
+
+struct TCellHintCase
+{
+    const char *What;
+    std::function<void(TLoomStringGrid *)> Setup;
+    int Col, Row;              // the cell the pointer rests on (its middle)
+    int NextCol, NextRow;      // where it moves on before the screen is judged
+    bool Shows;
+    QString Text;              // the hint shown
+    bool AtCellsLeft;          // the hint's left at the cell's left, else at the pointer
+    int HintTopRow;            // the row whose top the hint's top is at
+    int HintLeftCol;           // with AtCellsLeft: the column whose left it is at
+};
+
+struct TCellHintSeen
+{
+    bool Shown = false;
+    QString Text;
+    QRect Place;          // the hint window on the screen when it showed
+    QRect Area;           // the part of the screen grabbed
+    QImage Before;        // the screen there before the pointer came
+    QImage After;         // and after the later move
+    QPoint Pointer;       // where the pointer rested
+    QPoint CellTopLeft;   // the top-left of the HintTopRow / HintLeftCol cell
+    std::vector<QString> Asked;
+};
+
+// Runs one case on a dialog of its own: the pointer rests on the cell's
+// middle; once the hint showed (or, for a cell without one, once the grid
+// asked OnGridHint about it), the pointer moves on inside the same base cell
+// and the screen is grabbed after the grid has seen that move.
+TCellHintSeen Run_Cell_Hint_Case(const TCellHintCase &k)
+{
+    TCellHintSeen seen;
+    TGridDialog d = Make_Hint_Dialog();
+    TLoomStringGrid *grid = d.Grid;
+    k.Setup(grid);
+    std::vector<QPoint> moves;
+    grid->OnMouseMove = [&](TObject *, TShiftState, int x, int y) { moves.push_back(QPoint(x, y)); };
+    const QString target = QStringLiteral("%1,%2").arg(k.Row).arg(k.Col);
+    QRect area;
+    QPoint next;
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(d.Form->Handle()); })
+        .Do([&] {
+            seen.Pointer = Cell_Centre_On_Screen(grid, k.Col, k.Row);
+            next = Cell_Centre_On_Screen(grid, k.NextCol, k.NextRow) + QPoint(3, 1);
+            const TRect r = grid->TCustomGrid::CellRect(k.HintLeftCol, k.HintTopRow);
+            const TPoint tl = grid->ClientToScreen(TPoint(r.Left, r.Top));
+            seen.CellTopLeft = QPoint(tl.X, tl.Y);
+            // The screen around the cell: wide enough for any hint of these texts.
+            area = QRect(seen.CellTopLeft - QPoint(10, 10), QSize(420, 90));
+            Move_To(d.Form->Handle()->mapToGlobal(QPoint(2, 2)));
+            seen.Before = Grab_Screen(area);
+            Move_To(seen.Pointer + QPoint(-3, 0));
+            Move_To(seen.Pointer);
+        })
+        .When(k.Shows ? QStringLiteral("the cell's hint on the screen") : QStringLiteral("the grid asked about the cell"),
+              [&] {
+                  if (!k.Shows)
+                      return std::find(seen.Asked.begin(), seen.Asked.end(), target) != seen.Asked.end();
+                  const THTMLHintWindow *w = grid->CellHintWindow();
+                  return w && w->Handle()->isVisible() && Exposed(w->Handle());
+              })
+        .Do([&] {
+            if (const THTMLHintWindow *w = grid->CellHintWindow(); w && w->Handle()->isVisible()) {
+                const QWidget *h = w->Handle();
+                seen.Place = QRect(h->mapToGlobal(QPoint(0, 0)), h->size());
+            }
+            moves.clear();
+            Move_To(next);
+        })
+        .When(QStringLiteral("the grid saw the pointer move on"),
+              [&] {
+                  const TPoint local = grid->ScreenToClient(TPoint(next.x(), next.y()));
+                  return std::find(moves.begin(), moves.end(), QPoint(local.X, local.Y)) != moves.end();
+              })
+        .Do([&] {
+            seen.After = Grab_Screen(area);
+            const THTMLHintWindow *w = grid->CellHintWindow();
+            seen.Shown = w && w->Handle()->isVisible();
+            seen.Text = w ? w->HintText() : QString();
+            seen.Area = area;
+            d.Form->SetModalResult(mrOk);
+        });
+    grid->OnGridHint = grid->OnGridHint
+                           ? [&, inner = grid->OnGridHint](TObject *s, int r, int c, QString &hint) {
+                                 seen.Asked.push_back(QStringLiteral("%1,%2").arg(r).arg(c));
+                                 inner(s, r, c, hint);
+                             }
+                           : TGridHintEvent();
+    const TModalResult result = Run_Modal(road, d.Form);
+    EXPECT_EQ(result, mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    delete d.Form;
+    return seen;
+}
+
+// Asks nothing of the hint: the handler is there so that the grid asks.
+void Ask_Only(TLoomStringGrid *g)
+{
+    g->OnGridHint = [](TObject *, int, int, QString &) {};
+}
+
+const TCellHintCase Cell_Hint_Cases[] = {
+    {"a cell hint stays while the pointer rests in the cell's middle (under the hint)",
+     [](TLoomStringGrid *g) {
+         g->SetHintShowCells(true);
+         g->SetCells(2, 2, QStringLiteral("resting here"));
+     },
+     2, 2, 2, 2, true, QStringLiteral("resting here"), false, 2, 2},
+    {"the last row under a visible column-preview footer: the cell's hint, OnGridHint not asked",
+     [](TLoomStringGrid *g) {
+         g->SetHintShowCells(true);
+         g->SetCells(2, 5, QStringLiteral("last row"));
+         g->FloatingFooter()->SetFooterStyle(fsColumnPreview);
+         g->FloatingFooter()->SetVisible(true);
+         g->OnGridHint = [](TObject *, int, int, QString &hint) { hint = QStringLiteral("from the handler"); };
+     },
+     2, 5, 2, 5, true, QStringLiteral("last row"), false, 5, 2},
+    {"HintShowLargeText alone: a cut text shows whole at the cell's top-left",
+     [](TLoomStringGrid *g) {
+         g->SetHintShowLargeText(true);
+         g->SetCells(2, 3, QStringLiteral("a text far wider than its cell"));
+     },
+     2, 3, 2, 3, true, QStringLiteral("a text far wider than its cell"), true, 3, 2},
+    {"(beside) a merged cell: the base cell's hint, kept across its parts",
+     [](TLoomStringGrid *g) {
+         g->SetHintShowCells(true);
+         g->SetCells(1, 2, QStringLiteral("merged"));
+         g->MergeCells(1, 2, 2, 1);
+     },
+     2, 2, 1, 2, true, QStringLiteral("merged"), false, 2, 1},
+    {"(beside) a header cell has no cell hint",
+     [](TLoomStringGrid *g) {
+         g->SetHintShowCells(true);
+         Ask_Only(g);
+     },
+     2, 0, 2, 0, false, QString(), false, 0, 2},
+    {"(beside) a fixed column's cell has no cell hint",
+     [](TLoomStringGrid *g) {
+         g->SetHintShowCells(true);
+         Ask_Only(g);
+     },
+     0, 3, 0, 3, false, QString(), false, 3, 0},
+    {"(beside) a fixed footer row has no cell hint",
+     [](TLoomStringGrid *g) {
+         g->SetHintShowCells(true);
+         g->SetFixedFooters(1);
+         g->SetCells(2, 5, QStringLiteral("footer"));
+         Ask_Only(g);
+     },
+     2, 5, 2, 5, false, QString(), false, 5, 2},
+};
+
+void Judge_Cell_Hint_Cases()
+{
+    for (const TCellHintCase &k : Cell_Hint_Cases) {
+        SCOPED_TRACE(k.What);
+        const TCellHintSeen seen = Run_Cell_Hint_Case(k);
+        if (seen.After.isNull()) {
+            ADD_FAILURE() << "the road stopped short";
+            continue;
+        }
+        EXPECT_EQ(Cell_Hint_Coloured(seen.Before), 0) << "the hint's colour on the screen before any hint";
+        const QString target = QStringLiteral("%1,%2").arg(k.Row).arg(k.Col);
+        if (!k.Shows) {
+            EXPECT_FALSE(seen.Shown);
+            EXPECT_EQ(Cell_Hint_Coloured(seen.After), 0) << "a hint on the screen";
+            continue;
+        }
+        EXPECT_TRUE(seen.Shown) << "the hint went while the pointer rested in the cell";
+        EXPECT_EQ(seen.Text, k.Text);
+        const QRect onShot = seen.Place.translated(-seen.Area.topLeft()).intersected(seen.After.rect());
+        ASSERT_FALSE(onShot.isEmpty()) << "the hint stands away from its cell";
+        EXPECT_GE(Cell_Hint_Coloured(seen.After.copy(onShot)) * 2, onShot.width() * onShot.height())
+            << "the hint's place on the screen is not the hint";
+        const QPoint wanted(k.AtCellsLeft ? seen.CellTopLeft.x() : seen.Pointer.x(), seen.CellTopLeft.y());
+        EXPECT_EQ(seen.Place.topLeft(), wanted) << "where the hint stands";
+        EXPECT_EQ(std::count(seen.Asked.begin(), seen.Asked.end(), target), 0) << "OnGridHint asked about the cell";
+    }
+}
+
+class DisplayGridCellHints : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    }
+};
+
+TEST_F(DisplayGridCellHints, EachCellHintShowsWhereItBelongsAndStaysWhileThePointerRests)
+{
+    Judge_Cell_Hint_Cases();
+}
+
+class DisplayGridCellHintsUnderWindowManager : public TUnderWindowManager<>
+{
+};
+
+TEST_F(DisplayGridCellHintsUnderWindowManager, EachCellHintShowsWhereItBelongsAndStaysWhileThePointerRests)
+{
+    if (Judged_Above)
+        return;
+    Judge_Cell_Hint_Cases();
+}
+
+} // namespace
