@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace display;
@@ -229,9 +230,12 @@ void Judge_Cell_Hint_Cases()
             continue;
         }
         EXPECT_TRUE(seen.Shown) << "the hint went while the pointer rested in the cell";
-        EXPECT_EQ(seen.Text, k.Text);
+        EXPECT_EQ(seen.Text.toStdString(), k.Text.toStdString());
         const QRect onShot = seen.Place.translated(-seen.Area.topLeft()).intersected(seen.After.rect());
-        ASSERT_FALSE(onShot.isEmpty()) << "the hint stands away from its cell";
+        if (onShot.isEmpty()) {
+            ADD_FAILURE() << "the hint stands away from its cell";
+            continue;
+        }
         EXPECT_GE(Cell_Hint_Coloured(seen.After.copy(onShot)) * 2, onShot.width() * onShot.height())
             << "the hint's place on the screen is not the hint";
         const QPoint wanted(k.AtCellsLeft ? seen.CellTopLeft.x() : seen.Pointer.x(), seen.CellTopLeft.y());
@@ -264,6 +268,86 @@ TEST_F(DisplayGridCellHintsUnderWindowManager, EachCellHintShowsWhereItBelongsAn
     if (Judged_Above)
         return;
     Judge_Cell_Hint_Cases();
+}
+
+// ---- the right press with SelectOnRightClick ----------------------------------------------------
+
+struct TRightPressCase
+{
+    const char *What;
+    bool Handler;               // an OnRightClickCell handler assigned
+    int Col, Row;               // the cell pressed (its middle)
+    std::vector<std::string> Clicks;        // OnClickCell (row,col)
+    std::vector<std::string> Checks;        // OnCheckBoxClick (col,row,state)
+    std::vector<std::string> RightClicks;   // OnRightClickCell (row,col)
+    bool Checked;               // the check box of cell (2,4) afterwards
+};
+
+// Column 2 of row 4 holds an unchecked check box; the other cells text.
+const TRightPressCase Right_Press_Cases[] = {
+    {"no handler: a left click on a text cell (OnClickCell)", false, 3, 2, {"2,3"}, {}, {}, false},
+    {"no handler: a left click on a check box (it toggles)", false, 2, 4, {}, {"2,4,1"}, {}, true},
+    {"(beside) a handler: a text cell only becomes current", true, 3, 2, {}, {}, {"2,3"}, false},
+    {"(beside) a handler: a check box does not toggle", true, 2, 4, {}, {}, {"4,2"}, false},
+};
+
+class DisplayGridRightPress : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    }
+};
+
+TEST_F(DisplayGridRightPress, WithoutItsHandlerARightPressIsALeftClickThere)
+{
+    for (const TRightPressCase &k : Right_Press_Cases) {
+        SCOPED_TRACE(k.What);
+        TGridDialog d = Make_Hint_Dialog();
+        TLoomStringGrid *grid = d.Grid;
+        grid->MouseActions()->SetSelectOnRightClick(true);
+        grid->ControlLook()->SetCheckAlwaysActive(true);
+        for (int r = 1; r < 6; ++r)
+            for (int c = 1; c < 5; ++c)
+                grid->SetCells(c, r, QStringLiteral("%1/%2").arg(c).arg(r));
+        grid->SetCells(2, 4, QString());
+        grid->AddCheckBox(2, 4, false, false);
+        std::vector<std::string> clicks, checks, rights;
+        bool released = false;
+        grid->OnClickCell = [&](TObject *, int r, int c) { clicks.push_back(QStringLiteral("%1,%2").arg(r).arg(c).toStdString()); };
+        grid->OnCheckBoxClick = [&](TObject *, int c, int r, bool state) {
+            checks.push_back(QStringLiteral("%1,%2,%3").arg(c).arg(r).arg(int(state)).toStdString());
+        };
+        if (k.Handler)
+            grid->OnRightClickCell = [&](TObject *, int r, int c) {
+                rights.push_back(QStringLiteral("%1,%2").arg(r).arg(c).toStdString());
+            };
+        grid->OnMouseUp = [&](TObject *, TMouseButton b, TShiftState, int, int) {
+            if (b == mbRight)
+                released = true;
+        };
+        TRoad road;
+        road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(d.Form->Handle()); })
+            .Do([&] {
+                Move_To(Cell_Centre_On_Screen(grid, k.Col, k.Row));
+                Button_Down(3);
+                Button_Up(3);
+            })
+            .When(QStringLiteral("the grid saw the right release"), [&] { return released; })
+            .Do([&] { d.Form->SetModalResult(mrOk); });
+        EXPECT_EQ(Run_Modal(road, d.Form), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+        EXPECT_EQ(grid->Col(), k.Col);
+        EXPECT_EQ(grid->Row(), k.Row);
+        EXPECT_EQ(clicks, k.Clicks);
+        EXPECT_EQ(checks, k.Checks);
+        EXPECT_EQ(rights, k.RightClicks);
+        bool checked = false;
+        EXPECT_TRUE(grid->GetCheckBoxState(2, 4, checked));
+        EXPECT_EQ(checked, k.Checked);
+        delete d.Form;
+    }
 }
 
 } // namespace
