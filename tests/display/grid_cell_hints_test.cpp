@@ -184,13 +184,13 @@ const TCellHintCase Cell_Hint_Cases[] = {
          g->SetCells(2, 3, QStringLiteral("a text far wider than its cell"));
      },
      2, 3, 2, 3, true, QStringLiteral("a text far wider than its cell"), true, 3, 2},
-    {"(beside) a merged cell: the base cell's hint, kept across its parts",
+    {"(beside) a merged cell: the base cell's hint, kept into its other part",
      [](TLoomStringGrid *g) {
          g->SetHintShowCells(true);
          g->SetCells(1, 2, QStringLiteral("merged"));
          g->MergeCells(1, 2, 2, 1);
      },
-     2, 2, 1, 2, true, QStringLiteral("merged"), false, 2, 1},
+     1, 2, 2, 2, true, QStringLiteral("merged"), false, 2, 1},
     {"(beside) a header cell has no cell hint",
      [](TLoomStringGrid *g) {
          g->SetHintShowCells(true);
@@ -272,23 +272,76 @@ TEST_F(DisplayGridCellHintsUnderWindowManager, EachCellHintShowsWhereItBelongsAn
 
 // ---- the right press with SelectOnRightClick ----------------------------------------------------
 
+// What one real press and release did to a dialog's table: the events that
+// a click fires, in their order, and the table after it.
+struct TPressSeen
+{
+    std::vector<std::string> Events;
+    int Col = -1, Row = -1;
+    bool Checked = false;   // the check box of cell (2,4)
+};
+
+// A real press and release of `button` (1 left, 3 right) on the middle of a
+// cell of a fresh dialog whose table selects on a right click; column 2 of
+// row 4 holds an unchecked check box, the other cells text.
+TPressSeen Press_On_Cell(int button, int col, int row, bool rightClickHandler)
+{
+    TPressSeen seen;
+    TGridDialog d = Make_Hint_Dialog();
+    TLoomStringGrid *grid = d.Grid;
+    grid->MouseActions()->SetSelectOnRightClick(true);
+    grid->ControlLook()->SetCheckAlwaysActive(true);
+    for (int r = 1; r < 6; ++r)
+        for (int c = 1; c < 5; ++c)
+            grid->SetCells(c, r, QStringLiteral("%1/%2").arg(c).arg(r));
+    grid->SetCells(2, 4, QString());
+    grid->AddCheckBox(2, 4, false, false);
+    const auto log = [&seen](const QString &what) { seen.Events.push_back(what.toStdString()); };
+    grid->OnClickCell = [&](TObject *, int r, int c) { log(QStringLiteral("OnClickCell %1,%2").arg(r).arg(c)); };
+    grid->OnClick = [&](TObject *) { log(QStringLiteral("OnClick")); };
+    grid->OnCheckBoxClick = [&](TObject *, int c, int r, bool on) {
+        log(QStringLiteral("OnCheckBoxClick %1,%2,%3").arg(c).arg(r).arg(int(on)));
+    };
+    grid->OnCheckBoxMouseUp = [&](TObject *, int c, int r, bool on) {
+        log(QStringLiteral("OnCheckBoxMouseUp %1,%2,%3").arg(c).arg(r).arg(int(on)));
+    };
+    if (rightClickHandler)
+        grid->OnRightClickCell = [&](TObject *, int r, int c) { log(QStringLiteral("OnRightClickCell %1,%2").arg(r).arg(c)); };
+    bool released = false;
+    const TMouseButton pressed = button == 3 ? mbRight : mbLeft;
+    grid->OnMouseUp = [&](TObject *, TMouseButton b, TShiftState, int, int) { released = released || b == pressed; };
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(d.Form->Handle()); })
+        .Do([&] {
+            Move_To(Cell_Centre_On_Screen(grid, col, row));
+            Button_Down(button);
+            Button_Up(button);
+        })
+        .When(QStringLiteral("the grid saw the release"), [&] { return released; })
+        .Do([&] { d.Form->SetModalResult(mrOk); });
+    EXPECT_EQ(Run_Modal(road, d.Form), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    seen.Col = grid->Col();
+    seen.Row = grid->Row();
+    EXPECT_TRUE(grid->GetCheckBoxState(2, 4, seen.Checked));
+    delete d.Form;
+    return seen;
+}
+
 struct TRightPressCase
 {
     const char *What;
-    bool Handler;               // an OnRightClickCell handler assigned
-    int Col, Row;               // the cell pressed (its middle)
-    std::vector<std::string> Clicks;        // OnClickCell (row,col)
-    std::vector<std::string> Checks;        // OnCheckBoxClick (col,row,state)
-    std::vector<std::string> RightClicks;   // OnRightClickCell (row,col)
-    bool Checked;               // the check box of cell (2,4) afterwards
+    bool Handler;                       // an OnRightClickCell handler assigned
+    int Col, Row;                       // the cell pressed
+    std::vector<std::string> Events;    // what the right press fires
+    bool Checked;                       // the check box afterwards
 };
 
-// Column 2 of row 4 holds an unchecked check box; the other cells text.
 const TRightPressCase Right_Press_Cases[] = {
-    {"no handler: a left click on a text cell (OnClickCell)", false, 3, 2, {"2,3"}, {}, {}, false},
-    {"no handler: a left click on a check box (it toggles)", false, 2, 4, {}, {"2,4,1"}, {}, true},
-    {"(beside) a handler: a text cell only becomes current", true, 3, 2, {}, {}, {"2,3"}, false},
-    {"(beside) a handler: a check box does not toggle", true, 2, 4, {}, {}, {"4,2"}, false},
+    {"no handler, a text cell: a left click there", false, 3, 2, {"OnClickCell 2,3", "OnClick"}, false},
+    {"no handler, a check box: a left click there, which toggles it", false, 2, 4,
+     {"OnCheckBoxClick 2,4,1", "OnClick", "OnCheckBoxMouseUp 2,4,1"}, true},
+    {"(beside) a handler, a text cell: only the current cell moves", true, 3, 2, {"OnRightClickCell 2,3"}, false},
+    {"(beside) a handler, a check box: it does not toggle", true, 2, 4, {"OnRightClickCell 4,2"}, false},
 };
 
 class DisplayGridRightPress : public ::testing::Test
@@ -305,48 +358,19 @@ TEST_F(DisplayGridRightPress, WithoutItsHandlerARightPressIsALeftClickThere)
 {
     for (const TRightPressCase &k : Right_Press_Cases) {
         SCOPED_TRACE(k.What);
-        TGridDialog d = Make_Hint_Dialog();
-        TLoomStringGrid *grid = d.Grid;
-        grid->MouseActions()->SetSelectOnRightClick(true);
-        grid->ControlLook()->SetCheckAlwaysActive(true);
-        for (int r = 1; r < 6; ++r)
-            for (int c = 1; c < 5; ++c)
-                grid->SetCells(c, r, QStringLiteral("%1/%2").arg(c).arg(r));
-        grid->SetCells(2, 4, QString());
-        grid->AddCheckBox(2, 4, false, false);
-        std::vector<std::string> clicks, checks, rights;
-        bool released = false;
-        grid->OnClickCell = [&](TObject *, int r, int c) { clicks.push_back(QStringLiteral("%1,%2").arg(r).arg(c).toStdString()); };
-        grid->OnCheckBoxClick = [&](TObject *, int c, int r, bool state) {
-            checks.push_back(QStringLiteral("%1,%2,%3").arg(c).arg(r).arg(int(state)).toStdString());
-        };
+        const TPressSeen right = Press_On_Cell(3, k.Col, k.Row, k.Handler);
+        EXPECT_EQ(right.Events, k.Events);
+        EXPECT_EQ(right.Col, k.Col);
+        EXPECT_EQ(right.Row, k.Row);
+        EXPECT_EQ(right.Checked, k.Checked);
         if (k.Handler)
-            grid->OnRightClickCell = [&](TObject *, int r, int c) {
-                rights.push_back(QStringLiteral("%1,%2").arg(r).arg(c).toStdString());
-            };
-        grid->OnMouseUp = [&](TObject *, TMouseButton b, TShiftState, int, int) {
-            if (b == mbRight)
-                released = true;
-        };
-        TRoad road;
-        road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(d.Form->Handle()); })
-            .Do([&] {
-                Move_To(Cell_Centre_On_Screen(grid, k.Col, k.Row));
-                Button_Down(3);
-                Button_Up(3);
-            })
-            .When(QStringLiteral("the grid saw the right release"), [&] { return released; })
-            .Do([&] { d.Form->SetModalResult(mrOk); });
-        EXPECT_EQ(Run_Modal(road, d.Form), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
-        EXPECT_EQ(grid->Col(), k.Col);
-        EXPECT_EQ(grid->Row(), k.Row);
-        EXPECT_EQ(clicks, k.Clicks);
-        EXPECT_EQ(checks, k.Checks);
-        EXPECT_EQ(rights, k.RightClicks);
-        bool checked = false;
-        EXPECT_TRUE(grid->GetCheckBoxState(2, 4, checked));
-        EXPECT_EQ(checked, k.Checked);
-        delete d.Form;
+            continue;
+        // Every effect of a real left click on the same cell, and no other.
+        const TPressSeen left = Press_On_Cell(1, k.Col, k.Row, false);
+        EXPECT_EQ(right.Events, left.Events);
+        EXPECT_EQ(right.Checked, left.Checked);
+        EXPECT_EQ(right.Col, left.Col);
+        EXPECT_EQ(right.Row, left.Row);
     }
 }
 
