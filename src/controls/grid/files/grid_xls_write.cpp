@@ -80,13 +80,22 @@ bool Wide(QStringView s)
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0xFF; });
 }
 
+// A half of a surrogate pair alone (a grid cell may hold one) is written
+// as U+FFFD, the character that stands for one that cannot be shown: the
+// readers of the file refuse the whole workbook for a string that holds it.
+// (The pieces written never part a pair: see TSstWriter.)
 void AddChars(QByteArray &b, QStringView s, bool wide)
 {
-    for (QChar c : s) {
-        if (wide)
-            AddU16(b, c.unicode());
-        else
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!wide) {
             b += char(c.unicode());
+            continue;
+        }
+        const bool alone = c.isHighSurrogate()  ? i + 1 >= s.size() || !s[i + 1].isLowSurrogate()
+                           : c.isLowSurrogate() ? i == 0 || !s[i - 1].isHighSurrogate()
+                                                : false;
+        AddU16(b, alone ? char16_t(0xFFFD) : c.unicode());
     }
 }
 
