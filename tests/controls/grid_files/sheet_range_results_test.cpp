@@ -327,6 +327,101 @@ TEST(SheetRangeFormulaReads, WhatAFormulaNames)
     EXPECT_FALSE(reads.Any);
 }
 
+// A name that begins, goes on or ends with a character of two UTF-16 units
+// (beyond the first plane) is read whole wherever a name may stand: a
+// sheet's before "!", quoted or not, a table's before its columns, a
+// defined name; a reference it holds the letters of ("𝔑A1") is no place.
+TEST(SheetRangeFormulaReads, NamesBeyondTheFirstPlaneAreReadWhole)
+{
+    const struct {
+        const char *Formula;
+        QStringList Sheets, Tables;
+        bool Any;
+    } cases[] = {
+        {"𠮷野家!B2*2", {"𠮷野家"}, {}, false},
+        {"野𠮷家!B2*2", {"野𠮷家"}, {}, false},
+        {"野家𠮷!B2*2", {"野家𠮷"}, {}, false},
+        {"'𠮷 野家'!B2+'x𝔗'!A1", {"x𝔗", "𠮷 野家"}, {}, false},
+        {"SUM(𝔗ab[Qty])+a𝔗b[#Totals]+ab𝔗[[#This Row],[Qty]]", {}, {"ab𝔗", "a𝔗b", "𝔗ab"}, false},
+        {"𝔑A1*2", {}, {}, true},
+        {"A1*𝔑", {}, {}, true},
+        {"𠮷:野家𠮷!A1", {}, {}, true},
+        {"[1]𠮷野家!A1", {}, {}, false},
+        {"नाम!A1", {"नाम"}, {}, false},
+    };
+    for (const auto &c : cases) {
+        gridxlsx::TFormulaReads reads;
+        gridxlsx::AddFormulaReads(QString::fromUtf8(c.Formula), reads);
+        EXPECT_EQ(QStringList(reads.Sheets.begin(), reads.Sheets.end()), c.Sheets) << c.Formula;
+        EXPECT_EQ(QStringList(reads.Tables.begin(), reads.Tables.end()), c.Tables) << c.Formula;
+        EXPECT_EQ(reads.Any, c.Any) << c.Formula;
+    }
+    // Moved to another cell, such a name stays as it is; the references
+    // beside it move.
+    EXPECT_EQ(gridxlsx::ShiftFormula(QStringLiteral("𝔑A1+B1+野家𠮷!C1+𝔗AB1[Qty]"), 1, 1),
+              QStringLiteral("𝔑A1+C2+野家𠮷!D2+𝔗AB1[Qty]"));
+}
+
+// Saved into a sheet whose name holds a character of two UTF-16 units (at
+// its start, in its middle, at its end), or whose table's name does, the
+// formulas of the other sheets that name it as other programs write it
+// (unquoted where the name allows) lose their stored results, and so do
+// those that read them (数据); a sheet of such a name that reads nothing
+// written keeps its results and its bytes. Judged by openpyxl's stored
+// results.
+TEST_F(SheetRangeResults, SheetAndTableNamesBeyondTheFirstPlaneAreFound)
+{
+    const struct {
+        const char *Written, *Table; // the sheet written and its table
+        const char *Reads;           // Other!A1's formula
+        bool Dropped;
+    } cases[] = {
+        {"𠮷野家", "Tab", "𠮷野家!B2*2", true},
+        {"野𠮷家", "Tab", "野𠮷家!B2*2", true},
+        {"野家𠮷", "Tab", "野家𠮷!B2*2", true},
+        {"𠮷 野家", "Tab", "'𠮷 野家'!B2*2", true},
+        {"Data", "𝔗ab", "SUM(𝔗ab[Qty])", true},
+        {"Data", "a𝔗b", "SUM(a𝔗b[Qty])", true},
+        {"Data", "ab𝔗", "SUM(ab𝔗[Qty])", true},
+        {"Data", "Tab", "𝔑A1*2", true}, // a defined name of Data's cells
+        {"𠮷野家", "Tab", "野家𠮷x!A1*2", false},
+        {"𠮷野家", "Tab", "x𠮷!A1*2+'𠮷x'!A1", false},
+        {"Data", "Tab", "SUM(Ta𝔟[Qty])", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Reads);
+        const QByteArray written(c.Written), table(c.Table);
+        std::map<QString, QByteArray> p = Book(
+            {{written, "<sheetData>" + Row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>Qty</t></is></c><c r=\"B1\"><v>1</v></c>") +
+                           Row(2, "<c r=\"A2\"><v>4</v></c><c r=\"B2\"><v>200</v></c>") +
+                           "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rIdT\"/></tableParts>"},
+             {"Other", "<sheetData>" + Row(1, "<c r=\"A1\"><f>" + QByteArray(c.Reads) + "</f><v>400</v></c>") +
+                           "</sheetData>"},
+             {"数据", "<sheetData>" + Row(1, "<c r=\"B1\"><f>Other!A1+1</f><v>11</v></c>") + "</sheetData>"},
+             {"野家𠮷x", "<sheetData>" + Row(1, "<c r=\"A1\"><v>5</v></c>") + "</sheetData>"},
+             {"x𠮷", "<sheetData>" + Row(1, "<c r=\"A1\"><v>6</v></c>") + "</sheetData>"},
+             {"𠮷x", "<sheetData>" + Row(1, "<c r=\"A1\"><v>7</v></c>") + "</sheetData>"}},
+            "<definedNames><definedName name=\"𝔑A1\">'" + written + "'!$B$1:$B$2</definedName></definedNames>");
+        p[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] =
+            "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rIdT\" Type=\"" + kRel +
+            "/table\" Target=\"../tables/table1.xml\"/></Relationships>";
+        p[QStringLiteral("xl/tables/table1.xml")] =
+            "<table xmlns=\"" + kMain + "\" id=\"1\" name=\"" + table + "\" displayName=\"" + table +
+            "\" ref=\"A1:A2\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"Qty\"/></tableColumns></table>";
+        const QString original = SaveBook(QStringLiteral("plane0.xlsx"), p);
+        const QString path = CopyOf(original, QStringLiteral("plane.xlsx"));
+        Save(path, QString::fromUtf8(c.Written), {{QStringLiteral("Qty"), QStringLiteral("1")}, {QStringLiteral("9"), QStringLiteral("4")}});
+        const QList<QStringList> results = Cells(path, "results");
+        ASSERT_EQ(results.size(), 6);
+        EXPECT_EQ(results[1], c.Dropped ? QStringList({"Other"}) : QStringList({"Other", "A1=400"}));
+        EXPECT_EQ(results[2], c.Dropped ? QStringList({"数据"}) : QStringList({"数据", "B1=11"}));
+        QList<QStringList> changed = {{"xl/workbook.xml"}, {"xl/worksheets/sheet1.xml"}};
+        if (c.Dropped)
+            changed << QStringList{"xl/worksheets/sheet2.xml"} << QStringList{"xl/worksheets/sheet3.xml"};
+        EXPECT_EQ(ChangedParts(original, path), changed);
+    }
+}
+
 // A table on the sheet written is read by the formulas that name it, and
 // so is a table on a sheet that reads the written one (Further reads Mid,
 // on Between, which reads Data); a sheet whose formulas name only a table
