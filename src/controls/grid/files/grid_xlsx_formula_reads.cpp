@@ -141,6 +141,7 @@ void AddFormulaReads(QStringView f, TFormulaReads &reads)
             i = j + 1;
             qualified = table = false;
             if (i < n && f[i] == u'!') {
+                ++i;
                 qualified = true;
                 // "[1]Sheet" in quotes names another workbook too.
                 if (!external && !name.startsWith(u'['))
