@@ -974,6 +974,57 @@ TEST_F(GridXlsRewrite, AnArrayFormulaTheTargetCutsRefusesTheSave)
     }
 }
 
+// A pivot table whose output (its page fields above it, a blank row
+// between) the target crosses refuses the save, naming the pivot table and
+// its range, and the file stays byte for byte, as the .xlsx save does; one
+// beside or below the target is kept as it was.
+TEST_F(GridXlsRewrite, APivotTablesOutputInTheTargetRefusesTheSave)
+{
+    const QList<QStringList> rows = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                     {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+                                     {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}};
+    struct Case {
+        int FirstRow, LastRow, FirstCol, LastCol, Pages;
+        QString Name;
+        const char *Range; // in the message, or none: saved
+    };
+    const Case cases[] = {
+        {2, 9, 0, 2, 0, QStringLiteral("Sales by region"), "A3:C10"},
+        {2, 4, 2, 3, 0, QStringLiteral("Sales by region"), "C3:D5"}, // touches the target's last row and column
+        {4, 8, 0, 1, 1, QStringLiteral("売上"), "A5:B9"},             // its page field stands in row 3
+        {0, 4, 3, 4, 0, QStringLiteral("Sales by region"), nullptr},
+        {3, 5, 0, 1, 0, QStringLiteral("Sales by region"), nullptr},
+        {5, 8, 0, 1, 1, QStringLiteral("売上"), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.FirstRow * 100 + c.FirstCol);
+        const bool wide = c.Name.front().unicode() > 0xFF;
+        TBytes view;
+        view.u16(c.FirstRow).u16(c.LastRow).u16(c.FirstCol).u16(c.LastCol);
+        view.u16(c.FirstRow + 1).u16(c.FirstRow + 1).u16(c.FirstCol + 1).u16(0).u16(0).u16(1).u16(0);
+        view.u16(2).u16(1).u16(0).u16(c.Pages).u16(1).u16(3).u16(1).u16(0x0008).u16(0);
+        view.u16(int(c.Name.size())).u16(4).u8(wide ? 1 : 0);
+        for (QChar ch : c.Name) {
+            if (wide)
+                view.u16(ch.unicode());
+            else
+                view.u8(ch.unicode());
+        }
+        view.u8(0).narrow("Data");
+        QByteArray data;
+        Rec(data, 0x0200, Dimension(0, 10, 0, 6));
+        Rec(data, 0x0203, Cell(9, 5, kGeneral) + TBytes().f64(1).B);
+        Rec(data, 0x00B0, view.B);
+        const QString book = WriteBook("pivot.xls", BuildWorkbook({{"Data", 0, 0, data}}, {}));
+        if (c.Range) {
+            const QString message = Refusal(book, QStringLiteral("Data"), rows);
+            EXPECT_TRUE(message.contains(QLatin1String(c.Range)) && message.contains(c.Name)) << message.toStdString();
+        } else {
+            EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), rows), QList<QStringList>{});
+        }
+    }
+}
+
 // The sheet written is the last whose name equals the one given, exactly,
 // also a hidden or very hidden one, which stays so; the sheet selected
 // stays the same. A name only another sheet has in another case, or the
