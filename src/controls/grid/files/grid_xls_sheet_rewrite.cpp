@@ -714,8 +714,8 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
                 }
             }
             if ((type == rtFormula || type == rtFormulaOld) && r.Size >= 20 && (!FStale || FStale(d, r.Size))) {
-                // Every formula of the sheet written into may read the cells
-                // written; of another sheet, those FStale says may.
+                // Those FStale says may read the cells written (without
+                // it, every formula).
                 b = QByteArray(reinterpret_cast<const char *>(d), r.Size);
                 DropStoredResult(b);
                 staleText = true;
