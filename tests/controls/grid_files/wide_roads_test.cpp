@@ -36,7 +36,8 @@ std::vector<QChar> RoadCharacters()
     for (char16_t c : {u'\u307E' /* "0~": the Java-style line break */, u'\u7C5C' /* "|\": the form's own head */,
                        u'\u2C22' /* ",\"" */, u'\u00E9' /* 00 E9: one byte above 0x7F */,
                        u'\u96E8' /* 96 E8: 0x96 is another character in Windows-1252 */,
-                       u'\uC5B4' /* C5 B4: a well-formed UTF-8 pair */, u'\u2003' /* 20 03 */})
+                       u'\uC5B4' /* C5 B4: a well-formed UTF-8 pair */,
+                       u'\u20AC' /* 20 AC: in Windows-1252, not in CP850 */, u'\u2003' /* 20 03 */})
         chars.emplace_back(c);
     return chars;
 }

@@ -203,6 +203,22 @@ TEST_F(GridPrint, ACancelStopsTheOutputAfterItsPageAndKeepsTheCount)
             EXPECT_TRUE(text.contains(QStringLiteral("r%1c0").arg((page - 1) * 10))) << text.toStdString();
         }
     }
+
+    // A preview of the pages 1 to 3 (the range the last print left) is
+    // output too: it asks after each page it draws and stops at a cancel.
+    QStringList heard;
+    Grid->OnPrintStart = [&](TObject *, int n, int &, int &) { heard << QStringLiteral("start %1").arg(n); };
+    Grid->OnPrintCancel = [&](TObject *, int page, bool &cancel) {
+        heard << QStringLiteral("cancel? %1").arg(page);
+        cancel = page == 2;
+    };
+    QImage img(600, 800, QImage::Format_RGB32);
+    QPainter painter(&img);
+    TCanvas canvas(&painter);
+    Grid->PrintPreview(&canvas, TRect{0, 0, 600, 800});
+    painter.end();
+    EXPECT_EQ(heard, QStringList({QStringLiteral("start 3"), QStringLiteral("cancel? 1"), QStringLiteral("cancel? 2")}));
+    EXPECT_EQ(Grid->PrintPageCount(), 3);
 }
 
 TEST_F(GridPrint, RangesOutsideTheGridRaise)
