@@ -15,6 +15,7 @@
 #include "platform/rtl/codepage.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace gridfilestest;
