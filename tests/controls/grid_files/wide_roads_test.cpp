@@ -200,6 +200,33 @@ TEST_F(WideRoads, TheCellsThatBroke)
     }
 }
 
+// A grid whose first lines hold wide cells only: the "|" heading each
+// encoding is not taken for the file's delimiter (read so, a grid of two
+// columns came back as three, its cells cut at their heads).
+TEST_F(WideRoads, AGridOfWideCellsOnlyComesBackFromItsDelimitedFile)
+{
+    // (encodings of ASCII bytes that are no candidate delimiters)
+    const QString chars = QStringLiteral("\u4E41\u4E4B\u5927");
+    for (int cols = 1; cols <= 3; ++cols)
+        for (bool unicode : {true, false}) {
+            SCOPED_TRACE(std::to_string(cols) + (unicode ? " columns, Unicode" : " columns, ANSI"));
+            Prepared(*Grid, Roads()[3]).SetColCount(cols);
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < cols; ++c)
+                    Grid->SetWideCells(c, r, gridtext::EncodeWideText(chars.mid((c + r) % 3, 1)));
+            Grid->SaveToCSV(Path("all.csv"), unicode);
+            TLoomStringGrid *to = NewEmptyGrid();
+            to->LoadFromCSV(Path("all.csv"));
+            EXPECT_EQ(to->ColCount(), cols);
+            EXPECT_EQ(to->RowCount(), 2);
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    EXPECT_TRUE(to->IsWideCell(c, r)) << c << "," << r;
+                    EXPECT_EQ(gridtext::DecodeWideText(to->Cells(c, r)), chars.mid((c + r) % 3, 1)) << c << "," << r;
+                }
+        }
+}
+
 // What Python's csv module reads in the grid's delimited files: every row
 // keeps its three fields, and each wide cell's field is its encoding or its
 // characters.
