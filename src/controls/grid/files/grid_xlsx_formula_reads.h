@@ -13,11 +13,15 @@ namespace gridxlsx {
 
 struct TFormulaReads {
     qint64 Formulas = 0;      // formula elements met
-    std::set<QString> Sheets; // the sheets they name, case-folded
+    std::set<QString> Sheets; // the sheets they name, case-folded (of KnownSheets only, where given)
     std::set<QString> Tables; // the tables they name, case-folded
     // A defined name, a reference computed from a text or an offset, or a
     // range of sheets: what is read cannot be told from the formula.
     bool Any = false;
+    // The workbook's sheets, case-folded: a name of no sheet of the
+    // workbook is not kept (a formula naming 600,000 sheets that do not
+    // exist holds none of them). All are kept without it.
+    const std::set<QString> *KnownSheets = nullptr;
 };
 
 // Where a bracketed part of a formula that opens at From ("[1]" naming

@@ -56,9 +56,12 @@ enum class TPartEncoding { Detect, Utf8 };
 inline constexpr qint64 MaxPartWeight = qint64(64) << 20;
 inline constexpr qint64 MaxPartWeightPerPacked = 2000;
 inline constexpr qint64 MaxPartWeightAlways = qint64(512) << 20;
-// A workbook part of 20,000 sheets or 3,000 defined names weighs a few
-// megabytes, their relationships and content types as much.
-inline constexpr qint64 MaxSmallPartWeight = qint64(16) << 20;
+// A workbook part of 20,000 sheets or 100,000 defined names weighs up to
+// about 30 megabytes parsed (a name is an element, an attribute and a text:
+// 168 bytes of tree beside its 60 bytes held twice), the relationships of
+// 100,000 parts as much. What a sheet's relationships name (its hyperlinks)
+// is read as a stream, not parsed whole.
+inline constexpr qint64 MaxSmallPartWeight = qint64(40) << 20;
 // A styles part of 64,000 cell formats, each with its own font and fill
 // (the most a spreadsheet program keeps), builds some 1.8 million nodes; a
 // document of twenty tables of 10,000 cells some 2.2 million.
@@ -69,7 +72,11 @@ inline constexpr qint64 MaxRoadNodes = 3'000'000;
 enum class TPartKind {
     Small, // a workbook part, a relationships part, the content types
     Large, // a workbook's styles, a document's main part
-    Other, // a part of a sheet parsed whole on a save (a table, the calculation chain)
+    // A part parsed whole on a save (the calculation chain): bounded as a
+    // large part is, in nodes and on the road's budget (it stood outside
+    // them, and a save that parsed one part many times took hundreds of
+    // megabytes).
+    Other,
 };
 
 // The bounds in force. Tests lower them (TPartBoundsForTests) to show a
@@ -112,8 +119,7 @@ struct TPartWeight {
     int Copies = 1;          // of the part's bytes held while the tree lives (the parser's own among them)
     qint64 Packed = -1;      // the bytes it takes in the package; -1 when not known (a part made in memory)
     TPartKind Kind = TPartKind::Other;
-    // What the parts parsed before it on the same road cost (Small and Large
-    // parts only: the road's budget holds for them).
+    // What the parts parsed before it on the same road cost.
     qint64 RoadWeight = 0, RoadNodes = 0;
 
     qint64 Tree() const { return 64 * (Elements + Texts + Comments + Instructions) + 40 * Attributes; }
