@@ -531,6 +531,25 @@ TEST_F(XlsxPartWeight, EveryPartParsedWholeIsWeighedFirst)
     }
 }
 
+// A workbook a user's spreadsheet writes, under the bounds in force: 60,000
+// defined names (a workbook part of 3.6 MB, which parsed weighs some 17 MB)
+// list their sheets, load and save.
+TEST_F(XlsxPartWeight, AWorkbookOfManyDefinedNamesIsRead)
+{
+    QByteArray names = "<definedNames>";
+    for (int i = 0; i < 60000; ++i)
+        names += "<definedName name=\"Name" + QByteArray::number(i) + "\">S1!$A$" + QByteArray::number(i % 1000 + 1) +
+                 "</definedName>";
+    names += "</definedNames>";
+    const QString path = WithBulk(QStringLiteral("names.xlsx"), QStringLiteral("xl/workbook.xml"), names);
+    const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
+    for (const char *road : {"sheets", "load", "save"}) {
+        SCOPED_TRACE(road);
+        EXPECT_EQ(Road(QString::fromLatin1(road), path), QString());
+    }
+    EXPECT_EQ(gridxml::PartWeightWork().Refused - before.Refused, 0);
+}
+
 // A small part (the workbook part) of exactly its bound of weight (counted
 // from the tree the parser builds and two copies of its bytes) lists its
 // sheets, and a byte more is refused, stored or packed tight; a large part

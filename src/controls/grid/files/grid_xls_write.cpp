@@ -799,13 +799,16 @@ private:
                     covering[--hi].push_back(quint16(e));
             }
         }
+        std::vector<bool> reached(FXti.size(), false);
         for (size_t next = 0; next < queue.size(); ++next)
             for (size_t node = queue[next] + leaves; node >= 1; node /= 2) {
                 for (const quint16 e : covering[node]) {
+                    if (reached[e])
+                        continue; // met before in another node its range spans
+                    reached[e] = true;
                     ++gChainEntriesReached;
                     for (const size_t k : readers[e])
                         change(k);
-                    readers[e].clear();
                 }
                 covering[node].clear(); // every entry here is reached: none is looked at again
             }

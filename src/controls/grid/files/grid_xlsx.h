@@ -155,6 +155,12 @@ struct TStaleScanWork {
     std::uint64_t Parts = 0, NamesKept = 0, Lookups = 0;
 };
 TStaleScanWork StaleScanWork();
+// The most bytes of a sheet in another encoding than UTF-8 that a save held
+// at once while it read the sheet as UTF-8 (in its encoding, as characters
+// and as UTF-8), since ResetRecodedMostHeld: the sheet is converted a block
+// at a time.
+qint64 RecodedMostHeld();
+void ResetRecodedMostHeld();
 
 // Writes Rows (Rows[r][c] is the text of row r + 1, column c + 1) as a sheet.
 // An empty SheetName writes a new workbook with the one sheet "Sheet1"; so

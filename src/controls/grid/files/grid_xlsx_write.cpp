@@ -30,6 +30,7 @@ namespace {
 using namespace parts;
 
 std::atomic<std::uint64_t> gStaleScanParts{0}, gStaleScanNames{0}, gStaleScanLookups{0};
+std::atomic<qint64> gRecodedMostHeld{0};
 
 const char *const kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char *const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -638,6 +639,9 @@ private:
             }
         }
         FOut = text.toUtf8();
+        const qint64 held = in.size() + 2 * text.size() + FOut.size();
+        for (qint64 most = gRecodedMostHeld.load(); held > most && !gRecodedMostHeld.compare_exchange_weak(most, held);) {
+        }
     }
 
     QIODevice &FFrom;
@@ -1212,6 +1216,10 @@ private:
     pugi::xml_node FRr;
     bool FWbChanged = false, FRelsChanged = false, FTypesChanged = false;
 };
+
+qint64 RecodedMostHeld() { return gRecodedMostHeld.load(); }
+
+void ResetRecodedMostHeld() { gRecodedMostHeld = 0; }
 
 TStaleScanWork StaleScanWork() { return {gStaleScanParts.load(), gStaleScanNames.load(), gStaleScanLookups.load()}; }
 
