@@ -69,6 +69,9 @@ workbook of the same packed size beside each):
                          data (dp_open: 87 million never closed)
   ss.xlsx                one shared string of 4,000,000 letters shown by 200
                          cells
+  jm_hex.rtf             a rich cell of 64 progressive JPEGs of 1,448 square,
+                         each of 499 empty scans (just under one picture's
+                         bound of the positions its scans walk)
   sb_links.xlsx          honest (openpyxl): 30,000 hyperlinks in one sheet,
   sb_names.xlsx          60,000 defined names,
   sb_sheets.xlsx         30 sheets of 20,000 hyperlinks each
@@ -1019,6 +1022,13 @@ def make_search_files(p, smoke):
     entries[3] = Entry('xl/_rels/workbook.xml.rels', RELS.format(
         rel('rId1', 'worksheet', 'worksheets/sheet1.xml') + rel('rId2', 'sharedStrings', 'sharedStrings.xml')))
     write(p('ss.xlsx'), package(entries))
+    # JM: a rich cell of 64 progressive grey JPEGs of 1,448 square, each of
+    # 499 empty AC scans: each just under what one picture's scans may walk.
+    pictures = 8 if smoke else 64
+    picture = jpeg_empty_scans(1448, 1448, 499)
+    head = b'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 '
+    body = b''.join(b'{\\pict\\jpegblip\\picw1448\\pich1448\r\n' + picture.hex().encode() + b'}' for _ in range(pictures))
+    write(p('jm_hex.rtf'), head + body + b'\\par}')
     for name in ('tn', 'ot', 'ch', 'fm', 'sg', 'en_latin1', 'tl_3', 'tl_target', 'dp_closed', 'ss'):
         write(p(name + '_peer.xlsx'), control_workbook(os.path.getsize(p(name + '.xlsx'))))
 

@@ -511,7 +511,8 @@ std::vector<TCase> RoadBudgetCases()
 // data, and 87 million never closed (dp_*); one shared string of 4 million
 // letters shown by 200 cells (ss); and honest workbooks openpyxl writes:
 // 30,000 hyperlinks in one sheet (sb_links), 60,000 defined names
-// (sb_names), 30 sheets of 20,000 hyperlinks (sb_sheets).
+// (sb_names), 30 sheets of 20,000 hyperlinks (sb_sheets); a rich cell of 64
+// progressive JPEGs each just under one picture's bound of scans (jm).
 std::vector<TCase> SearchCases()
 {
     return {
@@ -528,6 +529,8 @@ std::vector<TCase> SearchCases()
         {"load", "ss_peer.xlsx", {"ss.xlsx"}, "ss.xlsx"},
         {"load", "plain.xlsx", {"sb_links.xlsx", "sb_names.xlsx", "sb_sheets.xlsx"}, "sb_names.xlsx"},
         {"save", "plain.xlsx", {"sb_links.xlsx", "sb_names.xlsx", "sb_sheets.xlsx"}, "sb_sheets.xlsx"},
+        {"celledit", "plain_jpeg_hex.rtf", {"jm_hex.rtf"}, "jm_hex.rtf"},
+        {"cellsave", "plain_jpeg_hex.rtf", {"jm_hex.rtf"}, "jm_hex.rtf"},
     };
 }
 

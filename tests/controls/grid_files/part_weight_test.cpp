@@ -532,14 +532,14 @@ TEST_F(XlsxPartWeight, EveryPartParsedWholeIsWeighedFirst)
 }
 
 // A workbook a user's spreadsheet writes, under the bounds in force: 60,000
-// defined names (a workbook part of 3.6 MB, which parsed weighs some 17 MB)
+// defined names (a workbook part of 3.9 MB, which parsed weighs some 18 MB)
 // list their sheets, load and save.
 TEST_F(XlsxPartWeight, AWorkbookOfManyDefinedNamesIsRead)
 {
     QByteArray names = "<definedNames>";
     for (int i = 0; i < 60000; ++i)
-        names += "<definedName name=\"Name" + QByteArray::number(i) + "\">S1!$A$" + QByteArray::number(i % 1000 + 1) +
-                 "</definedName>";
+        names += "<definedName name=\"RangeOfCells_" + QByteArray::number(i) + "\">S1!$A$" +
+                 QByteArray::number(i % 1000 + 1) + ":$B$" + QByteArray::number(i % 1000 + 2) + "</definedName>";
     names += "</definedNames>";
     const QString path = WithBulk(QStringLiteral("names.xlsx"), QStringLiteral("xl/workbook.xml"), names);
     const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
