@@ -53,7 +53,7 @@ One budget per road:
 The save's searches, depth, shared strings (NAME_peer.xlsx: an ordinary
 workbook of the same packed size beside each):
   tn.xlsx                the written sheet's relationships naming one table
-                         20,000 times
+                         of 300 columns 20,000 times
   ot.xlsx                a table of 1.2 million empty elements named 50 times
   ch.xlsx                500 sheets each reading the next, the last reading
                          S1, beside a formula naming 600,000 sheets the
@@ -934,11 +934,16 @@ def make_search_files(p, smoke):
     parts it reads (see the docstring at the top)."""
     scale = 20 if smoke else 1
     s1 = ('S1', 'worksheets/sheet1.xml', WS.format('<sheetData>' + ROWS2 + '</sheetData>'))
-    # TN: one table named 20,000 times by the written sheet's relationships.
+    # TN: one honest table of 300 columns named 20,000 times by the written
+    # sheet's relationships.
     count = 20000 // scale
     tn_rels = RELS.format(''.join(rel('rIdT{}'.format(i), 'table', '../tables/table1.xml') for i in range(count)))
+    columns = ''.join('<tableColumn id="{0}" name="column {0}"/>'.format(i + 1) for i in range(300))
+    wide = TABLE.replace('H10:I12', 'H10:KU12').replace(
+        '<tableColumns count="2"><tableColumn id="1" name="h"/><tableColumn id="2" name="i"/>',
+        '<tableColumns count="300">' + columns)
     write(p('tn.xlsx'), package(book_entries([s1], [('xl/worksheets/_rels/sheet1.xml.rels', tn_rels),
-                                                     ('xl/tables/table1.xml', TABLE.format(''))])))
+                                                     ('xl/tables/table1.xml', wide.format(''))])))
     # OT: a table of 1.2 M empty elements named 50 times.
     elements = (1200000 if not smoke else 60000)
     ot_rels = RELS.format(''.join(rel('rIdT{}'.format(i), 'table', '../tables/table1.xml') for i in range(50)))
