@@ -12,8 +12,9 @@
 // What a part may cost depends on what it is (TPartKind): the workbook, its
 // relationships and the content types are kilobytes in every ordinary file
 // and get a small bound of their own whatever their packing; a workbook's
-// styles and a document's text grow with what a user made and may build
-// many nodes, but no more than MaxPartNodes however loosely they are packed
+// styles, a document's text and any other part parsed whole (a save's
+// calculation chain) grow with what a user made and may build many nodes,
+// but no more than MaxPartNodes however loosely they are packed
 // (packing says little: one element name in 64 told apart packs a part of
 // empty elements looser than any bound on the ratio would refuse). The
 // rule by weight and packing holds for every part but the small ones (for
@@ -24,9 +25,11 @@
 // writer made large, not one a few packed bytes expand to.
 //
 // One reading or saving of a package (a road) parses several parts whole:
-// their weights and nodes together are held to one budget (MaxRoadWeight,
-// MaxRoadNodes), kept by the package, so that four parts each under its
-// bound do not cost four times what one may.
+// their weights and nodes together, of every kind, are held to one budget
+// (MaxRoadWeight, MaxRoadNodes), kept by the package, so that four parts
+// each under its bound do not cost four times what one may. What a road
+// only looks through (a sheet, its tables, the relationships of parts it
+// does not change) is read as a stream and not weighed.
 //
 // The walk is a small state machine over the part's characters (bytes for
 // UTF-8 and Latin-1, 16- or 32-bit units for UTF-16 and UTF-32), fed a block
