@@ -21,7 +21,7 @@
 #include "controls/grid/data/filter_match.h"
 #include "controls/grid/data/grid_find.h"
 #include "controls/grid/exchange/grid_clipboard.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/html/html_draw.h"
 #include "controls/tree/string_tree.h"

@@ -28,7 +28,7 @@
 // `hostile_files_bench`; `hostile_files_bench --road ROAD FILE` runs one read.
 
 #include "controls/grid/edit/loom_rich_edit.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/html/html_picture.h"
 #include "platform/gfx/bitmap.h"

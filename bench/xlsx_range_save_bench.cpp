@@ -16,8 +16,8 @@
 // --save or --idle), so its peak resident size (ru_maxrss) is its own.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON; run `xlsx_range_save_bench`.
 
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "bench_scale.h"

@@ -14,8 +14,8 @@
 // at the start and the end.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON; run `xlsx_read_bench`.
 
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "bench_scale.h"

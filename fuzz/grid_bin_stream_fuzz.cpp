@@ -5,7 +5,7 @@
 //    was (no cell of a refused stream is placed);
 //  - a stream the grid wrote itself loads back to the same texts.
 
-#include "controls/grid/files/grid_bin_stream.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_stream.h"
 
 #include "grid_files_common.h"
 #include "platform/rtl/streams.h"

@@ -4,7 +4,7 @@
 //    as that text (line breaks as CR LF, leading blanks of unquoted fields
 //    dropped, as the reader does).
 
-#include "controls/grid/files/grid_csv.h"
+#include "controls/grid/files/formats/csv/grid_csv.h"
 
 #include "grid_files_common.h"
 #include "platform/rtl/streams.h"

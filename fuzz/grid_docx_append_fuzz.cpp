@@ -12,7 +12,7 @@
 //    two places (the caption and the table), and what lies between those
 //    is found whole in the new part.
 
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "grid_files_common.h"
 #include "fuzz_target.h"
 

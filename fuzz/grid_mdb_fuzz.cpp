@@ -8,8 +8,8 @@
 //    and never more than the grid takes;
 //  - a record is counted only once all of it arrived.
 
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_mdb_answer.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/mdb/grid_mdb_answer.h"
 
 #include "fuzz_target.h"
 

@@ -18,8 +18,8 @@
 //  - every storage and stream of the compound file keeps its index in the
 //    directory (readers rely on where an entry lies).
 
-#include "controls/grid/files/compound_file.h"
-#include "controls/grid/files/grid_xls.h"
+#include "controls/grid/files/containers/compound_file.h"
+#include "controls/grid/files/formats/xls/grid_xls.h"
 #include "fuzz_target.h"
 #include "platform/rtl/floatconv.h"
 

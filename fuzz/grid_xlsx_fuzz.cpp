@@ -5,7 +5,7 @@
 //    its text inside the sheet's texts;
 //  - a package opened from a file never inflates past its limit.
 
-#include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
 #include "fuzz_target.h"
 
 #include <QFile>

@@ -27,8 +27,8 @@
 //  - a sheet written in place still shows what the old one named through
 //    its relationships (the relationship and its part stay).
 
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "grid_files_common.h"
 #include "fuzz_target.h"
 

@@ -23,7 +23,7 @@
 //    lookup compares a few names however many fold alike;
 //  - the name check on bytes agrees with a check that splits the name.
 
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "fuzz_target.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 //  - every record has one value per column, of a type its column allows;
 //  - the answer written for the query is one the grid reads without a fault.
 
-#include "controls/grid/files/grid_mdb_answer.h"
+#include "controls/grid/files/formats/mdb/grid_mdb_answer.h"
 #include "mdbreader/access_file.h"
 #include "mdbreader/access_sql.h"
 #include "mdbreader/answer_writer.h"

@@ -9,8 +9,8 @@
 //    makes of their encoding, taken as UTF-8 or found as the parser finds
 //    it), and the same fed in blocks of any size as whole.
 
-#include "controls/grid/files/grid_xml_pull.h"
-#include "controls/grid/files/xml_part_weight.h"
+#include "controls/grid/files/containers/grid_xml_pull.h"
+#include "controls/grid/files/containers/xml_part_weight.h"
 #include "fuzz_target.h"
 
 #include <QBuffer>

@@ -19,7 +19,7 @@
 //  - no byte of a picture's compressed text or colour profile chunks
 //    reaches a decoder, reading, painting or writing.
 
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "platform/gfx/picture_decode.h"
 #include "platform/rtl/codepage.h"
 

@@ -13,7 +13,7 @@
 //    group kept, each written back as it came, in order, the rest of the
 //    RTF 7-bit, and read back to the same groups and pictures.
 
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "platform/gfx/picture_decode.h"
 #include "fuzz_target.h"
 

@@ -1,6 +1,6 @@
 #include "mdbreader/answer_writer.h"
 
-#include "controls/grid/files/mdb_answer_format.h"
+#include "controls/grid/files/formats/mdb/mdb_answer_format.h"
 
 #include <cstring>
 #include <new>

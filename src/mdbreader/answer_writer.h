@@ -1,7 +1,7 @@
 #pragma once
 
 // Writes the reader's answer in the grid's stream format
-// (controls/grid/files/mdb_answer_format.h) to standard output.
+// (controls/grid/files/formats/mdb/mdb_answer_format.h) to standard output.
 
 #include "mdbreader/access_file.h"
 

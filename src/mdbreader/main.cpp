@@ -6,7 +6,7 @@
 //   loomwright-mdb --query FILE    the Access SQL query on standard input
 //
 // Standard input is UTF-8; the answer on standard output is the stream of
-// controls/grid/files/mdb_answer_format.h. libmdb's own warnings go to
+// controls/grid/files/formats/mdb/mdb_answer_format.h. libmdb's own warnings go to
 // standard error, where the grid takes its words from.
 
 #include "mdbreader/access_file.h"

@@ -12,7 +12,7 @@
 #include "controls/grid/edit/loom_inplace_edit.h"
 #include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/loom_string_grid.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"

@@ -860,8 +860,8 @@ public:
     void SaveToXLSSheet(const QString &Filename, const QString &SheetName);
     void SaveToDOC(const QString &Filename, bool CreateNewDocument = true);
     void AppendToDoc(const QString &Filename, const QString &Bookmark);
-    // Access databases, read through Debian's mdbtools (files/grid_mdb,
-    // loom_string_grid_mdb.cpp): the fields go into columns FixedCols on,
+    // Access databases, read through Debian's mdbtools (files/formats/mdb/grid_mdb,
+    // files/members/loom_string_grid_mdb.cpp): the fields go into columns FixedCols on,
     // their names into row FixedRows - 1, the records from row FixedRows on.
     // A missing tool, a bad query or a damaged database raises EDatabaseError
     // with the tool's message; the records read before it stay in the grid.

@@ -4,7 +4,7 @@
 #include "dropdown_test_util.h"
 
 #include "controls/editors/dropdown/dropdown_edit.h"
-#include "controls/grid/files/grid_bin_codec.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_codec.h"
 
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/extctrls.h"

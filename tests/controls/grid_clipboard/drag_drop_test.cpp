@@ -7,7 +7,7 @@
 #include "platform/ui/application.h"
 
 #include "controls/grid/core/grid_aux_settings.h"
-#include "controls/grid/files/grid_bin_stream.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_stream.h"
 #include "controls/grid/exchange/grid_drag.h"
 #include "controls/grid/paint/grid_overlay_windows.h"
 #include "controls/grid/loom_string_grid.h"

@@ -11,7 +11,7 @@
 #include "controls/grid/core/grid_text.h"
 #include "controls/grid/edit/edit_link.h"
 #include "controls/grid/edit/loom_rich_edit.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "controls/style/loom_draw.h"
 #include "platform/ui/form.h"
 

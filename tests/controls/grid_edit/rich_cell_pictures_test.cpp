@@ -7,7 +7,7 @@
 #include "controls/grid_edit/cell_editor_fixture.h"
 
 #include "controls/grid/edit/loom_rich_edit.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "support/fake_services.h"
 
 #include <QBuffer>

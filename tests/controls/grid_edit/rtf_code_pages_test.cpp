@@ -8,8 +8,8 @@
 // Fixtures (fixtures/rtf, with their licence): testGreekEncoding.rtf and
 // testMultiByteHex.rtf, from the test data of another RTF library.
 
-#include "controls/grid/files/rtf_code_pages.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_code_pages.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "controls/grid_edit/unrtf.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // document (characters and paragraphs), what it refuses (and shows as plain
 // text instead), and the writer's output read back.
 
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "platform/gfx/jpeg_frame.h"
 #include "platform/gfx/picture_decode.h"
 #include "platform/gfx/png_image_data.h"

@@ -14,7 +14,7 @@
 #include "controls/cell_editors/grid_editors.h"
 #include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/grid/core/grid_text.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "grid_files_fixture.h"
 
 #include "controls/grid/core/cell_graphic.h"
-#include "controls/grid/files/grid_bin_stream.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_stream.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"

@@ -13,11 +13,11 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_xlsx_formula_reads.h"
-#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
-#include "controls/grid/files/grid_xml_pull.h"
-#include "controls/grid/files/grid_zip.h"
-#include "controls/grid/files/packed_part.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_formula_reads.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/containers/grid_xml_pull.h"
+#include "controls/grid/files/containers/grid_zip.h"
+#include "controls/grid/files/containers/packed_part.h"
 
 #include <QBuffer>
 #include <QFile>

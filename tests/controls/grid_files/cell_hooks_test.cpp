@@ -6,7 +6,7 @@
 
 #include "controls/grid/core/column_grid.h"
 
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "platform/rtl/streams.h"
 
 #include <QTextDocument>

@@ -1,9 +1,9 @@
 // The text encodings of the grid's file formats and the binary record codec
 // of its cell stream, byte for byte.
 
-#include "controls/grid/files/grid_bin_codec.h"
-#include "controls/grid/files/grid_bin_stream.h"
-#include "controls/grid/files/grid_text_codes.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_codec.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_stream.h"
+#include "controls/grid/files/formats/csv/grid_text_codes.h"
 
 #include <gtest/gtest.h>
 

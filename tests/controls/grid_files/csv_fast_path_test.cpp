@@ -6,7 +6,7 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_csv.h"
+#include "controls/grid/files/formats/csv/grid_csv.h"
 
 #include <utility>
 #include <random>

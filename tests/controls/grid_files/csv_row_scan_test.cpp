@@ -3,7 +3,7 @@
 // text (the eight-wide steps and the tail), and nothing found where there
 // is none.
 
-#include "controls/grid/files/grid_char_scan.h"
+#include "controls/grid/files/formats/csv/grid_char_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_csv.h"
+#include "controls/grid/files/formats/csv/grid_csv.h"
 
 #include "platform/rtl/streams.h"
 

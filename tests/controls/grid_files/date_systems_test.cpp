@@ -8,7 +8,7 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
 #include "platform/rtl/datetime.h"
 
 #include <QCoreApplication>

@@ -10,9 +10,9 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_docx.h"
-#include "controls/grid/files/grid_zip.h"
-#include "controls/grid/files/xml_part_weight.h"
+#include "controls/grid/files/formats/docx/grid_docx.h"
+#include "controls/grid/files/containers/grid_zip.h"
+#include "controls/grid/files/containers/xml_part_weight.h"
 #include "packed_parts.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_load_limits.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
 #include "platform/rtl/streams.h"
 
 #include <functional>

@@ -17,9 +17,9 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_mdb.h"
-#include "controls/grid/files/mdb_answer_format.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/mdb/grid_mdb.h"
+#include "controls/grid/files/formats/mdb/mdb_answer_format.h"
 #include "mdbreader/access_file.h"
 #include "mdbreader/access_sql.h"
 #include "platform/rtl/datetime.h"

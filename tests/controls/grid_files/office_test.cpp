@@ -4,11 +4,11 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_docx.h"
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_xml_pull.h"
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/formats/docx/grid_docx.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/containers/grid_xml_pull.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
 #include "platform/ui/application.h"

@@ -7,7 +7,7 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "platform/rtl/library_sonames.h"
 #include "platform/ui/application.h"
 

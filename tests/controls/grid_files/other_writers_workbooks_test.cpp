@@ -19,10 +19,10 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/compound_file.h"
-#include "controls/grid/files/grid_xls.h"
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/containers/compound_file.h"
+#include "controls/grid/files/formats/xls/grid_xls.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
 #include "platform/ui/application.h"

@@ -6,8 +6,8 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/containers/grid_zip.h"
 
 #include <QFile>
 #include <QFileInfo>

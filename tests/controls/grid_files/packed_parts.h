@@ -5,7 +5,7 @@
 // the program deflates fast, which packs a part of repeated elements some
 // ten times less tight). And the tree the parser builds of a part, counted.
 
-#include "controls/grid/files/xml_part_weight.h"
+#include "controls/grid/files/containers/xml_part_weight.h"
 
 #include <QByteArray>
 #include <QString>

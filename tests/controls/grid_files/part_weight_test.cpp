@@ -15,8 +15,8 @@
 #include "grid_files_fixture.h"
 #include "packed_parts.h"
 
-#include "controls/grid/files/grid_zip.h"
-#include "controls/grid/files/xml_part_weight.h"
+#include "controls/grid/files/containers/grid_zip.h"
+#include "controls/grid/files/containers/xml_part_weight.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QCoreApplication>

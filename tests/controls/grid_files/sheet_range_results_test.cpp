@@ -9,11 +9,11 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_xlsx_formula_reads.h"
-#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
-#include "controls/grid/files/grid_zip.h"
-#include "controls/grid/files/xml_part_weight.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_formula_reads.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/containers/grid_zip.h"
+#include "controls/grid/files/containers/xml_part_weight.h"
 
 #include <QFile>
 #include <algorithm>

@@ -8,9 +8,9 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/containers/grid_zip.h"
 
 #include <QCoreApplication>
 #include <QDir>

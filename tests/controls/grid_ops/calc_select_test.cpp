@@ -4,7 +4,7 @@
 #include "controls/grid/grid_fixture.h"
 
 #include "controls/grid/core/cell_graphic.h"
-#include "controls/grid/files/grid_stream_records.h"
+#include "controls/grid/files/formats/cell_stream/grid_stream_records.h"
 
 #include <QFontMetrics>
 

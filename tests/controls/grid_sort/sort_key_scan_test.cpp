@@ -5,7 +5,7 @@
 // own exact size, so that a read past its end is caught by the address
 // sanitizer.
 
-#include "controls/grid/files/grid_char_scan.h"
+#include "controls/grid/files/formats/csv/grid_char_scan.h"
 #include "controls/grid/core/grid_text.h"
 
 #include "platform/rtl/formatsettings.h"

@@ -7,7 +7,7 @@
 
 #include "points_fixture.h"
 
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "support/render_png.h"
 #include "tables/points/bdt_form.h"
 #include "tables/points/snmp_trap_form.h"

@@ -3,7 +3,7 @@
 #include "controls/editors/dropdown/dropdown_edit.h"
 
 #include "controls/editors/dropdown/dropdown_bars.h"
-#include "controls/grid/files/grid_bin_codec.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_codec.h"
 
 #include "controls/style/loom_draw.h"
 

@@ -8,7 +8,7 @@
 #include "controls/grid/core/grid_notifier.h"
 #include "controls/grid/core/grid_text.h"
 #include "controls/html/html_text.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 
 #include <QTextDocument>
 

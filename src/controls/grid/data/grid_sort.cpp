@@ -1,6 +1,6 @@
 #include "controls/grid/data/grid_sort.h"
 
-#include "controls/grid/files/grid_char_scan.h"
+#include "controls/grid/files/formats/csv/grid_char_scan.h"
 #include "controls/grid/core/grid_text.h"
 
 #include "platform/rtl/datetime.h"

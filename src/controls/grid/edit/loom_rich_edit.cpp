@@ -6,7 +6,7 @@
 
 #include "controls/grid/edit/grid_editor_protocol.h"
 #include "controls/grid/loom_string_grid.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"

@@ -1,5 +1,5 @@
 #include "controls/grid/exchange/grid_clipboard.h"
-#include "controls/grid/files/grid_char_scan.h"
+#include "controls/grid/files/formats/csv/grid_char_scan.h"
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/memory_advice.h"

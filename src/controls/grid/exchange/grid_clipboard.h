@@ -5,7 +5,7 @@
 // cells payload (the binary cell stream under a MIME type of our own) and
 // the checks that keep lying payloads out.
 
-#include "controls/grid/files/grid_bin_stream.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_stream.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // Copy, cut and paste of the grid through the system clipboard (on X11 the
 // real CLIPBOARD selection, so other programs read and fill it).
 
-#include "controls/grid/files/grid_bin_codec.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_codec.h"
 #include "controls/grid/exchange/grid_clipboard.h"
 #include "controls/grid/exchange/grid_fill_series.h"
 #include "controls/grid/loom_string_grid.h"

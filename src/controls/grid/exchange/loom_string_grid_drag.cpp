@@ -1,7 +1,7 @@
 // Drag and drop of the grid through Qt's drag objects (XDND on X11): the
 // grid's window as drop target and the selection or a column as drag source.
 
-#include "controls/grid/files/grid_bin_codec.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_codec.h"
 #include "controls/grid/exchange/grid_clipboard.h"
 #include "controls/grid/exchange/grid_drag.h"
 #include "controls/grid/paint/grid_overlay_windows.h"

@@ -9,7 +9,7 @@
 
 #include "controls/grid/core/grid_text.h"
 #include "controls/grid/exchange/grid_drag.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/windows/balloon_tip.h"
 #include "controls/html/html_text.h"

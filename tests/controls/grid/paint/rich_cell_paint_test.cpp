@@ -8,7 +8,7 @@
 
 #include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/edit/rich_paint_whole_text.h"
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 #include "controls/grid/paint/rich_cell_cache.h"
 #include "platform/grid/grid_test_util.h"
 #include "support/hostile_pictures.h"

@@ -1,8 +1,8 @@
 // Compound files: reading the streams and the directory tree (see
 // compound_file.h; writing is compound_file_write.cpp).
 
-#include "controls/grid/files/compound_file.h"
-#include "controls/grid/files/compound_file_format.h"
+#include "controls/grid/files/containers/compound_file.h"
+#include "controls/grid/files/containers/compound_file_format.h"
 
 #include <QBuffer>
 #include <QFile>

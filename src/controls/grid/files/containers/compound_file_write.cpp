@@ -1,8 +1,8 @@
 // Compound files: writing a file of streams, and a new version of one stream
 // of a file with everything else of it kept (see compound_file.h).
 
-#include "controls/grid/files/compound_file.h"
-#include "controls/grid/files/compound_file_format.h"
+#include "controls/grid/files/containers/compound_file.h"
+#include "controls/grid/files/containers/compound_file_format.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The pull reader of the office parts (see grid_xml_pull.h).
 
-#include "controls/grid/files/grid_xml_pull.h"
+#include "controls/grid/files/containers/grid_xml_pull.h"
 
 #include <algorithm>
 #include <atomic>

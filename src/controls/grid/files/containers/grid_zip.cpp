@@ -1,6 +1,6 @@
 // Zip packages through libzip (see grid_zip.h for the limits).
 
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "platform/rtl/atomic_file.h"
 #include "platform/rtl/lazy_library.h"
 #include "platform/rtl/library_sonames.h"

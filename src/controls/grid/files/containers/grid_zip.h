@@ -10,7 +10,7 @@
 // package format compares them (a relationship may name "xl/workbook.xml" for
 // the entry "xl/WorkBook.xml").
 
-#include "controls/grid/files/packed_part.h"
+#include "controls/grid/files/containers/packed_part.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>

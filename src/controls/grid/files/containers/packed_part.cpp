@@ -1,6 +1,6 @@
 // Parts deflated as they are written (see packed_part.h).
 
-#include "controls/grid/files/packed_part.h"
+#include "controls/grid/files/containers/packed_part.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Weighing an XML part before it is parsed whole (see xml_part_weight.h).
 
-#include "controls/grid/files/xml_part_weight.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/containers/xml_part_weight.h"
+#include "controls/grid/files/containers/grid_zip.h"
 
 #include <atomic>
 #include <cctype>

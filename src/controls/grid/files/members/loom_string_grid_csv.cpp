@@ -2,10 +2,10 @@
 // rules are in grid_csv; here the cells are walked and placed.
 
 #include "controls/grid/core/grid_wide_form.h"
-#include "controls/grid/files/grid_char_scan.h"
-#include "controls/grid/files/grid_csv.h"
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_text_codes.h"
+#include "controls/grid/files/formats/csv/grid_char_scan.h"
+#include "controls/grid/files/formats/csv/grid_csv.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/csv/grid_text_codes.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/atomic_file.h"

@@ -3,12 +3,12 @@
 // and placing what the format code (grid_bin_stream, grid_csv) returns.
 
 #include "controls/grid/core/cell_graphic.h"
-#include "controls/grid/files/grid_bin_stream.h"
-#include "controls/grid/files/grid_csv.h"
-#include "controls/grid/files/grid_load_limits.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_stream.h"
+#include "controls/grid/files/formats/csv/grid_csv.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
 #include "controls/grid/core/grid_text.h"
 #include "controls/grid/core/grid_wide_form.h"
-#include "controls/grid/files/grid_text_codes.h"
+#include "controls/grid/files/formats/csv/grid_text_codes.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/codepage.h"

@@ -4,9 +4,9 @@
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/grid_cell_drawer.h"
 #include "controls/grid/core/int_list.h"
-#include "controls/grid/files/grid_csv.h"
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_text_codes.h"
+#include "controls/grid/files/formats/csv/grid_csv.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/csv/grid_text_codes.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/html/html_text.h"
 

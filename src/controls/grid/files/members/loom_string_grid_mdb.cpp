@@ -1,8 +1,8 @@
 // Access databases: the records of a table or a query placed in the grid.
 // The reader and its answer are in grid_mdb and grid_mdb_answer.
 
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_mdb.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/mdb/grid_mdb.h"
 #include "controls/grid/loom_string_grid.h"
 #include "platform/ui/application.h"
 

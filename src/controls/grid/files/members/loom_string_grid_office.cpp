@@ -3,10 +3,10 @@
 // and placed.
 
 #include "controls/grid/core/grid_defs.h"
-#include "controls/grid/files/grid_docx.h"
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_xls.h"
-#include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/formats/docx/grid_docx.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/xls/grid_xls.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/exceptions.h"

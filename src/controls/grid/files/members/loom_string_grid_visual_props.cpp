@@ -3,8 +3,8 @@
 // and by the reader.
 
 #include "controls/grid/core/grid_aux_settings.h"
-#include "controls/grid/files/grid_bin_stream.h"
-#include "controls/grid/files/grid_csv.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_stream.h"
+#include "controls/grid/files/formats/csv/grid_csv.h"
 #include "controls/grid/core/grid_settings.h"
 #include "controls/grid/loom_string_grid.h"
 

@@ -1,4 +1,4 @@
-#include "controls/grid/files/grid_bin_codec.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_codec.h"
 
 #include "platform/rtl/streams.h"
 

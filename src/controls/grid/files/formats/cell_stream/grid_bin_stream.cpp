@@ -1,4 +1,4 @@
-#include "controls/grid/files/grid_bin_stream.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_stream.h"
 
 #include "controls/grid/core/base_grid.h"
 #include "controls/grid/core/cell_graphic.h"

@@ -6,7 +6,7 @@
 // places what comes back (TLoomStringGrid::SaveRectToBinStream and
 // LoadAtPointFromBinStream). The clipboard and drag code carry the same bytes.
 
-#include "controls/grid/files/grid_bin_codec.h"
+#include "controls/grid/files/formats/cell_stream/grid_bin_codec.h"
 #include "controls/grid/core/grid_defs.h"
 
 #include "platform/gfx/color.h"

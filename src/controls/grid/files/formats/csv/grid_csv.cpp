@@ -1,7 +1,7 @@
-#include "controls/grid/files/grid_csv.h"
+#include "controls/grid/files/formats/csv/grid_csv.h"
 
-#include "controls/grid/files/grid_char_scan.h"
-#include "controls/grid/files/grid_text_codes.h"
+#include "controls/grid/files/formats/csv/grid_char_scan.h"
+#include "controls/grid/files/formats/csv/grid_text_codes.h"
 
 #include <algorithm>
 

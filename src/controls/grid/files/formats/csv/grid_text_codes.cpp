@@ -1,4 +1,4 @@
-#include "controls/grid/files/grid_text_codes.h"
+#include "controls/grid/files/formats/csv/grid_text_codes.h"
 
 #include "platform/rtl/codepage.h"
 

@@ -1,8 +1,8 @@
 // Word-processing documents with a table of cell texts (see grid_docx.h).
 
-#include "controls/grid/files/grid_docx.h"
-#include "controls/grid/files/grid_zip.h"
-#include "controls/grid/files/xml_part_weight.h"
+#include "controls/grid/files/formats/docx/grid_docx.h"
+#include "controls/grid/files/containers/grid_zip.h"
+#include "controls/grid/files/containers/xml_part_weight.h"
 
 #include <QByteArrayView>
 #include <QStringConverter>

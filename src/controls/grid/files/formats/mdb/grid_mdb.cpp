@@ -1,4 +1,4 @@
-#include "controls/grid/files/grid_mdb.h"
+#include "controls/grid/files/formats/mdb/grid_mdb.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // memory and output, so that a damaged database costs a message, not the
 // program. Its answer is read by grid_mdb_answer while it arrives.
 
-#include "controls/grid/files/grid_mdb_answer.h"
+#include "controls/grid/files/formats/mdb/grid_mdb_answer.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/services/program_output.h"
 

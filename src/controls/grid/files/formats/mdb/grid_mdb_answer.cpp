@@ -1,7 +1,7 @@
-#include "controls/grid/files/grid_mdb_answer.h"
+#include "controls/grid/files/formats/mdb/grid_mdb_answer.h"
 
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/mdb_answer_format.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/mdb/mdb_answer_format.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/floatconv.h"

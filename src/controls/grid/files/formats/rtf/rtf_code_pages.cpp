@@ -1,6 +1,6 @@
 // Code pages of RTF text bytes.
 
-#include "controls/grid/files/rtf_code_pages.h"
+#include "controls/grid/files/formats/rtf/rtf_code_pages.h"
 
 #include "platform/rtl/codepage.h"
 

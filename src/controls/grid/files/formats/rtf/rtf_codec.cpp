@@ -1,9 +1,9 @@
 // The RTF reader and writer of rich cell texts.
 
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 
-#include "controls/grid/files/rtf_code_pages.h"
-#include "controls/grid/files/rtf_picture_groups.h"
+#include "controls/grid/files/formats/rtf/rtf_code_pages.h"
+#include "controls/grid/files/formats/rtf/rtf_picture_groups.h"
 #include "platform/gfx/jpeg_frame.h"
 #include "platform/gfx/picture_decode.h"
 #include "platform/rtl/codepage.h"

@@ -1,8 +1,8 @@
 // The picture groups an edit keeps as they came.
 
-#include "controls/grid/files/rtf_picture_groups.h"
+#include "controls/grid/files/formats/rtf/rtf_picture_groups.h"
 
-#include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/files/formats/rtf/rtf_codec.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QObject>

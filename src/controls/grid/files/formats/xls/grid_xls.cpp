@@ -1,10 +1,10 @@
 // Legacy binary workbooks: reading the sheet list and one sheet's cells
 // (see grid_xls.h; the writer is grid_xls_write.cpp).
 
-#include "controls/grid/files/grid_xls.h"
-#include "controls/grid/files/compound_file.h"
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_xls_records.h"
+#include "controls/grid/files/formats/xls/grid_xls.h"
+#include "controls/grid/files/containers/compound_file.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/xls/grid_xls_records.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"

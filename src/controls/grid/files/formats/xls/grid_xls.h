@@ -12,8 +12,8 @@
 // read as it is needed, so memory goes with the cells kept, not with the
 // file: the shared strings are decoded only where a sheet shows them.
 
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>

@@ -5,8 +5,8 @@
 // whole inside the stream, and data that runs on in CONTINUE records.
 // Internal to those two files.
 
-#include "controls/grid/files/compound_file.h"
-#include "controls/grid/files/grid_xls.h"
+#include "controls/grid/files/containers/compound_file.h"
+#include "controls/grid/files/formats/xls/grid_xls.h"
 
 #include <QString>
 #include <QtEndian>

@@ -3,10 +3,10 @@
 // in the stream, once to learn what the target holds and once to write them
 // out again; nothing of the sheet is held but the target's old cells.
 
-#include "controls/grid/files/grid_xls_sheet_rewrite.h"
-#include "controls/grid/files/grid_xls.h"
-#include "controls/grid/files/grid_xls_records.h"
-#include "controls/grid/files/grid_xls_write_records.h"
+#include "controls/grid/files/formats/xls/grid_xls_sheet_rewrite.h"
+#include "controls/grid/files/formats/xls/grid_xls.h"
+#include "controls/grid/files/formats/xls/grid_xls_records.h"
+#include "controls/grid/files/formats/xls/grid_xls_write_records.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -7,7 +7,7 @@
 // (DIMENSIONS, INDEX, DBCELL) are written to match. Internal to the writer
 // of grid_xls_write.cpp, which writes the rest of the workbook around it.
 
-#include "controls/grid/files/compound_file.h"
+#include "controls/grid/files/containers/compound_file.h"
 
 #include <QHash>
 #include <QString>

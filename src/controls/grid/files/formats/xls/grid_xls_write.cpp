@@ -1,11 +1,11 @@
 // Legacy binary workbooks: writing sheets of texts into a new workbook, and
 // one sheet into an existing one (see grid_xls.h).
 
-#include "controls/grid/files/grid_xls.h"
-#include "controls/grid/files/compound_file.h"
-#include "controls/grid/files/grid_xls_records.h"
-#include "controls/grid/files/grid_xls_sheet_rewrite.h"
-#include "controls/grid/files/grid_xls_write_records.h"
+#include "controls/grid/files/formats/xls/grid_xls.h"
+#include "controls/grid/files/containers/compound_file.h"
+#include "controls/grid/files/formats/xls/grid_xls_records.h"
+#include "controls/grid/files/formats/xls/grid_xls_sheet_rewrite.h"
+#include "controls/grid/files/formats/xls/grid_xls_write_records.h"
 
 #include "platform/rtl/atomic_file.h"
 #include "platform/rtl/formatsettings.h"

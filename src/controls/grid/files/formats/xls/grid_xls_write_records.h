@@ -4,8 +4,8 @@
 // of a sheet in grid_xls_sheet_rewrite.cpp) share: the rule that tells a
 // number from a text, and records put into a sink. Internal to those files.
 
-#include "controls/grid/files/compound_file.h"
-#include "controls/grid/files/grid_xls_records.h"
+#include "controls/grid/files/containers/compound_file.h"
+#include "controls/grid/files/formats/xls/grid_xls_records.h"
 
 #include <QByteArray>
 #include <QString>

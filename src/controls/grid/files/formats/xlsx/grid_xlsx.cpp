@@ -1,12 +1,12 @@
 // Office Open XML workbooks: reading the sheet list and one sheet's cells
 // (see grid_xlsx.h), and the helpers the writer shares (grid_xlsx_parts.h).
 
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_load_limits.h"
-#include "controls/grid/files/grid_xlsx_parts.h"
-#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
-#include "controls/grid/files/grid_xml_pull.h"
-#include "controls/grid/files/xml_part_weight.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/containers/grid_load_limits.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_parts.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/containers/grid_xml_pull.h"
+#include "controls/grid/files/containers/xml_part_weight.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"

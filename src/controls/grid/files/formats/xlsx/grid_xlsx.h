@@ -10,7 +10,7 @@
 // Reading is all-or-nothing: a sheet is read whole into TSheetCells before
 // the caller places a single cell, so a damaged file loads nothing.
 
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/containers/grid_zip.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QString>

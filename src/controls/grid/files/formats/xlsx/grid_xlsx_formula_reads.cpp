@@ -1,8 +1,8 @@
 // What a worksheet's formulas read (see grid_xlsx_formula_reads.h).
 
-#include "controls/grid/files/grid_xlsx_formula_reads.h"
-#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
-#include "controls/grid/files/grid_xml_pull.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_formula_reads.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/containers/grid_xml_pull.h"
 
 #include <string>
 #include <utility>

@@ -4,8 +4,8 @@
 // package, its relationships, and cell references and texts as the workbook
 // format writes them. For the files of grid_xlsx only.
 
-#include "controls/grid/files/grid_zip.h"
-#include "controls/grid/files/xml_part_weight.h"
+#include "controls/grid/files/containers/grid_zip.h"
+#include "controls/grid/files/containers/xml_part_weight.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,12 +1,12 @@
 // Writing a grid's texts into the target range of an existing worksheet
 // (see grid_xlsx_sheet_rewrite.h).
 
-#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_xlsx_formula_reads.h"
-#include "controls/grid/files/grid_xlsx_parts.h"
-#include "controls/grid/files/grid_xml_pull.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_formula_reads.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_parts.h"
+#include "controls/grid/files/containers/grid_xml_pull.h"
+#include "controls/grid/files/containers/grid_zip.h"
 
 #include "platform/rtl/formatsettings.h"
 

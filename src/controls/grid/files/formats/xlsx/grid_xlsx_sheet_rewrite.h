@@ -12,8 +12,8 @@
 // built per element, and the part is packed as it is written, a block at a
 // time: the memory is what the part packs to.
 
-#include "controls/grid/files/grid_zip.h"
-#include "controls/grid/files/packed_part.h"
+#include "controls/grid/files/containers/grid_zip.h"
+#include "controls/grid/files/containers/packed_part.h"
 
 #include <QByteArray>
 #include <QIODevice>

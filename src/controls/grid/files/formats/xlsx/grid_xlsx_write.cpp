@@ -2,12 +2,12 @@
 // to one that exists, or the grid's texts written into the cells of a sheet
 // that exists (see grid_xlsx.h).
 
-#include "controls/grid/files/grid_xlsx.h"
-#include "controls/grid/files/grid_xlsx_formula_reads.h"
-#include "controls/grid/files/grid_xlsx_parts.h"
-#include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
-#include "controls/grid/files/grid_xml_pull.h"
-#include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_formula_reads.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_parts.h"
+#include "controls/grid/files/formats/xlsx/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/containers/grid_xml_pull.h"
+#include "controls/grid/files/containers/grid_zip.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
