@@ -22,7 +22,10 @@
 # lists and the clock. The tree: its class headers at the top and its core
 # are used by every concern, but painting and the header never reach into
 # input (keys, mouse, selection, editing), and painting never into exchange
-# (clipboard, drag and drop, streams, export).
+# (clipboard, drag and drop, streams, export). The grid's files, one level
+# further down: the containers every office format stands on lie below the
+# format families, which include none of each other (but .xls uses the .xlsx
+# sheet model), and the grid's members that load and save lie above them all.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -63,6 +66,16 @@ set(controls_editors_rank_grid_dropdown 2)
 # Subfolders of controls/tree that must not include the ones listed.
 set(controls_tree_refuses_paint input exchange)
 set(controls_tree_refuses_header input)
+# Subfolders of controls/grid/files: the containers (zip, packed parts, XML
+# pull reader, part weighing, compound file, load limits) lie below the format
+# families, and the grid's members that load and save lie above them all.
+set(controls_grid_files_rank_containers 0)
+set(controls_grid_files_rank_formats 1)
+set(controls_grid_files_rank_members 2)
+# The format families stand apart, except that the .xls reader and writer
+# fill and take the .xlsx family's sheet and workbook model.
+set(controls_grid_files_formats_apart TRUE)
+set(controls_grid_files_formats_uses_xls xlsx)
 
 # The folder of src/controls a path (relative to src/controls) lies in; empty
 # for a file directly in src/controls.
@@ -74,15 +87,54 @@ function(controls_folder path out)
   endif()
 endfunction()
 
-# The subfolder inside a folder of src/controls (path relative to src/controls,
-# e.g. tree/paint/tree_paint.cpp gives "paint"); empty for a file at the
-# folder's top.
-function(controls_subfolder path out)
-  if(path MATCHES "^[^/]+/([^/]+)/")
-    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-  else()
-    set(${out} "" PARENT_SCOPE)
-  endif()
+# Whether an include from one file of a folder of src/controls to another of
+# the same folder breaks the ranks of their subfolders (paths relative to
+# src/controls). The walk goes down the folders both paths share; where they
+# part, their two subfolders of the shared folder P (P with "_" for "/", e.g.
+# controls_grid_files) are judged by what P's variables say:
+#   P_rank_<sub>      a lower rank is used by a higher one; the same rank
+#                     sideways, or a higher one, is refused
+#   P_refuses_<sub>   the subfolders <sub> must not include
+#   P_apart           the subfolders include none of each other, except
+#   P_uses_<sub>      the ones listed for <sub>
+# A file at the top of the shared folder has no rank. Sets out to the fault's
+# wording, or to empty.
+function(controls_nested_fault from_path to_path out)
+  set(${out} "" PARENT_SCOPE)
+  string(REPLACE "/" ";" from_parts "${from_path}")
+  string(REPLACE "/" ";" to_parts "${to_path}")
+  list(POP_BACK from_parts)
+  list(POP_BACK to_parts)
+  list(LENGTH from_parts from_depth)
+  list(LENGTH to_parts to_depth)
+  set(shared "controls")
+  set(shared_path "controls")
+  set(depth 0)
+  while(depth LESS from_depth AND depth LESS to_depth)
+    list(GET from_parts ${depth} from_dir)
+    list(GET to_parts ${depth} to_dir)
+    if(NOT from_dir STREQUAL to_dir)
+      set(up FALSE)
+      if(DEFINED ${shared}_rank_${from_dir} AND DEFINED ${shared}_rank_${to_dir})
+        if(NOT ${shared}_rank_${to_dir} LESS ${shared}_rank_${from_dir})
+          set(up TRUE)
+        endif()
+      endif()
+      if(to_dir IN_LIST ${shared}_refuses_${from_dir})
+        set(up TRUE)
+      endif()
+      if(${shared}_apart AND NOT to_dir IN_LIST ${shared}_uses_${from_dir})
+        set(up TRUE)
+      endif()
+      if(up)
+        set(${out} "${shared_path}/${from_dir} may not use ${shared_path}/${to_dir}" PARENT_SCOPE)
+      endif()
+      return()
+    endif()
+    string(APPEND shared "_${from_dir}")
+    string(APPEND shared_path "/${from_dir}")
+    math(EXPR depth "${depth} + 1")
+  endwhile()
 endfunction()
 
 file(GLOB_RECURSE sources "${SRC}/*.cpp" "${SRC}/*.h" "${SRC}/*.inc")
@@ -112,22 +164,9 @@ foreach(f ${sources})
         string(APPEND faults
           "  src/${rel}: #include \"${target}\" (controls/${from_folder} may not use controls/${to_folder})\n")
       elseif(from_folder STREQUAL to_folder)
-        controls_subfolder("${from_path}" from_sub)
-        controls_subfolder("${to_path}" to_sub)
-        if(from_sub AND to_sub AND NOT from_sub STREQUAL to_sub)
-          set(up FALSE)
-          if(DEFINED controls_${from_folder}_rank_${from_sub} AND DEFINED controls_${from_folder}_rank_${to_sub})
-            if(NOT controls_${from_folder}_rank_${to_sub} LESS controls_${from_folder}_rank_${from_sub})
-              set(up TRUE)
-            endif()
-          endif()
-          if(to_sub IN_LIST controls_${from_folder}_refuses_${from_sub})
-            set(up TRUE)
-          endif()
-          if(up)
-            string(APPEND faults
-              "  src/${rel}: #include \"${target}\" (controls/${from_folder}/${from_sub} may not use controls/${from_folder}/${to_sub})\n")
-          endif()
+        controls_nested_fault("${from_path}" "${to_path}" fault)
+        if(fault)
+          string(APPEND faults "  src/${rel}: #include \"${target}\" (${fault})\n")
         endif()
       endif()
       continue()
