@@ -266,7 +266,8 @@ void TLinkLabel::DoOnLinkClick(const QString &link, TSysLinkType type)
 TEdit::TEdit(TComponent *owner) : TWinControl(owner, new TWidgetBridge<QLineEdit>())
 {
     FEdit = static_cast<QLineEdit *>(Handle());
-    FControlStyle >> csClickEvents;
+    // An edit reports its clicks and double clicks: a window opens a picker
+    // from a double click on a field (the M-Bus editor's unit field).
     FControlStyle >> csSetCaption;
     SetTabStop(true);
     SetMaxLength(0);
