@@ -7,12 +7,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -381,8 +385,129 @@ void TEdit::Dispatch(TMessage &m)
     }
 }
 
+UINT EditClipboardKey(WORD key, TShiftState shift)
+{
+    if (shift.Contains(ssAlt))
+        return 0;
+    const bool ctrl = shift.Contains(ssCtrl);
+    const bool shifted = shift.Contains(ssShift);
+    switch (key) {
+    case VK_INSERT:
+        if (shifted && !ctrl)
+            return WM_PASTE;
+        if (ctrl && !shifted)
+            return WM_COPY;
+        return 0;
+    case VK_DELETE: return shifted && !ctrl ? WM_CUT : 0;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// The clipboard message a key message stands for in an edit: Ctrl+C, Ctrl+V
+// and Ctrl+X as characters, the clipboard keys of EditClipboardKey as
+// key-downs; 0 for every other key.
+UINT EditClipboardMessage(const TMessage &m)
+{
+    if (m.Msg == WM_CHAR) {
+        switch (m.WParam) {
+        case 3: return WM_COPY;
+        case 22: return WM_PASTE;
+        case 24: return WM_CUT;
+        default: return 0;
+        }
+    }
+    if (m.Msg != WM_KEYDOWN)
+        return 0;
+    return EditClipboardKey(WORD(m.WParam), KeyDataToShiftState(m.LParam));
+}
+
+// The clipboard message a native key stands for by the desktop's own key
+// bindings (a keyboard's Paste key...), 0 for none.
+UINT EditClipboardMessage(const QKeyEvent &e)
+{
+    if (e.matches(QKeySequence::Paste))
+        return WM_PASTE;
+    if (e.matches(QKeySequence::Cut))
+        return WM_CUT;
+    if (e.matches(QKeySequence::Copy))
+        return WM_COPY;
+    return 0;
+}
+
+} // namespace
+
+void RouteEditContextMenu(TControl &control, QMenu &menu)
+{
+    static constexpr struct
+    {
+        const char *Name;
+        UINT Msg;
+    } routes[] = {{"edit-cut", WM_CUT}, {"edit-copy", WM_COPY}, {"edit-paste", WM_PASTE}, {"edit-delete", WM_CLEAR}};
+    QPointer<QWidget> target(control.Handle());
+    for (QAction *a : menu.actions()) {
+        for (const auto &r : routes) {
+            if (a->objectName() != QLatin1String(r.Name))
+                continue;
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(a, &QAction::triggered, a, [&control, target, msg = r.Msg] {
+                if (target)
+                    GuardedCall(&control, [&control, msg] { control.Perform(msg); });
+            });
+        }
+    }
+}
+
+bool TEdit::HandleNativeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // A clipboard key without a key code of its own (a keyboard's Paste
+        // key) would otherwise reach the native edit untranslated.
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (QtKeyToVK(ke->key(), ke->modifiers()) == 0 && KeyEventChar(*ke).isNull()) {
+            if (const UINT msg = EditClipboardMessage(*ke)) {
+                event->accept();
+                Perform(msg);
+                return true;
+            }
+        }
+        break;
+    }
+    case QEvent::ContextMenu:
+        if (!PopupMenu()) {
+            auto *ce = static_cast<QContextMenuEvent *>(event);
+            QMenu *menu = FEdit->createStandardContextMenu(); // a child of the edit widget
+            RouteEditContextMenu(*this, *menu);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(ce->globalPos());
+            event->accept();
+            return true;
+        }
+        break;
+    default: break;
+    }
+    return TWinControl::HandleNativeEvent(event);
+}
+
 void TEdit::DefaultHandler(TMessage &m)
 {
+    // Every clipboard key goes through the clipboard messages, as Ctrl+V and
+    // Ctrl+X do: an edit that refuses a paste or a cut (typing disabled, a
+    // number edit) refuses it whichever key asked for it.
+    if (const UINT msg = EditClipboardMessage(m)) {
+        TakeNativeEvent(m);
+        Perform(msg);
+        return;
+    }
+    if (QEvent *native = NativeEventOf(m); native && native->type() == QEvent::KeyPress) {
+        if (const UINT msg = EditClipboardMessage(*static_cast<QKeyEvent *>(native))) {
+            TakeNativeEvent(m);
+            Perform(msg);
+            return;
+        }
+    }
     if (m.Msg == WM_CHAR && FCharCase != ecNormal) {
         const QChar c(char16_t(m.WParam));
         m.WParam = (FCharCase == ecUpperCase ? c.toUpper() : c.toLower()).unicode();

@@ -28,6 +28,9 @@ TLoomColGrid::TLoomColGrid(TComponent *AOwner)
     SetDefaultDrawing(false);
     SetBorderStyle(bsNone);
     SetOptions((Options() - goRangeSelect - goDrawFocusSelected) + goHorzLine + goRowSelect);
+    // The lines are drawn inside the cells (DrawCell); lines of the grid's
+    // own would set the rows further apart than the pop-up is sized for.
+    SetGridLineWidth(0);
 }
 
 TLoomColGrid::~TLoomColGrid() = default;
