@@ -73,9 +73,12 @@ TEST_F(DisplayMultiColumnClick, AClickOnTheLastShownRowPicksIt)
             .Do([&] {
                 // The last data row the table shows, whole or in part.
                 const int shown = grid->ClientHeight();
-                for (int r = grid->TopRow(); r < grid->RowCount(); ++r)
-                    if (grid->CellRect(0, r).Top < shown)
-                        target = r;
+                for (int r = grid->TopRow(); r < grid->RowCount(); ++r) {
+                    const TRect rc = grid->CellRect(0, r);
+                    if (rc.Bottom <= rc.Top || rc.Top >= shown)
+                        break;
+                    target = r;
+                }
                 const TRect cell = grid->CellRect(0, target);
                 cut = cell.Top + grid->RowHeights(target) > shown;
                 spacing = grid->CellRect(0, target).Top - grid->CellRect(0, target - 1).Top;
@@ -88,8 +91,9 @@ TEST_F(DisplayMultiColumnClick, AClickOnTheLastShownRowPicksIt)
         ASSERT_EQ(Run_Modal(road, form.get(), 30000), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
         ASSERT_GE(target, 1);
         EXPECT_EQ(cut, k.LastIsCut) << "the row clicked: " << target;
-        if (!k.Wrapping)
+        if (!k.Wrapping) {
             EXPECT_EQ(spacing, 22) << "rows as far apart as the pop-up is sized for";
+        }
         EXPECT_EQ(selects, 1) << "the click picks the row";
         EXPECT_FALSE(edit->DroppedDown());
         EXPECT_FALSE(popup->isVisible());

@@ -440,21 +440,33 @@ UINT EditClipboardMessage(const QKeyEvent &e)
 
 void RouteEditContextMenu(TControl &control, QMenu &menu)
 {
+    // The entries are known by their names where the widget gives them
+    // names, else by their (translated) captions, the shortcut after the tab
+    // left aside. A routed entry gets the name.
     static constexpr struct
     {
         const char *Name;
+        const char *Caption;
         UINT Msg;
-    } routes[] = {{"edit-cut", WM_CUT}, {"edit-copy", WM_COPY}, {"edit-paste", WM_PASTE}, {"edit-delete", WM_CLEAR}};
+    } routes[] = {{"edit-cut", "Cu&t", WM_CUT},
+                  {"edit-copy", "&Copy", WM_COPY},
+                  {"edit-paste", "&Paste", WM_PASTE},
+                  {"edit-delete", "Delete", WM_CLEAR}};
     QPointer<QWidget> target(control.Handle());
     for (QAction *a : menu.actions()) {
+        const QString caption = a->text().section(u'\t', 0, 0);
         for (const auto &r : routes) {
-            if (a->objectName() != QLatin1String(r.Name))
+            if (a->objectName() != QLatin1String(r.Name) &&
+                caption != QCoreApplication::translate("QLineEdit", r.Caption) &&
+                caption != QCoreApplication::translate("QWidgetTextControl", r.Caption))
                 continue;
+            a->setObjectName(QLatin1String(r.Name));
             QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
             QObject::connect(a, &QAction::triggered, a, [&control, target, msg = r.Msg] {
                 if (target)
                     GuardedCall(&control, [&control, msg] { control.Perform(msg); });
             });
+            break;
         }
     }
 }
