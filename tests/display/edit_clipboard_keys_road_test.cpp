@@ -11,6 +11,7 @@
 #include "controls/editors/dropdown/dropdown_edit.h"
 #include "controls/editors/edits/edit_button.h"
 #include "controls/editors/edits/spin_edit.h"
+#include "controls/editors/pickers/time_picker.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 
@@ -50,7 +51,7 @@ struct TClipRow
     const char *Road;
     const char *Text;
     const char *Clip;
-    const char *TextAfter;
+    const char *TextAfter; // null: not looked at
     const char *ClipAfter;
 };
 
@@ -155,7 +156,9 @@ void Expect(const std::vector<TClipRow> &rows, const std::vector<TOutcome> &out)
         const TClipRow &r = rows[i];
         SCOPED_TRACE(std::string(r.Family) + " " + r.Road + " with \"" + r.Clip + "\"");
         ASSERT_TRUE(out[i].Reached);
-        EXPECT_EQ(out[i].Text, QString::fromLatin1(r.TextAfter));
+        if (r.TextAfter) {
+            EXPECT_EQ(out[i].Text, QString::fromLatin1(r.TextAfter));
+        }
         EXPECT_EQ(out[i].Clip, QString::fromLatin1(r.ClipAfter));
     }
 }
@@ -213,12 +216,14 @@ TEST_F(DisplayEditClipboard, TypingDisabledRefusesEveryPasteAndCut)
         {"button", "menu:edit-cut", "v", "clip", "v", "clip"},
         {"unit", "shift+Insert", "5", "pasted", "5", "pasted"},
         {"unit", "shift+Delete", "5", "clip", "5", "clip"},
+        {"unit", "menu:edit-paste", "5", "pasted", "5", "pasted"},
         {"spin", "shift+Insert", "7", "8", "7", "8"},
         {"spin", "menu:edit-paste", "7", "8", "7", "8"},
         {"spin", "shift+Delete", "7", "clip", "7", "clip"},
         // Copying takes nothing from the edit: it still copies.
         {"button", "ctrl+Insert", "v", "clip", "v", "v"},
         {"button", "menu:edit-copy", "v", "clip", "v", "v"},
+        {"unit", "ctrl+Insert", "5", "clip", "5", "5"},
         {"spin", "ctrl+Insert", "7", "clip", "7", "7"},
         // Typing enabled: the same roads paste and cut.
         {"typing", "shift+Insert", "v", "pasted", "pasted", "pasted"},
@@ -232,14 +237,21 @@ TEST_F(DisplayEditClipboard, TypingDisabledRefusesEveryPasteAndCut)
 }
 
 // A numeric drop-down edit without sign takes a pasted whole number by every
-// road and refuses "12a" and "-5" by every road; its cut and copy keys work.
+// road and refuses "12a" and "-5" by every road; its cut and copy keys work,
+// as they do in the time picker, whose Delete follows its mask.
 TEST_F(DisplayEditClipboard, NumericDropDownTakesOnlyAWholeNumberByEveryRoad)
 {
     TDisplayWorld world;
     std::unique_ptr<TForm> form(MakeForm());
     auto *numeric = Place<TLoomDropDownEdit>(form.get(), 10);
     numeric->SetEditType(etNumeric);
-    auto edits = [=](const char *) -> TEdit * { return numeric; };
+    auto *time = Place<TLoomTimePickerDropDown>(form.get(), 45);
+    time->SetEditorEnabled(true);
+    auto edits = [=](const char *family) -> TEdit * {
+        if (QString::fromLatin1(family) == QLatin1String("time"))
+            return time;
+        return numeric;
+    };
     const std::vector<TClipRow> rows = {
         {"numeric", "shift+Insert", "7", "12a", "7", "12a"},
         {"numeric", "shift+Insert", "7", "-5", "7", "-5"},
@@ -256,6 +268,9 @@ TEST_F(DisplayEditClipboard, NumericDropDownTakesOnlyAWholeNumberByEveryRoad)
         {"numeric", "menu:edit-cut", "79", "clip", "", "79"},
         {"numeric", "ctrl+Insert", "80", "clip", "80", "80"},
         {"numeric", "ctrl+c", "81", "clip", "81", "81"},
+        // The time picker's typing follows a mask; its cut key cuts all the same.
+        {"time", "shift+Delete", "12:34:56", "clip", nullptr, "12:34:56"},
+        {"time", "ctrl+Insert", "12:34:56", "clip", "12:34:56", "12:34:56"},
     };
     const std::vector<TOutcome> out = Drive(form.get(), edits, rows);
     Expect(rows, out);

@@ -35,10 +35,14 @@ TEST_F(DisplayMultiColumnClick, AClickOnTheLastShownRowPicksIt)
     {
         const char *What;
         bool Wrapping;    // a wrapping column sets the rows 24 high: the pop-up, sized for 22, cuts the last
+        int Items;
         bool LastIsCut;
+        bool ReleasedOutside; // pressed on the row, released outside the table
     } cases[] = {
-        {"the last row fully shown", false, false},
-        {"the last row cut by the bottom edge", true, true},
+        {"the last row fully shown", false, 20, false, false},
+        {"the last row cut by the bottom edge", true, 20, true, false},
+        {"the cut row the list's last item", true, 6, true, false},
+        {"pressed on the cut row, released outside the table", true, 20, true, true},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.What);
@@ -53,7 +57,7 @@ TEST_F(DisplayMultiColumnClick, AClickOnTheLastShownRowPicksIt)
         TDropDownColumn *note = edit->Columns()->Add();
         note->SetHeader(QStringLiteral("Note"));
         note->SetWordwrap(k.Wrapping);
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < k.Items; ++i)
             edit->Items()->AddTexts({QStringLiteral("item %1").arg(i), QStringLiteral("n")});
         edit->EndUpdate();
         form->SetActiveControl(edit);
@@ -62,7 +66,8 @@ TEST_F(DisplayMultiColumnClick, AClickOnTheLastShownRowPicksIt)
         QWidget *popup = edit->DropDownForm()->Handle();
         multicolumn::TLoomColGrid *grid = edit->Grid();
         grid->OnMouseUp = [&releases](TObject *, TMouseButton, TShiftState, int, int) { ++releases; };
-        int target = -1, spacing = 0;
+        int target = -1, spacing = 0, picked = -2, selectsAtRelease = -1;
+        bool openAtRelease = true;
         bool cut = false;
 
         TRoad road;
@@ -84,20 +89,41 @@ TEST_F(DisplayMultiColumnClick, AClickOnTheLastShownRowPicksIt)
                 spacing = grid->CellRect(0, target).Top - grid->CellRect(0, target - 1).Top;
                 const int bottom = std::min(int(cell.Bottom), shown);
                 const TPoint p = grid->ClientToScreen(TPoint(cell.Left + 10, (cell.Top + bottom) / 2));
-                Click_At(QPoint(p.X, p.Y));
+                if (!k.ReleasedOutside) {
+                    Click_At(QPoint(p.X, p.Y));
+                    return;
+                }
+                Move_To(QPoint(p.X, p.Y));
+                Button_Down(1);
+                const TPoint away = grid->ClientToScreen(TPoint(grid->ClientWidth() + 40, bottom / 2));
+                Move_To(QPoint(away.X, away.Y));
+                Button_Up(1);
             })
-            .When(QStringLiteral("the click released on the table"), [&] { return releases >= 1; })
-            .Do([&] { form->SetModalResult(mrOk); });
+            .When(QStringLiteral("the click released"), [&] { return releases >= 1; })
+            .Do([&] {
+                picked = edit->ItemIndex();
+                selectsAtRelease = selects;
+                openAtRelease = edit->DroppedDown();
+                if (openAtRelease)
+                    edit->HideDropDown(true);
+                form->SetModalResult(mrOk);
+            });
         ASSERT_EQ(Run_Modal(road, form.get(), 30000), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
         ASSERT_GE(target, 1);
         EXPECT_EQ(cut, k.LastIsCut) << "the row clicked: " << target;
+        EXPECT_EQ(target == k.Items, k.Items < 20) << "the row clicked is the last item when all show";
         if (!k.Wrapping) {
             EXPECT_EQ(spacing, 22) << "rows as far apart as the pop-up is sized for";
         }
-        EXPECT_EQ(selects, 1) << "the click picks the row";
-        EXPECT_FALSE(edit->DroppedDown());
+        if (k.ReleasedOutside) {
+            EXPECT_EQ(selectsAtRelease, 0) << "a release outside the table picks nothing";
+            EXPECT_TRUE(openAtRelease);
+            continue;
+        }
+        EXPECT_EQ(selectsAtRelease, 1) << "the click picks the row";
+        EXPECT_FALSE(openAtRelease);
         EXPECT_FALSE(popup->isVisible());
-        EXPECT_EQ(edit->ItemIndex(), target - 1) << "the row clicked, not its neighbour";
+        EXPECT_EQ(picked, target - 1) << "the row clicked, not its neighbour";
         EXPECT_EQ(edit->Text(), QStringLiteral("item %1").arg(target - 1));
     }
 }

@@ -116,32 +116,38 @@ TEST(DropDownDrawing, SteppedGradientAndText)
 
 // Asked for no steps, the gradient is one band of the start colour over the
 // rectangle less its far column (horizontal) or far row (vertical), which
-// keeps what was there; with the pen in any style.
+// keeps what was there; with the pen in any style. One step asked for is a
+// band one pixel longer than its step, as every band is: it reaches the far
+// edge.
 TEST(DropDownDrawing, SteppedGradientWithoutStepsLeavesTheFarEdge)
 {
     const struct
     {
+        int Steps;
         bool Horizontal;
         TPenStyle Pen;
         QPoint LastPainted, FarEdge;
+        TColor FarEdgeAfter;
     } cases[] = {
-        {true, psSolid, QPoint(18, 5), QPoint(19, 5)},
-        {false, psSolid, QPoint(5, 8), QPoint(5, 9)},
-        {true, psInsideFrame, QPoint(18, 5), QPoint(19, 5)},
-        {false, psInsideFrame, QPoint(5, 8), QPoint(5, 9)},
+        {0, true, psSolid, QPoint(18, 5), QPoint(19, 5), clWhite},
+        {0, false, psSolid, QPoint(5, 8), QPoint(5, 9), clWhite},
+        {0, true, psInsideFrame, QPoint(18, 5), QPoint(19, 5), clWhite},
+        {0, false, psInsideFrame, QPoint(5, 8), QPoint(5, 9), clWhite},
+        {1, true, psSolid, QPoint(18, 5), QPoint(19, 5), clRed},
+        {1, false, psInsideFrame, QPoint(5, 8), QPoint(5, 9), clRed},
     };
     for (const auto &k : cases) {
-        SCOPED_TRACE(k.Horizontal ? "horizontal" : "vertical");
+        SCOPED_TRACE(testing::Message() << k.Steps << (k.Horizontal ? " horizontal" : " vertical"));
         TBitmap bmp;
         bmp.SetSize(22, 12);
         TCanvas &c = *bmp.Canvas();
         c.Brush()->SetColor(clWhite);
         c.FillRect(TRect(0, 0, 22, 12));
         c.Pen()->SetStyle(k.Pen);
-        DrawSteppedGradient(c, clRed, clBlue, 0, TRect(0, 0, 20, 10), k.Horizontal);
+        DrawSteppedGradient(c, clRed, clBlue, k.Steps, TRect(0, 0, 20, 10), k.Horizontal);
         EXPECT_EQ(c.Pixels(0, 0), clRed);
         EXPECT_EQ(c.Pixels(k.LastPainted.x(), k.LastPainted.y()), clRed);
-        EXPECT_EQ(c.Pixels(k.FarEdge.x(), k.FarEdge.y()), clWhite) << "the far edge keeps its colour";
+        EXPECT_EQ(c.Pixels(k.FarEdge.x(), k.FarEdge.y()), k.FarEdgeAfter) << "the far edge";
         EXPECT_EQ(c.Pixels(20, 10), clWhite);
     }
 }
