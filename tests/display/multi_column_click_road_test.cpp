@@ -41,7 +41,7 @@ TEST_F(DisplayMultiColumnClick, AClickOnTheLastShownRowPicksIt)
     } cases[] = {
         {"the last row fully shown", false, 20, false, false},
         {"the last row cut by the bottom edge", true, 20, true, false},
-        {"the cut row the list's last item", true, 6, true, false},
+        {"the cut row the list's last item", true, 5, true, false},
         {"pressed on the cut row, released outside the table", true, 20, true, true},
     };
     for (const auto &k : cases) {

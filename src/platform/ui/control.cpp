@@ -264,17 +264,6 @@ QEvent *TControl::TakeNativeEvent(TMessage &message)
     return nullptr;
 }
 
-QEvent *TControl::NativeEventOf(const TMessage &message) const
-{
-    for (auto it = FFrames.rbegin(); it != FFrames.rend(); ++it)
-        if (it->Message == &message) {
-            if (it->Done || message.WParam != it->Original.WParam || message.LParam != it->Original.LParam)
-                return nullptr;
-            return it->Event;
-        }
-    return nullptr;
-}
-
 LRESULT TControl::PerformNative(TMessage &message, QEvent *event)
 {
     FFrames.push_back(TNativeFrame{&message, event, message, false});

@@ -309,9 +309,6 @@ protected:
     // The Qt event a message being dispatched came from (null when it came from
     // code); the caller takes over its native handling.
     QEvent *TakeNativeEvent(TMessage &message);
-    // The same without taking it: null when the message came from code, its
-    // native handling is done or its parameters were changed.
-    QEvent *NativeEventOf(const TMessage &message) const;
     // DefaultHandler of a message that came from code, not from a Qt event:
     // builds the Qt event (keys, mouse, text, clipboard) and hands it to the widget.
     virtual void SynthesizeDefault(TMessage &message);

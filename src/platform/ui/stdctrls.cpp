@@ -13,8 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -423,19 +421,6 @@ UINT EditClipboardMessage(const TMessage &m)
     return EditClipboardKey(WORD(m.WParam), KeyDataToShiftState(m.LParam));
 }
 
-// The clipboard message a native key stands for by the desktop's own key
-// bindings (a keyboard's Paste key...), 0 for none.
-UINT EditClipboardMessage(const QKeyEvent &e)
-{
-    if (e.matches(QKeySequence::Paste))
-        return WM_PASTE;
-    if (e.matches(QKeySequence::Cut))
-        return WM_CUT;
-    if (e.matches(QKeySequence::Copy))
-        return WM_COPY;
-    return 0;
-}
-
 } // namespace
 
 void RouteEditContextMenu(TControl &control, QMenu &menu)
@@ -473,32 +458,17 @@ void RouteEditContextMenu(TControl &control, QMenu &menu)
 
 bool TEdit::HandleNativeEvent(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        // A clipboard key without a key code of its own (a keyboard's Paste
-        // key) would otherwise reach the native edit untranslated.
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if (QtKeyToVK(ke->key(), ke->modifiers()) == 0 && KeyEventChar(*ke).isNull()) {
-            if (const UINT msg = EditClipboardMessage(*ke)) {
-                event->accept();
-                Perform(msg);
-                return true;
-            }
-        }
-        break;
-    }
-    case QEvent::ContextMenu:
-        if (!PopupMenu()) {
-            auto *ce = static_cast<QContextMenuEvent *>(event);
-            QMenu *menu = FEdit->createStandardContextMenu(); // a child of the edit widget
-            RouteEditContextMenu(*this, *menu);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(ce->globalPos());
-            event->accept();
-            return true;
-        }
-        break;
-    default: break;
+    // The widget's own context menu, with its clipboard entries going
+    // through the clipboard messages (a PopupMenu of the control's own
+    // replaces it, as the base shows it).
+    if (event->type() == QEvent::ContextMenu && !PopupMenu()) {
+        auto *ce = static_cast<QContextMenuEvent *>(event);
+        QMenu *menu = FEdit->createStandardContextMenu(); // a child of the edit widget
+        RouteEditContextMenu(*this, *menu);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(ce->globalPos());
+        event->accept();
+        return true;
     }
     return TWinControl::HandleNativeEvent(event);
 }
@@ -512,13 +482,6 @@ void TEdit::DefaultHandler(TMessage &m)
         TakeNativeEvent(m);
         Perform(msg);
         return;
-    }
-    if (QEvent *native = NativeEventOf(m); native && native->type() == QEvent::KeyPress) {
-        if (const UINT msg = EditClipboardMessage(*static_cast<QKeyEvent *>(native))) {
-            TakeNativeEvent(m);
-            Perform(msg);
-            return;
-        }
     }
     if (m.Msg == WM_CHAR && FCharCase != ecNormal) {
         const QChar c(char16_t(m.WParam));
