@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace dropdowntest;
 
@@ -92,6 +93,50 @@ TEST_F(EditClipboardRoads, TypingDisabledRefusesThemAll)
         Run(road, typing, "7", "8");
         EXPECT_EQ(typing->Text(), road.Pastes ? QStringLiteral("8") : QString()) << "typing enabled";
         EXPECT_EQ(Clip(), road.Pastes ? QStringLiteral("8") : QStringLiteral("7"));
+    }
+}
+
+// An edit with a clipboard rule of its own sees every clipboard key as its
+// clipboard message, whether the key is a character (Ctrl+C, Ctrl+V, Ctrl+X)
+// or a key-down (Ctrl+Insert, Shift+Insert, Shift+Delete); refusing them all,
+// it keeps its text and the clipboard.
+class TRuledEdit : public TEdit
+{
+public:
+    using TEdit::TEdit;
+    std::vector<UINT> Seen;
+
+protected:
+    void NativeClipboard(UINT Msg) override { Seen.push_back(Msg); }
+};
+
+TEST_F(EditClipboardRoads, EveryClipboardKeyIsTheEditsClipboardMessage)
+{
+    auto *edit = Place<TRuledEdit>();
+    const struct
+    {
+        const char *Name;
+        Qt::KeyboardModifiers Held;
+        WORD Key;
+        QChar Char;
+        UINT Msg;
+    } cases[] = {
+        {"Ctrl+V", Qt::ControlModifier, 'V', QChar(22), WM_PASTE},
+        {"Shift+Insert", Qt::ShiftModifier, VK_INSERT, QChar(), WM_PASTE},
+        {"Ctrl+X", Qt::ControlModifier, 'X', QChar(24), WM_CUT},
+        {"Shift+Delete", Qt::ShiftModifier, VK_DELETE, QChar(), WM_CUT},
+        {"Ctrl+C", Qt::ControlModifier, 'C', QChar(3), WM_COPY},
+        {"Ctrl+Insert", Qt::ControlModifier, VK_INSERT, QChar(), WM_COPY},
+        {"Insert", Qt::NoModifier, VK_INSERT, QChar(), 0},
+        {"Ctrl+Shift+Insert", Qt::ControlModifier | Qt::ShiftModifier, VK_INSERT, QChar(), 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.Name);
+        edit->Seen.clear();
+        Run(TCodeKeyRoad{k.Name, [&k](TWinControl *c) { HeldKey(c, k.Held, k.Key, k.Char); }, true}, edit, "7", "8");
+        EXPECT_EQ(edit->Seen, k.Msg ? std::vector<UINT>{k.Msg} : std::vector<UINT>{});
+        EXPECT_EQ(edit->Text(), QStringLiteral("7"));
+        EXPECT_EQ(Clip(), QStringLiteral("8"));
     }
 }
 
