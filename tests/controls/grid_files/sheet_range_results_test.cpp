@@ -327,6 +327,191 @@ TEST(SheetRangeFormulaReads, WhatAFormulaNames)
     EXPECT_FALSE(reads.Any);
 }
 
+// A name that begins, goes on or ends with a character of two UTF-16 units
+// (beyond the first plane) is read whole wherever a name may stand: a
+// sheet's before "!", quoted or not, a table's before its columns, a
+// defined name; a reference it holds the letters of ("𝔑A1") is no place.
+TEST(SheetRangeFormulaReads, NamesBeyondTheFirstPlaneAreReadWhole)
+{
+    const struct {
+        const char *Formula;
+        QStringList Sheets, Tables;
+        bool Any;
+    } cases[] = {
+        {"𠮷野家!B2*2", {"𠮷野家"}, {}, false},
+        {"野𠮷家!B2*2", {"野𠮷家"}, {}, false},
+        {"野家𠮷!B2*2", {"野家𠮷"}, {}, false},
+        {"'𠮷 野家'!B2+'x𝔗'!A1", {"x𝔗", "𠮷 野家"}, {}, false},
+        {"SUM(𝔗ab[Qty])+a𝔗b[#Totals]+ab𝔗[[#This Row],[Qty]]", {}, {"ab𝔗", "a𝔗b", "𝔗ab"}, false},
+        {"𝔑A1*2", {}, {}, true},
+        {"A1*𝔑", {}, {}, true},
+        {"𠮷:野家𠮷!A1", {}, {}, true},
+        {"[1]𠮷野家!A1", {}, {}, false},
+        {"नाम!A1", {"नाम"}, {}, false},
+    };
+    for (const auto &c : cases) {
+        gridxlsx::TFormulaReads reads;
+        gridxlsx::AddFormulaReads(QString::fromUtf8(c.Formula), reads);
+        EXPECT_EQ(QStringList(reads.Sheets.begin(), reads.Sheets.end()), c.Sheets) << c.Formula;
+        EXPECT_EQ(QStringList(reads.Tables.begin(), reads.Tables.end()), c.Tables) << c.Formula;
+        EXPECT_EQ(reads.Any, c.Any) << c.Formula;
+    }
+    // Moved to another cell, such a name stays as it is; the references
+    // beside it move.
+    EXPECT_EQ(gridxlsx::ShiftFormula(QStringLiteral("𝔑A1+B1+野家𠮷!C1+𝔗AB1[Qty]"), 1, 1),
+              QStringLiteral("𝔑A1+C2+野家𠮷!D2+𝔗AB1[Qty]"));
+}
+
+// Saved into a sheet whose name holds a character of two UTF-16 units (at
+// its start, in its middle, at its end), or whose table's name does, the
+// formulas of the other sheets that name it as other programs write it
+// (unquoted where the name allows) lose their stored results, and so do
+// those that read them (数据); a sheet of such a name that reads nothing
+// written keeps its results and its bytes. Judged by openpyxl's stored
+// results.
+TEST_F(SheetRangeResults, SheetAndTableNamesBeyondTheFirstPlaneAreFound)
+{
+    const struct {
+        const char *Written, *Table; // the sheet written and its table
+        const char *Reads;           // Other!A1's formula
+        bool Dropped;
+    } cases[] = {
+        {"𠮷野家", "Tab", "𠮷野家!B2*2", true},
+        {"野𠮷家", "Tab", "野𠮷家!B2*2", true},
+        {"野家𠮷", "Tab", "野家𠮷!B2*2", true},
+        {"𠮷 野家", "Tab", "'𠮷 野家'!B2*2", true},
+        {"Data", "𝔗ab", "SUM(𝔗ab[Qty])", true},
+        {"Data", "a𝔗b", "SUM(a𝔗b[Qty])", true},
+        {"Data", "ab𝔗", "SUM(ab𝔗[Qty])", true},
+        {"Data", "Tab", "𝔑A1*2", true}, // a defined name of Data's cells
+        {"𠮷野家", "Tab", "野家𠮷x!A1*2", false},
+        {"𠮷野家", "Tab", "x𠮷!A1*2+'𠮷x'!A1", false},
+        {"Data", "Tab", "SUM(Ta𝔟[Qty])", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Reads);
+        const QByteArray written(c.Written), table(c.Table);
+        std::map<QString, QByteArray> p = Book(
+            {{written, "<sheetData>" + Row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>Qty</t></is></c><c r=\"B1\"><v>1</v></c>") +
+                           Row(2, "<c r=\"A2\"><v>4</v></c><c r=\"B2\"><v>200</v></c>") +
+                           "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rIdT\"/></tableParts>"},
+             {"Other", "<sheetData>" + Row(1, "<c r=\"A1\"><f>" + QByteArray(c.Reads) + "</f><v>400</v></c>") +
+                           "</sheetData>"},
+             {"数据", "<sheetData>" + Row(1, "<c r=\"B1\"><f>Other!A1+1</f><v>11</v></c>") + "</sheetData>"},
+             {"野家𠮷x", "<sheetData>" + Row(1, "<c r=\"A1\"><v>5</v></c>") + "</sheetData>"},
+             {"x𠮷", "<sheetData>" + Row(1, "<c r=\"A1\"><v>6</v></c>") + "</sheetData>"},
+             {"𠮷x", "<sheetData>" + Row(1, "<c r=\"A1\"><v>7</v></c>") + "</sheetData>"}},
+            "<definedNames><definedName name=\"𝔑A1\">'" + written + "'!$B$1:$B$2</definedName></definedNames>");
+        p[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] =
+            "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rIdT\" Type=\"" + kRel +
+            "/table\" Target=\"../tables/table1.xml\"/></Relationships>";
+        p[QStringLiteral("xl/tables/table1.xml")] =
+            "<table xmlns=\"" + kMain + "\" id=\"1\" name=\"" + table + "\" displayName=\"" + table +
+            "\" ref=\"A1:A2\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"Qty\"/></tableColumns></table>";
+        const QString original = SaveBook(QStringLiteral("plane0.xlsx"), p);
+        const QString path = CopyOf(original, QStringLiteral("plane.xlsx"));
+        Save(path, QString::fromUtf8(c.Written), {{QStringLiteral("Qty"), QStringLiteral("1")}, {QStringLiteral("9"), QStringLiteral("4")}});
+        const QList<QStringList> results = Cells(path, "results");
+        ASSERT_EQ(results.size(), 6);
+        EXPECT_EQ(results[1], c.Dropped ? QStringList({"Other"}) : QStringList({"Other", "A1=400"}));
+        EXPECT_EQ(results[2], c.Dropped ? QStringList({"数据"}) : QStringList({"数据", "B1=11"}));
+        QList<QStringList> changed = {{"xl/workbook.xml"}, {"xl/worksheets/sheet1.xml"}};
+        if (c.Dropped)
+            changed << QStringList{"xl/worksheets/sheet2.xml"} << QStringList{"xl/worksheets/sheet3.xml"};
+        EXPECT_EQ(ChangedParts(original, path), changed);
+    }
+}
+
+// Stored results go per formula, not per sheet: on a sheet found reading
+// the one written (and on the written one, outside the target), a formula
+// whose result may come from cells the save changes loses it (it names the
+// written sheet or another sheet found reading, its own sheet's places, a
+// table of such a sheet, a defined name), and every other formula keeps its
+// result (one that reads nothing, only sheets no change reaches, or another
+// workbook), a cell sharing a formula and an array's cells as their
+// formula goes. openpyxl's stored results, and the grid's own reader, show
+// them.
+TEST_F(SheetRangeResults, OnlyFormulasThatMayReadTheChangesLoseTheirResults)
+{
+    const struct {
+        const char *Formula;
+        bool Own, Any;
+        QStringList Sheets;
+    } names[] = {
+        {"A1+1", true, false, {}},
+        {"SUM(B:B)+SUM(3:4)", true, false, {}},
+        {"Far!A1+Far!A:A+'Far'!$A$1:B2+SUM(Far!2:3)", false, false, {"far"}},
+        {"SUM(Far!A1,B1)", true, false, {"far"}},
+        {"Far!A1:B2+C3", true, false, {"far"}},
+        {"Far!A1:B2 C3:D4", true, false, {"far"}},
+        {"[1]Data!A1+[2]'Data x'!A1:B2", false, false, {}},
+        {"1+2+TODAY()+LOG10(100)", false, false, {}},
+        {"Sales[Qty]+Sales[[#This Row],[Qty]]", false, false, {}},
+        {"[@Qty]*2", true, false, {}},
+        {"Total*2", false, true, {}},
+    };
+    for (const auto &c : names) {
+        gridxlsx::TFormulaReads reads;
+        gridxlsx::AddFormulaReads(QString::fromUtf8(c.Formula), reads);
+        EXPECT_EQ(reads.Own, c.Own) << c.Formula;
+        EXPECT_EQ(reads.Any, c.Any) << c.Formula;
+        EXPECT_EQ(QStringList(reads.Sheets.begin(), reads.Sheets.end()), c.Sheets) << c.Formula;
+    }
+
+    const auto f = [](const char *cell, const char *formula, const char *value, const char *attrs = "") {
+        return "<c r=\"" + QByteArray(cell) + "\"><f" + QByteArray(attrs) + ">" + QByteArray(formula) + "</f><v>" +
+               QByteArray(value) + "</v></c>";
+    };
+    const auto v = [](const char *cell, const char *value) {
+        return "<c r=\"" + QByteArray(cell) + "\"><v>" + QByteArray(value) + "</v></c>";
+    };
+    const std::vector<TSheet> sheets = {
+        {"Data", "<sheetData>" +
+                     Row(1, v("A1", "1") + v("B1", "2") + f("D1", "1+2", "3") + f("E1", "Far!A1", "11")) +
+                     Row(2, f("D2", "B1*2", "4") + f("E2", "Other!A2", "3") + f("F2", "$H$9", "0")) +
+                     "</sheetData>"},
+        {"Other", "<sheetData>" +
+                      Row(1, f("A1", "Data!B2*2", "40") + f("B1", "Far!A1:A2*1", "11", " t=\"array\" ref=\"B1:B2\"") +
+                             f("C1", "Data!A1:A2", "1", " t=\"array\" ref=\"C1:C2\"")) +
+                      Row(2, f("A2", "1+2", "3") + v("B2", "12") + v("C2", "2")) + Row(3, f("A3", "Far!A1", "11")) +
+                      Row(4, f("A4", "A2+1", "4")) + Row(5, f("A5", "SUM(Far!A1,D9)", "11")) +
+                      Row(6, f("A6", "Far!A1*2", "22", " t=\"shared\" ref=\"A6:A7\" si=\"0\"")) +
+                      Row(7, f("A7", "", "24", " t=\"shared\" si=\"0\"")) +
+                      Row(8, f("A8", "Data!B1*2", "4", " t=\"shared\" ref=\"A8:A9\" si=\"1\"")) +
+                      Row(9, f("A9", "", "4", " t=\"shared\" si=\"1\"")) + Row(10, f("A10", "[1]Data!B1", "5")) +
+                      Row(11, f("A11", "Other!A2*2", "6")) + Row(12, f("A12", "Total", "2")) + "</sheetData>"},
+        {"Far", "<sheetData>" + Row(1, v("A1", "11")) + Row(2, v("A2", "12")) + "</sheetData>"},
+    };
+    const QString original = SaveBook(QStringLiteral("performula0.xlsx"),
+                                      Book(sheets, "<definedNames><definedName name=\"Total\">Far!$A$1</definedName>"
+                                                   "</definedNames>"));
+    const QString path = CopyOf(original, QStringLiteral("performula.xlsx"));
+    Save(path, QStringLiteral("Data"), {{QStringLiteral("7"), QStringLiteral("8")}, {QStringLiteral("9")}});
+    const QList<QStringList> results = {
+        {"Data", "A1=7", "B1=8", "D1=3", "E1=11", "A2=9"},
+        {"Other", "B1=11", "A2=3", "B2=12", "A3=11", "A6=22", "A7=24", "A10=5"},
+        {"Far", "A1=11", "A2=12"},
+    };
+    EXPECT_EQ(Cells(path, "results"), results);
+    EXPECT_EQ(ChangedParts(original, path),
+              QList<QStringList>({{"xl/workbook.xml"}, {"xl/worksheets/sheet1.xml"}, {"xl/worksheets/sheet2.xml"}}));
+    // A result kept keeps its cell as it stood, byte for byte.
+    const QByteArray other = Part(path, QStringLiteral("xl/worksheets/sheet2.xml"));
+    EXPECT_TRUE(other.contains(f("A7", "", "24", " t=\"shared\" si=\"0\""))) << other.toStdString();
+    EXPECT_TRUE(other.contains("<c r=\"A9\"><f t=\"shared\" si=\"1\"></f></c>")) << other.toStdString();
+
+    // The grid's reader shows the results kept, and nothing for those gone.
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(path, QStringLiteral("Other"));
+    ASSERT_GE(g->RowCount(), 10);
+    EXPECT_EQ(g->Cells(0, 0), QString());
+    EXPECT_EQ(g->Cells(0, 1), QStringLiteral("3"));
+    EXPECT_EQ(g->Cells(0, 5), QStringLiteral("22"));
+    EXPECT_EQ(g->Cells(0, 8), QString());
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("12"));
+    EXPECT_EQ(g->Cells(2, 1), QString());
+}
+
 // A table on the sheet written is read by the formulas that name it, and
 // so is a table on a sheet that reads the written one (Further reads Mid,
 // on Between, which reads Data); a sheet whose formulas name only a table

@@ -130,8 +130,10 @@ void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheet
 // outside keep it as their own. Every other record of the sheet stays as
 // it is, in its order (see grid_xls_sheet_rewrite.h). EXlsError, the file
 // untouched, for a name another sheet holds in another case or that names
-// a chart or macro sheet, an array formula the target cuts, a target past
-// the format's rows or columns, or memory that runs out.
+// a chart or macro sheet, an array formula the target cuts, a pivot table
+// whose output the target crosses, a target past the format's rows or
+// columns, or memory that runs out. Half of a surrogate pair alone in a
+// cell's text is written as U+FFFD (readers refuse the workbook for it).
 //
 // Everything else of the workbook is copied through record by record (its
 // other sheets with their formulas and formats, charts, names, the date

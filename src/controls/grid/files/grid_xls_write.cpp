@@ -80,13 +80,22 @@ bool Wide(QStringView s)
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0xFF; });
 }
 
+// A half of a surrogate pair alone (a grid cell may hold one) is written
+// as U+FFFD, the character that stands for one that cannot be shown: the
+// readers of the file refuse the whole workbook for a string that holds it.
+// (The pieces written never part a pair: see TSstWriter.)
 void AddChars(QByteArray &b, QStringView s, bool wide)
 {
-    for (QChar c : s) {
-        if (wide)
-            AddU16(b, c.unicode());
-        else
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!wide) {
             b += char(c.unicode());
+            continue;
+        }
+        const bool alone = c.isHighSurrogate()  ? i + 1 >= s.size() || !s[i + 1].isLowSurrogate()
+                           : c.isLowSurrogate() ? i == 0 || !s[i - 1].isHighSurrogate()
+                                                : false;
+        AddU16(b, alone ? char16_t(0xFFFD) : c.unicode());
     }
 }
 
@@ -574,6 +583,11 @@ public:
                                                        FExtent[size_t(exact)].second, name, rows, FFormats);
             FindChangingSheets();
             MarkStringsInUse();
+            // Its formulas outside the target keep their stored results
+            // where they cannot read what changes (they read nothing, or
+            // only sheets no change reaches), as on the other sheets.
+            FRewrite->SetStaleFormulas(
+                [this, k = size_t(exact)](const uchar *d, int size) { return FormulaMayRead(k, d, size); });
             // The other sheets whose formulas may read the cells written:
             // written again without those formulas' stored results.
             for (size_t k : FStaleSheets) {
@@ -696,7 +710,7 @@ private:
             std::pair<quint16, quint16> formulaAt{0xFFFF, 0xFFFF};
             while (cur.Position() < FExtent[k].second && cur.Next(r)) {
                 depth += r.Type == rtBof ? 1 : r.Type == rtEof ? -1 : 0;
-                if (FRewrite && !target && depth == 1)
+                if (FRewrite && depth == 1)
                     NoteReadingGroup(k, r, formulaAt);
                 if (r.Type != rtLabelSst || r.Size < 10)
                     continue;
@@ -771,7 +785,10 @@ private:
         const uchar *d = r.Data;
         if ((r.Type == rtFormula || r.Type == rtFormulaOld) && r.Size >= 6)
             formulaAt = {U16(d), U16(d + 2)};
-        if ((r.Type == rtFormula || r.Type == rtFormulaOld) && r.Size >= 22 && FormulaMayRead(k, r))
+        // The sheet written into is written anew anyway: it is no other
+        // sheet to copy without results.
+        const bool other = qint64(k) != FReplaced;
+        if ((r.Type == rtFormula || r.Type == rtFormulaOld) && r.Size >= 22 && FormulaMayRead(k, r) && other)
             FStaleSheets.insert(k);
         const int head = r.Type == rtShrFmla ? 10 : r.Type == rtArray ? 14 : 0;
         if (head == 0 || r.Size < head)
@@ -783,7 +800,8 @@ private:
                 FReadingGroups.resize(FBook.FBound.size());
             FReadingGroups[k].insert(formulaAt);
             FReadingGroups[k].insert({U16(d), quint16(d[4])});
-            FStaleSheets.insert(k);
+            if (other)
+                FStaleSheets.insert(k);
         }
     }
 
@@ -810,6 +828,8 @@ private:
     bool FormulaMayRead(size_t k, const TRecord &r) const { return FormulaMayRead(k, r.Data, r.Size); }
     bool FormulaMayRead(size_t k, const uchar *d, int size) const
     {
+        if (size < 22)
+            return true;
         const int count = U16(d + 20);
         if (22 + count > size)
             return true;

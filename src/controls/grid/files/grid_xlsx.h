@@ -154,10 +154,12 @@ TSaveLimits &SaveLimits();
 //   each takes its text and keeps its style, an empty text leaving it
 //   without a value. Every other cell, and everything else of the sheet and
 //   of the workbook, stays, except the results stored with formulas that
-//   may read the cells written (those of the sheet, and of every sheet
-//   whose formulas name it, or a sheet that does, or use a defined name or
-//   a computed reference): they go, and the workbook asks to be calculated
-//   when it is opened. A sheet none of whose formulas can read it stays as
+//   may read the cells written (on the sheet, and on every sheet whose
+//   formulas name it, or a sheet that does, or use a defined name or a
+//   computed reference: each formula that names such a sheet, its own
+//   sheet's places, a table of such a sheet, or what cannot be told): they
+//   go, and the workbook asks to be calculated when it is opened; every
+//   other formula keeps its result. A sheet none of whose formulas can read it stays as
 //   it was, byte for byte. Refused (EXlsxError, the file untouched): an
 //   array formula the target cuts in part, a table header cell written with
 //   another text than its column's name, a pivot table whose output the

@@ -829,6 +829,7 @@ private:
         job.Width = FWidth;
         job.TextStyles = TextStyles(FPackage, FBook.FStylesPart);
         job.HeaderCells = TableHeaderCells(FPackage, part, FName, FRows, FWidth);
+        job.StaleFormula = [this](QStringView f) { return Stale(f); };
         RefusePivotOutputs(FPackage, part, FName, int(FRows.size()), FWidth);
         return RangeWritten(part, FName, job);
     }
@@ -877,6 +878,7 @@ private:
         QByteArray made;
         bool formulasReplaced = false;
         if (held) {
+            FindReadingSheets(found, part);
             TRangeWritten written = Rewritten(part);
             sheet = std::move(written.Part);
             formulasReplaced = written.FormulasReplaced;
@@ -924,21 +926,20 @@ private:
         else
             FPackage.SetPart(part, made);
         if (held)
-            DropStaleResults(found, part);
+            DropStaleResults(found);
         // The calculation chain may name cells whose formulas went.
         if (formulasReplaced)
             DropFromCalcChain(FPackage, FRr, Child(FTypes, "Types"), FWbPart, Attr(listed, "sheetId").as_int(0),
                               int(FRows.size()), FWidth, FRelsChanged, FTypesChanged);
     }
 
-    // The results stored with formulas of other sheets that may read the
-    // sheet written go (its own went as it was written), and the workbook
-    // asks to be calculated on opening. A sheet may read it by naming it, or
-    // a sheet that may; by a table on such a sheet; or by what cannot be
-    // told from its formulas (a defined name, a computed reference, a range
-    // of sheets). Every other sheet stays as it was. The sheets are read as
-    // streams, weighed together first.
-    void DropStaleResults(int written, const QString &writtenPart)
+    // The sheets whose formulas may read the sheet written (the sheet
+    // itself among them), before it is written: a sheet may read it by
+    // naming it, or a sheet that may; by a table on such a sheet; or by
+    // what cannot be told from its formulas (a defined name, a computed
+    // reference, a range of sheets). The other sheets are read as streams,
+    // weighed together first.
+    void FindReadingSheets(int written, const QString &writtenPart)
     {
         const int count = int(FBook.FSheetParts.size());
         std::vector<TFormulaReads> reads(static_cast<size_t>(count));
@@ -961,36 +962,60 @@ private:
             ReadSheetFormulas(*stream, reads[size_t(i)], [&stream] { stream->CheckRead(); });
             scanned[size_t(i)] = true;
         }
-        std::vector<bool> reading(size_t(count), false);
-        reading[size_t(written)] = true;
-        std::set<QString> sheets{FName.toCaseFolded()};
-        std::set<QString> tables = TableNames(FPackage, writtenPart);
-        const auto meets = [](const std::set<QString> &a, const std::set<QString> &b) {
-            for (const QString &x : a)
-                if (b.count(x))
-                    return true;
-            return false;
-        };
+        FReading.assign(size_t(count), false);
+        FReading[size_t(written)] = true;
+        FReadSheets = {FName.toCaseFolded()};
+        FReadTables = TableNames(FPackage, writtenPart);
         for (bool grew = true; grew;) {
             grew = false;
             for (int i = 0; i < count; ++i) {
                 const TFormulaReads &r = reads[size_t(i)];
-                if (reading[size_t(i)] || !scanned[size_t(i)] || r.Formulas == 0 ||
-                    !(r.Any || meets(r.Sheets, sheets) || meets(r.Tables, tables)))
+                if (FReading[size_t(i)] || !scanned[size_t(i)] || r.Formulas == 0 ||
+                    !(r.Any || Meets(r.Sheets, FReadSheets) || Meets(r.Tables, FReadTables)))
                     continue;
-                reading[size_t(i)] = grew = true;
-                sheets.insert(FBook.FSheetNames[i].toCaseFolded());
+                FReading[size_t(i)] = grew = true;
+                FReadSheets.insert(FBook.FSheetNames[i].toCaseFolded());
                 const std::set<QString> own = TableNames(FPackage, FBook.FSheetParts[i]);
-                tables.insert(own.begin(), own.end());
+                FReadTables.insert(own.begin(), own.end());
             }
         }
+    }
+
+    static bool Meets(const std::set<QString> &a, const std::set<QString> &b)
+    {
+        for (const QString &x : a)
+            if (b.count(x))
+                return true;
+        return false;
+    }
+
+    // Whether a formula of a sheet found reading may read cells whose
+    // values the save changes: it names a place of its own sheet (which
+    // holds such cells: the ones written, or results that go), a sheet or
+    // a table found reading, or what cannot be told. Any other formula
+    // keeps its stored result (one that reads nothing, or only sheets the
+    // save cannot reach): a program that shows stored results shows it.
+    bool Stale(QStringView formula) const
+    {
+        TFormulaReads r;
+        AddFormulaReads(formula, r);
+        return r.Any || r.Own || Meets(r.Sheets, FReadSheets) || Meets(r.Tables, FReadTables);
+    }
+
+    // The results stored with the formulas of the other sheets found
+    // reading that may read the sheet written go (its own went as it was
+    // written), and the workbook asks to be calculated on opening. Every
+    // other sheet stays as it was.
+    void DropStaleResults(int written)
+    {
         const std::vector<QStringList> none;
-        for (int i = 0; i < count; ++i) {
-            if (i == written || !reading[size_t(i)])
+        for (int i = 0; i < int(FReading.size()); ++i) {
+            if (i == written || !FReading[size_t(i)])
                 continue;
             TRangeWrite job;
             job.SheetName = FBook.FSheetNames[i];
             job.Rows = &none;
+            job.StaleFormula = [this](QStringView f) { return Stale(f); };
             FPackage.SetPart(FBook.FSheetParts[i], RangeWritten(FBook.FSheetParts[i], job.SheetName, job).Part);
         }
         AskFullCalculation(Child(FWb, "workbook"));
@@ -1006,6 +1031,10 @@ private:
     pugi::xml_document FWb, FRels, FTypes;
     pugi::xml_node FRr;
     bool FWbChanged = false, FRelsChanged = false, FTypesChanged = false;
+    // Of FindReadingSheets: per sheet, whether it is found reading; the
+    // names (case-folded) of those sheets and of their tables.
+    std::vector<bool> FReading;
+    std::set<QString> FReadSheets, FReadTables;
 };
 
 TSaveLimits &SaveLimits()
