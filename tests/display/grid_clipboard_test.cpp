@@ -1,6 +1,8 @@
 // The grid and the X server's CLIPBOARD: cells the grid copies are read by
 // another program (xclip) as text and as HTML, and text another program
-// puts there pastes into the grid cell for cell.
+// puts there pastes into the grid cell for cell. Drags of cells between grid
+// windows with the real pointer: dropped, and over a grid that takes no drops
+// but scrolls while a drag rests in its margin.
 
 #include "support/real_display.h"
 
@@ -213,6 +215,70 @@ TEST_F(DisplayGridDrag, CellsDraggedToAnotherGridWindowMoveThere)
     EXPECT_EQ(target->Cells(3, 2), QStringLiteral("m2"));
     EXPECT_EQ(source->Cells(1, 1), QString());
     EXPECT_EQ(source->Cells(2, 1), QString());
+    delete fs;
+    delete ft;
+}
+
+// A grid that takes no drops, with drag scrolling on: the real pointer drags
+// cells from another grid window and rests in its bottom margin; the grid
+// scrolls a row at each tick while the drag lasts, and the release there
+// drops nothing.
+TEST_F(DisplayGridDrag, AGridThatTakesNoDropsScrollsWhileADragRestsInItsMargin)
+{
+    TForm *fs = nullptr, *ft = nullptr;
+    TLoomStringGrid *source = MakeGridWindow(60, fs);
+    TLoomStringGrid *target = MakeGridWindow(560, ft);
+    source->SetCells(1, 1, QStringLiteral("s1"));
+    source->SetSelection({1, 1, 1, 1});
+    target->SetRowCount(40);
+    for (int r = 1; r < 40; ++r)
+        target->SetCells(1, r, QStringLiteral("t%1").arg(r));
+    target->DragDropSettings()->SetOleDropTarget(false);
+    TDragScrollOptions *scroll = target->DragScrollOptions();
+    scroll->SetInitialDelay(100);
+    scroll->SetRepeatDelay(100);
+    scroll->SetActive(true);
+    WaitExposed(fs, ft);
+    ASSERT_EQ(target->TopRow(), target->FixedRows());
+
+    const QPoint from = CellCentre(source, 1, 1);
+    const TPoint margin = target->ClientToScreen(TPoint(target->ClientWidth() / 2, target->Height() - 20));
+    const QPoint to(margin.X, margin.Y);
+    Move_To(from);
+    Button_Down(1);
+    QApplication::processEvents();
+    source->SetSelection({1, 1, 1, 1});
+    int step = 0;
+    int scrolledAtRelease = -1;
+    QTimer timer;
+    timer.setInterval(150);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        switch (step++) {
+        case 0: Move_To(from + QPoint(12, 4)); break;
+        case 1: Move_To(from + QPoint(40, 8)); break;
+        case 2: Move_To(to - QPoint(6, 0)); break;
+        case 3: Move_To(to); break;
+        default:
+            // Resting in the margin: the button comes up once the grid has
+            // scrolled two rows (or the drag is given up).
+            if (scrolledAtRelease < 0 && (target->TopRow() >= target->FixedRows() + 2 || step > 60)) {
+                scrolledAtRelease = target->TopRow() - target->FixedRows();
+                Button_Up(1);
+            } else if (step == 80) {
+                Key(QStringLiteral("Escape")); // a drag that never ended
+            }
+            break;
+        }
+    });
+    timer.start();
+    const int effect = source->StartCellDrag();
+    timer.stop();
+    EXPECT_GE(scrolledAtRelease, 2);
+    EXPECT_EQ(effect, 0) << "nothing dropped";
+    EXPECT_EQ(source->Cells(1, 1), QStringLiteral("s1"));
+    for (int r = 1; r < 40; ++r)
+        EXPECT_EQ(target->Cells(1, r), QStringLiteral("t%1").arg(r)) << r;
+    EXPECT_FALSE(target->DragScrollTimerRunning()) << "the drag is over";
     delete fs;
     delete ft;
 }

@@ -1,10 +1,10 @@
 // Groups of rows through the X server: real clicks on a node row's check
 // box and on its group's rows, on a group's node row (the group selected),
-// on the header node's glyph (every group contracted, then expanded); the
-// group count as the grid shows it on screen; sort clicks on merged column
-// cells and on dates in Arabic-Indic digits; the lines under group header
-// rows and over summary rows; and a balloon that shows when
-// the real pointer rests on a cell, timed by a fake timer service.
+// on the header node's glyph (every group contracted, then expanded, also
+// under ExpandOne); the group count as the grid shows it on screen; sort
+// clicks on merged column cells and on dates in Arabic-Indic digits; the
+// lines under group header rows and over summary rows; and a balloon that
+// shows when the real pointer rests on a cell, timed by a fake timer service.
 
 #include "support/fake_services.h"
 #include "support/real_display.h"
@@ -142,6 +142,42 @@ TEST_F(DisplayGridGroups, TheHeaderNodesGlyphContractsAndExpandsAll)
         .Do([this] { Click_At(At(0, 0, 15) + QPoint(0, 6)); })
         .When(QStringLiteral("every group expanded"), [this] { return Grid->RowCount() == 16 && !Grid->GetNodeState(6); })
         .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+}
+
+// Under ExpandOne, with every group open (as grouping left them before the
+// setting went on): a real click on the header node's glyph closes every
+// group, and the next one opens them as ExpandOne allows, the last group
+// only. The screen shows what the grid holds after each click.
+TEST_F(DisplayGridGroups, TheHeaderNodesGlyphUnderExpandOne)
+{
+    Group();
+    Grid->AddNode(0, 1);
+    Grid->MouseActions()->SetNodeAllExpandContract(true);
+    Grid->CellNode()->SetExpandOne(true);
+    ASSERT_EQ(Grid->RowCount(), 16);
+    const auto screenAsOwn = [this](const char *name) {
+        const TScreenCheck check = Check_Screen(Dialog->Handle(), QString::fromLatin1(name));
+        EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+    };
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] { Click_At(At(0, 0, 5)); })
+        .When(QStringLiteral("every group contracted"), [this] { return Grid->RowCount() == 4; })
+        .Do([&, this] {
+            EXPECT_TRUE(Grid->GetNodeState(1) && Grid->GetNodeState(2) && Grid->GetNodeState(3));
+            screenAsOwn("expand-one-contracted");
+            Click_At(At(0, 0, 15) + QPoint(0, 6));
+        })
+        .When(QStringLiteral("the last group expanded"), [this] { return Grid->RowCount() == 8; })
+        .Do([&, this] {
+            EXPECT_TRUE(Grid->GetNodeState(1));
+            EXPECT_TRUE(Grid->GetNodeState(2));
+            EXPECT_FALSE(Grid->GetNodeState(3));
+            EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("3"));
+            screenAsOwn("expand-one-last-open");
+            Dialog->SetModalResult(mrOk);
+        });
     Run(road);
 }
 

@@ -4,6 +4,7 @@
 
 #include "support/real_display.h"
 
+#include "app/converter_types.h"
 #include "app/shared_state.h"
 #include "controls/button/pbbutton.h"
 #include "params/pargen_form.h"
@@ -165,6 +166,63 @@ TEST_F(DisplayRoads, SetCommunicationWithMstpFitsTheScreenAndOkIsReachable)
     EXPECT_TRUE(fits) << "the dialog of " << logicalHeight << " px does not fit " << area.height() << " px";
     EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
     delete FParGen;
+}
+
+// The wireless edition with its wired line present: the wired box holds the
+// extension time-out and the daily reset, and the user reaches both with the
+// pointer and the keyboard (a box cut short hid them below its edge).
+TEST_F(DisplayRoads, WirelessEditionWithItsWiredLineReachesTheTimeOutAndTheDailyReset)
+{
+    TDisplayWorld world(converter::Wireless_MBus);
+    FParGen = Make_Form<TFParGen>();
+    auto *present = dynamic_cast<TComboBox *>(FParGen->Find_Control(QStringLiteral("CB_SD_Wire_Present_MBus")));
+    auto *reset = dynamic_cast<TCheckBox *>(FParGen->Find_Control(QStringLiteral("CB_Ethernet_Reset_24h")));
+    auto *timeOut = dynamic_cast<TEdit *>(FParGen->Find_Control(QStringLiteral("E_MBus_Ext_TimeOut")));
+    ASSERT_TRUE(present && reset && timeOut);
+    const bool wasChecked = reset->Checked();
+    int screenDiffers = -1;
+    auto inView = [](TControl *control) {
+        QWidget *w = control->Handle();
+        const QRect shown(w->mapTo(FParGen->Handle(), QPoint(0, 0)), w->size());
+        return w->isVisible() && FParGen->Handle()->rect().contains(shown) && !w->visibleRegion().isEmpty()
+               && w->visibleRegion().boundingRect() == w->rect();
+    };
+
+    TRoad road;
+    road.When(QStringLiteral("Set Communication on screen"), [] { return Exposed(FParGen->Handle()); })
+        .Do([present] {
+            QComboBox *combo = present->Widget();
+            combo->setCurrentIndex(1);
+            emit combo->activated(1);
+        })
+        .When(QStringLiteral("the wired box laid out"), [reset] { return reset->Visible(); })
+        .Do([reset] { reset->SetFocus(); })
+        .When(QStringLiteral("the daily reset whole in view"), [&] { return inView(reset); })
+        .Do([&] {
+            QWidget *w = reset->Handle();
+            const QImage own = w->grab().toImage();
+            const QImage shown = Grab_Screen(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+            screenDiffers = Differing_Pixels(own.convertToFormat(shown.format()), shown);
+            // On its box, not the middle of the wide row (past the caption).
+            Click_At(w->mapToGlobal(QPoint(7, w->height() / 2)));
+        })
+        .When(QStringLiteral("the click ticks the daily reset"), [&] { return reset->Checked() != wasChecked; })
+        .Do([timeOut] { timeOut->SetFocus(); })
+        .When(QStringLiteral("the time-out whole in view"), [&] { return inView(timeOut) && timeOut->Focused(); })
+        .Do([timeOut] {
+            Click(timeOut);
+            Key(QStringLiteral("ctrl+a"));
+            Type_Text(QStringLiteral("1234"));
+        })
+        .When(QStringLiteral("the typed time-out"), [timeOut] { return timeOut->Text() == QLatin1String("1234"); })
+        .Do([] { FParGen->SetModalResult(mrAbort); });
+    Run_Modal(road, FParGen);
+    EXPECT_TRUE(road.Failure().isEmpty()) << road.Failure().toStdString();
+    EXPECT_NE(reset->Checked(), wasChecked) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(timeOut->Text(), QStringLiteral("1234"));
+    EXPECT_EQ(screenDiffers, 0) << "the daily reset as the screen shows it and as it draws itself";
+    delete FParGen;
+    FParGen = nullptr;
 }
 
 // A step that starts a loop only the user ends (here a drag whose button is

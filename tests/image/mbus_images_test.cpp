@@ -251,6 +251,40 @@ TEST(MBusGen1, MSTPLayoutBank1)
     EXPECT_TRUE(Same_Bytes(b.mid(trailer), t.B));
 }
 
+// The trailer's station name field is 16 bytes: a name that fits is written
+// as it stands, one that does not leaves the field all zeros (never its start).
+TEST(MBusGen1, MSTPStationNameFitsOrLeavesTheFieldEmpty)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray field;
+    };
+    const Row rows[] = {
+        {"0123456789abcdef", QByteArray("0123456789abcdef")},
+        {"0123456789abcdefg", QByteArray(16, '\0')},
+        {"0123456789abcdefghijklmnopqrstuvwxyz", QByteArray(16, '\0')},
+        {"fifteen-chars-x", QByteArray("fifteen-chars-x") + QByteArray(1, '\0')},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TProject p(converter::MBus);
+        p.Write(QStringLiteral("ParGen.xml"),
+                ParGen(QStringLiteral("<BACnet_Type>2</BACnet_Type><BACnet_Ser_NAME_STA>%1</BACnet_Ser_NAME_STA>")
+                           .arg(QLatin1String(row.name))
+                       + Meter_Elements));
+        p.Write(QStringLiteral("M_Bus.xml"),
+                Network(QStringLiteral("<Nodo ID_Primary=\"1\" Node_State=\"1\" NS_VarType=\"1\" Descrizione=\"N\">")
+                        + Var(QStringLiteral("Desc=\"V\" Type=\"21\" VIF_ASCII=\"kWh\"")) + QStringLiteral("</Nodo>")));
+        Build_And_Save();
+        const QByteArray b = p.Read_Bin(QStringLiteral("bank1.bin"));
+        const int trailer = 96 + 0x8800;
+        ASSERT_EQ(b.size(), trailer + 66);
+        EXPECT_EQ(b.mid(trailer + 42, 16), row.field);
+        EXPECT_EQ(Le32(b, trailer + 58), 1u); // the instance after it is untouched
+    }
+}
+
 TEST(MBusGen1, Type20Bank3JoinsBank1AndBank2)
 {
     TProject p(converter::MBus_RV);

@@ -96,7 +96,11 @@ TEST(ParGenLayout, RowsAndHeightsByChoice)
     const TParGen_Arrangement wireless = layout.Arrange(21, v);
     EXPECT_EQ(wireless.Shown_Boxes(),
               (std::vector<B>{B::BACnet_Type, B::BACnet, B::Sel_Dev_Wire_Present, B::wMBus, B::MBus}));
-    EXPECT_EQ(wireless.Place(B::MBus).Height, 214);
+    // Its wired box shows the rows the wired editions show, down to the daily reset.
+    EXPECT_EQ(wireless.Place(B::MBus).Height, 279);
+    EXPECT_TRUE(wireless.MBus_Fix_C_Row);
+    EXPECT_TRUE(wireless.MBus_Ext_TimeOut_Row);
+    EXPECT_TRUE(wireless.MBus_Reset_Row);
     EXPECT_EQ(wireless.Place(B::MBus).Top, wireless.Place(B::wMBus).Bottom() + 6);
 
     const TParGen_Arrangement p1002 = layout.Arrange(1002, v);

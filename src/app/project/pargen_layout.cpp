@@ -246,10 +246,11 @@ TParGen_Arrangement TParGen_Layout::Arrange(int type, const TParGen_Values &v)
         const int selBottom = place(B::Sel_Dev_Wire_Present, p, 58);
         const int wBottom = place(B::wMBus, selBottom + Box_Gap, 92);
         if (v.CB_SD_Wire_Present_MBus == 1) {
-            // 214 cuts the box below the Fix C Field row: the time-out and daily
-            // reset rows stay out of sight.
-            a.MBus_Fix_C_Row = true;
-            p = place(B::MBus, wBottom + Box_Gap, 214) + Buttons_Gap;
+            // The wired line beside the radio shows every row the wired editions
+            // show: the extension time-out and the daily reset reach the device,
+            // so they must not lie below the box's edge out of the user's reach.
+            a.MBus_Fix_C_Row = a.MBus_Ext_TimeOut_Row = a.MBus_Reset_Row = true;
+            p = place(B::MBus, wBottom + Box_Gap, 279) + Buttons_Gap;
         } else {
             p = wBottom + Buttons_Gap;
         }

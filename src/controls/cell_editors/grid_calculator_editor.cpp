@@ -23,3 +23,9 @@ void DropGridCalculator(TGridCalculatorDropDown *&Editor)
 }
 
 TWinControl *AsControl(TGridCalculatorDropDown *Editor) { return Editor; }
+
+void SetGridCalculatorStyle(TGridCalculatorDropDown *Editor, TLoomStyle AStyle)
+{
+    if (Editor)
+        Editor->SetComponentStyle(AStyle);
+}

@@ -1174,6 +1174,23 @@ void TGridCellEditors::SetSpinLimits(int Min, int Max, int Step)
     spin->Increment = Step;
 }
 
+void TGridCellEditors::SetDropDownStyles(TLoomStyle AStyle)
+{
+    if (FColor)
+        FColor->SetComponentStyle(AStyle);
+    if (FImage)
+        FImage->SetComponentStyle(AStyle);
+    if (FGridDropDown)
+        FGridDropDown->SetComponentStyle(AStyle);
+    if (FDetail)
+        FDetail->SetComponentStyle(AStyle);
+    if (FTimePicker)
+        FTimePicker->SetComponentStyle(AStyle);
+    SetGridCalculatorStyle(FCalculator, AStyle);
+    if (FMemo)
+        FMemo->SetComponentStyle(AStyle);
+}
+
 void TGridCellEditors::Teardown()
 {
     Drop(FSpin);

@@ -215,6 +215,7 @@ class TGridCalculatorDropDown;
 TGridCalculatorDropDown *MakeGridCalculator(TLoomStringGrid &Grid);
 void DropGridCalculator(TGridCalculatorDropDown *&Editor);
 TWinControl *AsControl(TGridCalculatorDropDown *Editor);
+void SetGridCalculatorStyle(TGridCalculatorDropDown *Editor, TLoomStyle AStyle);
 // The wrappers a grid owns, each made on first use and kept hidden between
 // edits; the grid hands the open/close steps of the kinds of the table here.
 class TGridCellEditors : public TCellEditorSet
@@ -238,6 +239,7 @@ public:
     void Store(TEditorType Kind, int ARealCol, int ARow) override;
     TWinControl *Control(TEditorType Kind) const override;
     bool StepSpinCell(TEditorType Kind, int ARealCol, int ARow, bool Up, double &Value) override;
+    void SetDropDownStyles(TLoomStyle AStyle) override;
     void SetSpinLimits(int Min, int Max, int Step) override;
     void Teardown() override;
 

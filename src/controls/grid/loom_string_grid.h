@@ -716,6 +716,9 @@ public:
     void UpdateSearchFooter();
     void SetStyle(TLoomStyle AStyle) { DoSetStyle(AStyle); }
     void SetComponentStyle(TLoomStyle AStyle) override;
+    // Passes AStyle to the drop-down cell editors made so far; the others
+    // are not made for it.
+    void UpdateEditorStyles(TLoomStyle AStyle);
     void SetColorTones(const TColorTones &ATones) override;
 
     // ---- events
@@ -3106,17 +3109,20 @@ public:
 
     void SetGroupColumn(int Value);
     void GroupCalc(int Colindex, int Method);
-    void GroupSum(int Colindex) { GroupCalc(Colindex, 1); }
-    void GroupAvg(int Colindex) { GroupCalc(Colindex, 2); }
-    void GroupMin(int Colindex) { GroupCalc(Colindex, 3); }
-    void GroupMax(int Colindex) { GroupCalc(Colindex, 4); }
-    void GroupCount(int Colindex) { GroupCalc(Colindex, 5); }
+    // These five also give the column of a visible floating footer the
+    // matching calculation.
+    void GroupSum(int Colindex) { GroupCalcWithFooter(Colindex, 1, acSUM); }
+    void GroupAvg(int Colindex) { GroupCalcWithFooter(Colindex, 2, acAVG); }
+    void GroupMin(int Colindex) { GroupCalcWithFooter(Colindex, 3, acMIN); }
+    void GroupMax(int Colindex) { GroupCalcWithFooter(Colindex, 4, acMAX); }
+    void GroupCount(int Colindex) { GroupCalcWithFooter(Colindex, 5, acCOUNT); }
     void GroupCustomCalc(int Colindex) { GroupCalc(Colindex, 6); }
     void GroupDistinct(int Colindex) { GroupCalc(Colindex, 7); }
     void GroupStdDev(int Colindex) { GroupCalc(Colindex, 8); }
     bool IsGrouping() const { return FIsGrouping; }
 
 private:
+    void GroupCalcWithFooter(int Colindex, int Method, TColumnCalcType FooterCalc);
     TCellGraphic *NodeGraphic(int ADisplRow) const;
     // Grouping()->ShowGroupCount(): the number of a node row's data rows
     // after its text in column 1.

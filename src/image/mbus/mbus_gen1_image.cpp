@@ -151,7 +151,10 @@ void TMBusGen1Image::Build_MBus_MSTP()
     Put_U32(t, 30, dtv);
     Put_U32(t, 34, piv);
     Put_U32(t, 38, csv);
-    Put_Name_16(t, 42, pg.Text("BACnet_Ser_NAME_STA", QStringLiteral("devicename1")));
+    // The trailer's station name has no room to be cut: a name that does not
+    // fit (a hand-written file; the dialog stops at 15) leaves the field empty.
+    const QString serName = pg.Text("BACnet_Ser_NAME_STA", QStringLiteral("devicename1"));
+    Put_Name_16(t, 42, serName.size() > rec::Name_Station_Size ? QString() : serName);
     Put_U32(t, 58, pg.U32("BACnet_Ser_DEV_IDE", 1));
     Put_U32(t, 62, uint32_t(count));
     Bank1.Write(pos, t);

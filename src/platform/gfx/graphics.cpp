@@ -100,6 +100,14 @@ void TFont::SetName(const QString &name)
     Changed();
 }
 
+void TFont::SetNameAsIs(const QString &name)
+{
+    if (name == FName)
+        return;
+    FName = name;
+    Changed();
+}
+
 namespace {
 
 // Sizes come from settings files too: the most negative height (or size)

@@ -99,7 +99,11 @@ public:
     void Assign(const TFont &source);     // copies every value; one OnChange
 
     QString Name() const { return FName; }
+    // An empty name is ignored: the font keeps its face.
     void SetName(const QString &name);
+    // The name exactly as given, an empty one too (for a font that reports
+    // a stored record as it is; an empty name draws in the default face).
+    void SetNameAsIs(const QString &name);
 
     // Size in points; Height in pixels, negative = character height without
     // internal leading (Height = -Size * 96 / 72, rounded), positive = cell height.

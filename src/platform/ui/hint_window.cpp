@@ -12,8 +12,14 @@
 THintWindow::THintWindow(TComponent *AOwner) : TCustomControl(AOwner)
 {
     QWidget *w = Handle();
-    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
-                      | Qt::WindowTransparentForInput);
+    // Stay-on-top from the start: the X11 platform keeps a tool-tip window on
+    // top anyway, and without the flag it makes the native window anew when
+    // the window is first shown; the new one no longer lets the pointer
+    // through. A hint shown over
+    // the pointer would then take it, and the control below would see the
+    // pointer leave (and take its hint down) the moment the hint appears.
+    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                      | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     // Hidden until a hint is activated.
     SetVisible(false);

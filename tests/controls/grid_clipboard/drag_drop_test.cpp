@@ -286,7 +286,9 @@ TEST_F(GridDrop, LyingCellsAreNotTaken)
 
 // A drag over the grid's window runs the drag scrolling as the drag moves:
 // its timer runs only while the pointer is in a margin, and stops when the
-// drag leaves the grid, is dropped or comes back inside the margins.
+// drag leaves the grid, is dropped or comes back inside the margins. A drag
+// the grid does not take (data it refuses, or a grid that takes no drops at
+// all) scrolls it the same, and each of its moves and its drop is refused.
 TEST_F(GridDrop, DragsOverTheWindowRunTheDragScrollTimerInTheMarginsOnly)
 {
     Grid->SetBounds(0, 0, 400, 300);
@@ -307,31 +309,52 @@ TEST_F(GridDrop, DragsOverTheWindowRunTheDragScrollTimerInTheMarginsOnly)
     {
         const char *Name;
         const QMimeData *Data;
+        bool DropTarget;
+        bool Refused; // every move and the drop refused
         std::vector<Step> Steps;
     };
     const QPoint middle(200, 150), bottom(200, 290), top(200, 10), left(10, 150), right(390, 150);
     const Case cases[] = {
-        {"inside the margins", &text, {{Enter, middle, false}, {Move, QPoint(60, 60), false}, {Move, QPoint(340, 240), false}}},
-        {"into the bottom margin, then out of the grid", &text, {{Enter, middle, false}, {Move, bottom, true}, {Leave, {}, false}}},
-        {"entering in a margin", &text, {{Enter, top, true}, {Leave, {}, false}}},
-        {"the left margin, then back inside", &text, {{Enter, middle, false}, {Move, left, true}, {Move, middle, false}}},
-        {"the right margin, then dropped", &text, {{Enter, middle, false}, {Move, right, true}, {Drop, right, false}}},
-        // Refused as it enters, the drag sends the grid no moves and no leave.
-        {"a drag the grid refuses", col.get(), {{Enter, bottom, false}}},
+        {"inside the margins", &text, true, false,
+         {{Enter, middle, false}, {Move, QPoint(60, 60), false}, {Move, QPoint(340, 240), false}}},
+        {"into the bottom margin, then out of the grid", &text, true, false,
+         {{Enter, middle, false}, {Move, bottom, true}, {Leave, {}, false}}},
+        {"entering in a margin", &text, true, false, {{Enter, top, true}, {Leave, {}, false}}},
+        {"the left margin, then back inside", &text, true, false,
+         {{Enter, middle, false}, {Move, left, true}, {Move, middle, false}}},
+        {"the right margin, then dropped", &text, true, false,
+         {{Enter, middle, false}, {Move, right, true}, {Drop, right, false}}},
+        {"a drag the grid refuses", col.get(), true, true,
+         {{Enter, bottom, true}, {Move, middle, false}, {Move, bottom, true}, {Leave, {}, false}}},
+        {"a drag the grid refuses, dropped", col.get(), true, true,
+         {{Enter, middle, false}, {Move, top, true}, {Drop, top, false}}},
+        {"a grid that takes no drops", &text, false, true,
+         {{Enter, middle, false},
+          {Move, bottom, true},
+          {Move, middle, false},
+          {Move, left, true},
+          {Drop, left, false}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
+        Grid->DragDropSettings()->SetOleDropTarget(c.DropTarget);
+        const QString before = Grid->Cells(1, 1);
         for (const Step &s : c.Steps) {
             QWidget *w = Grid->Handle();
             switch (s.What) {
             case Enter: {
                 QDragEnterEvent e(s.At, Qt::CopyAction, c.Data, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(w, &e);
+                // Let in: the moves and the leave must come to stop the scrolling.
+                EXPECT_TRUE(e.isAccepted());
                 break;
             }
             case Move: {
                 QDragMoveEvent e(s.At, Qt::CopyAction, c.Data, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(w, &e);
+                if (c.Refused) {
+                    EXPECT_FALSE(e.isAccepted());
+                }
                 break;
             }
             case Leave: {
@@ -342,14 +365,36 @@ TEST_F(GridDrop, DragsOverTheWindowRunTheDragScrollTimerInTheMarginsOnly)
             case Drop: {
                 QDropEvent e(QPointF(s.At), Qt::CopyAction, c.Data, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(w, &e);
+                if (c.Refused) {
+                    EXPECT_FALSE(e.isAccepted());
+                }
                 break;
             }
             }
             EXPECT_EQ(Grid->DragScrollTimerRunning(), s.Running) << "after step at " << s.At.x() << "," << s.At.y();
         }
+        EXPECT_EQ(Grid->Cells(1, 1), before);
         QDragLeaveEvent end;
         QCoreApplication::sendEvent(Grid->Handle(), &end);
     }
+
+    // The refused drag scrolls: in the bottom margin each tick moves the view a row.
+    Grid->DragDropSettings()->SetOleDropTarget(false);
+    Grid->SetTopRow(Grid->FixedRows());
+    QDragEnterEvent enter(bottom, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Grid->Handle(), &enter);
+    ASSERT_TRUE(Grid->DragScrollTimerRunning());
+    Grid->DragScrollTick();
+    Grid->DragScrollTick();
+    EXPECT_EQ(Grid->TopRow(), Grid->FixedRows() + 2);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(Grid->Handle(), &leave);
+
+    // Without the scrolling and without drops, the window hears of no drag.
+    Grid->DragScrollOptions()->SetActive(false);
+    EXPECT_FALSE(Grid->Handle()->acceptDrops());
+    Grid->DragScrollOptions()->SetActive(true);
+    EXPECT_TRUE(Grid->Handle()->acceptDrops());
 }
 
 } // namespace

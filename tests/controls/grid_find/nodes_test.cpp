@@ -149,6 +149,130 @@ TEST_F(Nodes, ExpandOneKeepsOneNodeOpen)
     EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 8, 9, 10}));
 }
 
+// ExpandAll and ContractAll, with ExpandOne off and on, on plain nodes (also
+// nested) and on groups, with a row hidden by hand or none. Every case starts
+// with more than one node open, which under ExpandOne is what made the walk
+// of ExpandAll read a row the expansions before had moved away. In every end
+// state the shown rows agree with the node flags: an open node shows its
+// span, a closed one shows the row after its span next.
+TEST_F(Nodes, ExpandAllAndContractAllUnderEveryNodeRule)
+{
+    enum TLayout { Flat, Nested, Adjacent, Grouped };
+    enum TOp { ExpandEvery, ContractEvery };
+    struct Case {
+        const char *Name;
+        TLayout Layout;
+        bool ExpandOne;
+        bool Hidden;
+        TOp Op;
+        QStringList Shown;
+        QStringList Contracted; // column 1 of the nodes left contracted
+    };
+    const QStringList a = {"a"}, b = {"b"}, c = {"c"};
+    const Case cases[] = {
+        // Plain nodes r1 (span 3) and r5 (span 3); ExpandAll starts with r1 contracted.
+        {"flat, ExpandAll", Flat, false, false, ExpandEvery, Rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), {}},
+        {"flat, ContractAll", Flat, false, false, ContractEvery, Rows({1, 4, 5, 8, 9, 10}), Rows({1, 5})},
+        // Each expansion closes the node opened before it: the last one stays open.
+        {"flat, ExpandOne, ExpandAll", Flat, true, false, ExpandEvery, Rows({1, 4, 5, 6, 7, 8, 9, 10}), Rows({1})},
+        {"flat, ExpandOne, ContractAll", Flat, true, false, ContractEvery, Rows({1, 4, 5, 8, 9, 10}), Rows({1, 5})},
+        // Row 9 hidden by hand, outside the spans: it stays hidden.
+        {"flat, hidden row, ExpandAll", Flat, false, true, ExpandEvery, Rows({1, 2, 3, 4, 5, 6, 7, 8, 10}), {}},
+        {"flat, hidden row, ContractAll", Flat, false, true, ContractEvery, Rows({1, 4, 5, 8, 10}), Rows({1, 5})},
+        {"flat, ExpandOne, hidden row, ExpandAll", Flat, true, true, ExpandEvery, Rows({1, 4, 5, 6, 7, 8, 10}),
+         Rows({1})},
+        {"flat, ExpandOne, hidden row, ContractAll", Flat, true, true, ContractEvery, Rows({1, 4, 5, 8, 10}),
+         Rows({1, 5})},
+        // r1 (span 3), r5 (span 5) holding r6 (span 2): only the outer ones close.
+        {"nested, ContractAll", Nested, false, false, ContractEvery, Rows({1, 4, 5, 10}), Rows({1, 5})},
+        {"nested, ExpandOne, ContractAll", Nested, true, false, ContractEvery, Rows({1, 4, 5, 10}), Rows({1, 5})},
+        {"nested, ExpandOne, hidden row, ContractAll", Nested, true, true, ContractEvery, Rows({1, 4, 5, 10}),
+         Rows({1, 5})},
+        {"nested, ExpandAll", Nested, false, false, ExpandEvery, Rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), {}},
+        // r1 (span 3), r4 (span 3), r7 (span 2) with r3 hidden by hand: the
+        // span of r1 ends at r3 whatever is shown, and r4 is the next node.
+        {"adjacent, hidden row, ContractAll", Adjacent, false, true, ContractEvery, Rows({1, 4, 7, 9, 10}),
+         Rows({1, 4, 7})},
+        {"adjacent, ExpandOne, hidden row, ContractAll", Adjacent, true, true, ContractEvery, Rows({1, 4, 7, 9, 10}),
+         Rows({1, 4, 7})},
+        {"adjacent, ExpandOne, hidden row, ExpandAll", Adjacent, true, true, ExpandEvery, Rows({1, 4, 7, 8, 9, 10}),
+         Rows({1, 4})},
+        // Groups a (r1-r4), b (r5-r7), c (r8-r10); ExpandAll starts with group a contracted.
+        {"grouped, ExpandAll", Grouped, false, false, ExpandEvery,
+         a + Rows({1, 2, 3, 4}) + b + Rows({5, 6, 7}) + c + Rows({8, 9, 10}), {}},
+        {"grouped, ContractAll", Grouped, false, false, ContractEvery, a + b + c, a + b + c},
+        {"grouped, ExpandOne, ExpandAll", Grouped, true, false, ExpandEvery, a + b + c + Rows({8, 9, 10}), a + b},
+        {"grouped, ExpandOne, ContractAll", Grouped, true, false, ContractEvery, a + b + c, a + b + c},
+        // r9 hidden by hand inside group c: a group opened shows its rows in place.
+        {"grouped, ExpandOne, hidden row, ContractAll", Grouped, true, true, ContractEvery, a + b + c, a + b + c},
+        {"grouped, ExpandOne, hidden row, ExpandAll", Grouped, true, true, ExpandEvery, a + b + c + Rows({8, 9, 10}),
+         a + b},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.Name);
+        TearDown();
+        SetUp();
+        int hide = 9;
+        if (k.Layout == Grouped) {
+            // Keys in runs in a column of their own, which grouping removes.
+            Grid->SetColCount(4);
+            for (int r = 1; r < 11; ++r)
+                Grid->SetCells(3, r, r <= 4 ? QStringLiteral("a") : r <= 7 ? QStringLiteral("b") : QStringLiteral("c"));
+            Grid->SortSettings()->SetAutoSortForGrouping(false);
+            Grid->Group(3);
+            ASSERT_EQ(Grid->NumNodes(), 3);
+            hide = 12; // r9
+        } else if (k.Layout == Adjacent) {
+            Grid->AddNode(1, 3);
+            Grid->AddNode(4, 3);
+            Grid->AddNode(7, 2);
+            hide = 3;
+        } else {
+            Grid->AddNode(1, 3);
+            Grid->AddNode(5, k.Layout == Nested ? 5 : 3);
+            if (k.Layout == Nested)
+                Grid->AddNode(6, 2);
+        }
+        if (k.Hidden)
+            Grid->HideRow(hide);
+        // More than one node open when ExpandOne goes on.
+        if (k.Op == ExpandEvery)
+            Grid->ContractNode(1);
+        Grid->CellNode()->SetExpandOne(k.ExpandOne);
+        if (k.Op == ExpandEvery)
+            Grid->ExpandAll();
+        else
+            Grid->ContractAll();
+        EXPECT_EQ(Shown(), k.Shown);
+        QStringList contracted;
+        for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
+            if (!Grid->IsNode(r))
+                continue;
+            if (Grid->GetNodeState(r))
+                contracted << Grid->Cells(1, r);
+            // The row after the node's span (or after the node itself while
+            // contracted) is the next one shown, unless it was hidden by hand.
+            if (k.Layout == Grouped)
+                continue;
+            const int real = Grid->Cells(1, r).mid(1).toInt();
+            const int next = r + 1 < Grid->RowCount() ? Grid->Cells(1, r + 1).mid(1).toInt() : 11;
+            const int after = Grid->GetNodeState(r) ? real + Grid->GetNodeSpan(r) : real + 1;
+            EXPECT_TRUE(next == after || (k.Hidden && after == hide && next == hide + 1))
+                << "node r" << real << " then r" << next;
+        }
+        EXPECT_EQ(contracted, k.Contracted);
+        // Whatever the rule left closed comes back whole.
+        Grid->CellNode()->SetExpandOne(false);
+        Grid->ExpandAll();
+        if (k.Hidden)
+            Grid->UnHideRow(hide);
+        EXPECT_EQ(Grid->RowCount(), k.Layout == Grouped ? 14 : 11);
+        if (k.Layout != Grouped) {
+            EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        }
+    }
+}
+
 TEST_F(Nodes, SpanPastTheLastRowAndRemoval)
 {
     Grid->AddNode(8, 50);
@@ -537,6 +661,54 @@ TEST_F(Grouping, DistinctAndStdDevWriteOneResultPerGroup)
     EXPECT_NE(Grid->Floats(1, 1), Grid->Floats(1, 6));
 }
 
+// The sum, average, minimum, maximum and count shortcuts give the column of a
+// visible floating footer their calculation, and the footer row shows it; the
+// other calculations, and any with the footer hidden, leave the footer alone.
+TEST_F(Grouping, GroupShortcutsGiveAVisibleFooterTheirCalculation)
+{
+    struct Case {
+        const char *Name;
+        void (TLoomStringGrid::*Shortcut)(int);
+        bool FooterVisible;
+        TColumnCalcType Footer;
+        QString Shown; // the footer cell of the column afterwards, when shown (any number when empty)
+    };
+    const Case cases[] = {
+        {"sum", &TLoomStringGrid::GroupSum, true, acSUM, QStringLiteral("78.00")},
+        {"average", &TLoomStringGrid::GroupAvg, true, acAVG, QString()},
+        {"minimum", &TLoomStringGrid::GroupMin, true, acMIN, QStringLiteral("1.00")},
+        {"maximum", &TLoomStringGrid::GroupMax, true, acMAX, QStringLiteral("12.00")},
+        {"count", &TLoomStringGrid::GroupCount, true, acCOUNT, QString()},
+        {"sum, footer hidden", &TLoomStringGrid::GroupSum, false, acNONE, QString()},
+        {"count, footer hidden", &TLoomStringGrid::GroupCount, false, acNONE, QString()},
+        {"custom", &TLoomStringGrid::GroupCustomCalc, true, acNONE, QString()},
+        {"distinct", &TLoomStringGrid::GroupDistinct, true, acNONE, QString()},
+        {"standard deviation", &TLoomStringGrid::GroupStdDev, true, acNONE, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Grid->SetRowCount(Grid->RowCount() + 1); // the footer's row
+        Grid->FloatingFooter()->SetVisible(c.FooterVisible);
+        Grid->Group(1);
+        const int footer = Grid->RowCount() - 1;
+        (Grid->*c.Shortcut)(1);
+        EXPECT_EQ(Grid->GetColumnCalc(1), c.Footer);
+        EXPECT_EQ(Grid->GetColumnCalc(2), acNONE);
+        // Hidden, the footer's row is a data row like the others.
+        if (c.Footer == acCOUNT || c.Footer == acAVG) {
+            EXPECT_FALSE(Grid->Cells(1, footer).isEmpty());
+        } else if (c.FooterVisible) {
+            EXPECT_EQ(Grid->Cells(1, footer), c.Shown);
+        }
+        // The groups got their results as before.
+        EXPECT_FALSE(Grid->Cells(1, 1).isEmpty());
+        // A column the grid does not have: no footer calculation, no error.
+        EXPECT_NO_THROW((Grid->*c.Shortcut)(Grid->TotalColCount()));
+    }
+}
+
 TEST_F(Grouping, CustomCalcWithoutHandlerWritesZero)
 {
     Grid->Group(1);
@@ -824,6 +996,24 @@ TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
         250);
     EXPECT_LT(growth.Allocated.Ratio(), lw_test::LinearWorkLimit)
         << growth.Allocated.Small << " bytes allocated against " << growth.Allocated.Large;
+
+    // Under ExpandOne, with every node open, ContractAll costs the same: it
+    // does not open and close the nodes one after the other on the way.
+    std::vector<std::shared_ptr<TForm>> openOwners;
+    const lw_test::TCountedGrowth oneOpen = lw_test::MeasurePreparedCountedGrowth(
+        {},
+        [&openOwners](int nodes) -> std::function<void()> {
+            TLoomStringGrid *grid = nullptr;
+            openOwners.push_back(GridWithNodes(nodes, grid));
+            grid->CellNode()->SetExpandOne(true);
+            return [grid, nodes] {
+                grid->ContractAll();
+                EXPECT_EQ(grid->RowCount(), 1 + nodes);
+            };
+        },
+        250);
+    EXPECT_LT(oneOpen.Allocated.Ratio(), lw_test::LinearWorkLimit)
+        << oneOpen.Allocated.Small << " bytes allocated against " << oneOpen.Allocated.Large;
 }
 
 } // namespace

@@ -426,6 +426,8 @@ TEST_F(Footer, HintsAskTheGridForTheFooterColumnAndShowOnlyWithShowHint)
     QString hint;
     EXPECT_FALSE(Panel->HintRequest(x2, 3, hint));
     EXPECT_EQ(hint, QStringLiteral("hint 2"));
+    // The footer speaks for the grid's last row.
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("%1,2").arg(Grid->RowCount() - 1)});
     EXPECT_EQ(Panel->LastHintCol(), -1) << "not remembered without ShowHint";
 
     Grid->FloatingFooter()->SetShowHint(true);

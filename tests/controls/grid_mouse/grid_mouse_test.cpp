@@ -502,6 +502,42 @@ TEST_F(GridMouse, CellHints)
     EXPECT_FALSE(Grid->CellHintWindow()->Handle()->isVisible());
 }
 
+// While a floating footer shows, whatever its style, the last row's cell
+// hint is not put to OnGridHint (the footer asks with that row for its own
+// hints); the row above is, and so is the last row once the footer hides.
+TEST_F(GridMouse, TheLastRowsCellHintIsNotAskedForWhileAFloatingFooterShows)
+{
+    Grid->SetHintShowCells(true);
+    Grid->OnGridHint = [](TObject *, int r, int c, QString &hint) { hint = QStringLiteral("asked %1,%2").arg(r).arg(c); };
+    struct TCase
+    {
+        const char *What;
+        bool Visible;
+        TFooterStyle Style;
+        int Row;
+        const char *Hint;
+    };
+    const TCase cases[] = {
+        {"column preview, last row", true, fsColumnPreview, 11, "2/11"},
+        {"custom preview, last row", true, fsCustomPreview, 11, "2/11"},
+        {"custom paint, last row", true, fsCustomPaint, 11, "2/11"},
+        {"column preview, the row above", true, fsColumnPreview, 10, "asked 10,2"},
+        {"footer hidden, last row", false, fsColumnPreview, 11, "asked 11,2"},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(k.What);
+        Grid->FloatingFooter()->SetFooterStyle(k.Style);
+        Grid->FloatingFooter()->SetVisible(k.Visible);
+        QApplication::processEvents();
+        const TRect r = Rect(2, k.Row);
+        ASSERT_FALSE(r.IsEmpty());
+        TLoomStringGrid::TCellHintInfo info;
+        info.CursorPos = TPoint(r.Left + 5, r.Top + 3);
+        Grid->FillCellHint(info);
+        EXPECT_EQ(info.HintStr, QString::fromLatin1(k.Hint));
+    }
+}
+
 // A hint in the wide form ("|\\" and its encoded characters) shows decoded on
 // one line in the font of the grid that asked for it, whichever grid asked
 // last; the hint window's own font stays for its other hints.

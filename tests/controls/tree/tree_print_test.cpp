@@ -1,10 +1,14 @@
-// Printing a tree to a PDF file: the number of pages follows the tree's
-// height in printer pages, rounded up, with no empty page for an exact fit.
+// Printing a tree to a PDF file: the tree keeps its size on paper whatever
+// the printer's resolution, and the number of pages follows the tree's height
+// in printer pages, rounded up, with no empty page for an exact fit.
 
 #include "tree_view_fixture.h"
 
+#include "platform/gfx/canvas.h"
+
 #include <QElapsedTimer>
-#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,23 +20,28 @@ using namespace tree_test;
 
 namespace {
 
-// The page height in tree pixels, the way printing scales it.
+// The page height in tree pixels: the printer's canvas takes the tree font at
+// its size in points, and a page holds its height over the scale, the text
+// height of "Tj" on the printer over that on the screen.
 int PageHeightInTreePixels(TNodeTreeView &view, QPrinter &printer)
 {
-    const QFont font = view.Font()->ToQFont();
-    const double scale = QFontMetricsF(font, &printer).height() / QFontMetricsF(font).height();
+    TBitmap bitmap(1, 1);
+    TCanvas &canvas = *bitmap.Canvas();
+    canvas.SetFont(*view.Font());
+    const double screen = canvas.TextHeight(QStringLiteral("Tj"));
+    TFont onPrinter(*view.Font());
+    onPrinter.SetHeight(-int(std::lround(view.Font()->Size() * printer.resolution() / 72.0)));
+    canvas.SetFont(onPrinter);
+    const double scale = canvas.TextHeight(QStringLiteral("Tj")) / screen;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     return int(std::nearbyint(page.height() / scale));
 }
 
-// A PDF printer at 150 dpi, a resolution other than the screen's. The tree's
-// font keeps its pixel size on the printer, so a page is as many tree pixels
-// as printer pixels: at 1,200 dpi each page printed was a picture of 130
-// million pixels, at 150 dpi one of two million.
-void MakePdfPrinter(QPrinter &printer, const QString &path)
+// A PDF printer at 150 dpi, a resolution other than the screen's.
+void MakePdfPrinter(QPrinter &printer, const QString &path, int dpi = 150)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setResolution(150);
+    printer.setResolution(dpi);
     printer.setOutputFileName(path);
 }
 
@@ -48,6 +57,33 @@ int PdfPages(const QString &path)
 }
 
 } // namespace
+
+// Paper 2 inches high holds 192 pixels of a screen at 96 dpi. A tree of 27
+// rows of 18 (486 pixels, two and a half such pages) prints on 3 pages at every
+// printer resolution: the scale follows the printer's text height, so a
+// printer of 1,200 dpi prints the tree as large as one of 150 dpi does (at
+// scale 1 it would print it an eighth as large, on one page).
+TEST(TreePrint, TheTreeKeepsItsSizeOnPaperAtEveryResolution)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const int dpi : {96, 150, 300, 600, 1200}) {
+        TViewFixture f(200, 50);
+        f.AddTopLevel(27);
+        ASSERT_EQ(f.View->GetTreeRect().Height(), 27 * 18);
+        QPrinter printer;
+        const QString path = dir.filePath(QStringLiteral("tree-%1.pdf").arg(dpi));
+        MakePdfPrinter(printer, path, dpi);
+        printer.setFullPage(true);
+        ASSERT_TRUE(printer.setPageLayout(QPageLayout(QPageSize(QSizeF(2, 2), QPageSize::Inch),
+                                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0))));
+        ASSERT_EQ(printer.pageLayout().paintRectPixels(dpi).height(), 2 * dpi);
+        ASSERT_TRUE(f.View->Print(&printer, false)) << dpi << " dpi";
+        EXPECT_EQ(PdfPages(path), 3) << dpi << " dpi";
+    }
+}
 
 TEST(TreePrint, PagesFollowTheTreeHeight)
 {

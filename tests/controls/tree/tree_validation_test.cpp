@@ -120,6 +120,68 @@ TEST(TreeValidation, ResetNodeReturnsItToFirstUse)
     EXPECT_EQ(f.Tree.RootNode()->TotalCount, 1u);
 }
 
+// Expanding a node nobody has looked at yet (never painted, never walked):
+// once OnExpanding allows it, the node is initialised, and what OnInitNode
+// and OnInitChildren say decides whether it opens. A node returned to first
+// use by ResetNode is such a node again.
+TEST(TreeValidation, ExpandingANodeNeverInitialised)
+{
+    struct Case
+    {
+        const char *what;
+        bool allow;
+        uint32_t children;
+        bool reset;  // the node was used, then reset
+        QStringList events;
+        bool expanded;
+    };
+    const Case cases[] = {
+        {"allowed, two children", true, 2, false, {"expanding", "init", "children", "expanded"}, true},
+        {"after ResetNode", true, 2, true, {"expanding", "init", "children", "expanded"}, true},
+        {"refused by OnExpanding", false, 2, false, {"expanding"}, false},
+        {"OnInitChildren gives none", true, 0, false, {"expanding", "init", "children"}, false},
+    };
+    for (const Case &c : cases) {
+        TLazyTree f;
+        f.Children = c.children;
+        PTreeNode first = f.Tree.FirstChildOf(f.Tree.RootNode());
+        if (c.reset) {
+            f.Tree.SetExpanded(first, true);
+            f.Tree.ResetNode(first);
+        }
+        ASSERT_FALSE(first->States.Contains(vsInitialized)) << c.what;
+        QStringList events;
+        const auto init = f.Tree.OnInitNode;
+        f.Tree.OnInitNode = [&](TBaseNodeTree *t, PTreeNode p, PTreeNode n, TTreeNodeInitStates &states) {
+            if (n == first)
+                events << "init";
+            init(t, p, n, states);
+        };
+        const auto children = f.Tree.OnInitChildren;
+        f.Tree.OnInitChildren = [&](TBaseNodeTree *t, PTreeNode n, uint32_t &count) {
+            if (n == first)
+                events << "children";
+            children(t, n, count);
+        };
+        f.Tree.OnExpanding = [&](TBaseNodeTree *, PTreeNode n, bool &allowed) {
+            if (n == first)
+                events << "expanding";
+            allowed = c.allow;
+        };
+        f.Tree.OnExpanded = [&](TBaseNodeTree *, PTreeNode n) {
+            if (n == first)
+                events << "expanded";
+        };
+        f.Tree.SetExpanded(first, true);
+        EXPECT_EQ(events, c.events) << c.what;
+        EXPECT_EQ(f.Tree.Expanded(first), c.expanded) << c.what;
+        EXPECT_EQ(first->States.Contains(vsInitialized), c.allow) << c.what;
+        EXPECT_EQ(first->ChildCount, c.expanded ? c.children : 0u) << c.what;
+        EXPECT_EQ(f.Tree.VisibleCount(), 3u + (c.expanded ? c.children : 0u)) << c.what;
+        ExpectConsistent(f.Tree);
+    }
+}
+
 TEST(TreeValidation, DeepAndWideTrees)
 {
     // A chain 3,000 levels deep: the walk needs no stack per level.

@@ -111,13 +111,20 @@ void TDragScrollOptions::Assign(const TPersistent *Source)
     const auto *s = dynamic_cast<const TDragScrollOptions *>(Source);
     if (s == nullptr)
         return;
-    COPY(FActive);
     COPY(FInitialDelay);
     COPY(FRepeatDelay);
     COPY(FMarginTop);
     COPY(FMarginBottom);
     COPY(FMarginLeft);
     COPY(FMarginRight);
+    SetActive(s->FActive);
+}
+
+void TDragScrollOptions::SetActive(bool value)
+{
+    FActive = value;
+    if (FGrid)
+        FGrid->UpdateDropTarget();
 }
 
 void TGrouping::Assign(const TPersistent *Source)

@@ -153,14 +153,20 @@ private:
 class TDragScrollOptions : public TPersistent
 {
 public:
+    explicit TDragScrollOptions(TLoomStringGrid *AOwner = nullptr) : FGrid(AOwner) {}
     void Assign(const TPersistent *Source) override;
-    GRID_PROP(bool, Active, false)
+    // While on, the grid's window hears of every drag over it, also of one
+    // it does not take (it scrolls, and refuses the drop).
+    GRID_PROP_SET(bool, Active, false)
     GRID_PROP(int, InitialDelay, 1000)
     GRID_PROP(int, RepeatDelay, 250)
     GRID_PROP(int, MarginTop, 50)
     GRID_PROP(int, MarginBottom, 50)
     GRID_PROP(int, MarginLeft, 50)
     GRID_PROP(int, MarginRight, 50)
+
+private:
+    TLoomStringGrid *FGrid;
 };
 
 // How check boxes and radio buttons are drawn.

@@ -56,7 +56,7 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
     FHTMLSettings = std::make_unique<THTMLSettings>();
     FSortSettings = std::make_unique<TSortSettings>(this);
     FDragDropSettings = std::make_unique<TDragDropSettings>(this);
-    FDragScrollOptions = std::make_unique<TDragScrollOptions>();
+    FDragScrollOptions = std::make_unique<TDragScrollOptions>(this);
     FControlLook = std::make_unique<TControlLook>(this);
     FNavigation = std::make_unique<TNavigation>();
     FNavigation->OnChange = [this](TObject *) { NavigationChanged(); };

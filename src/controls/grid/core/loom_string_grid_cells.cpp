@@ -5,6 +5,7 @@
 
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/control_list.h"
+#include "controls/grid/core/grid_cell_drawer.h"
 #include "controls/grid/core/grid_text.h"
 #include "controls/html/html_text.h"
 
@@ -656,6 +657,19 @@ TPoint TLoomStringGrid::CalcCellGraphicSize(int ACol, int ARow, int ExtraHeight)
         }
         break;
     }
+    case ctInterface:
+        if (auto *d = dynamic_cast<IGridCellDrawer *>(static_cast<TObject *>(g->CellBitmap()))) {
+            const TPoint own = d->CellDrawSize(ACol, ARow);
+            // An object that leaves a side open takes the whole cell.
+            if (own.X == 0 || own.Y == 0) {
+                w = cell.X;
+                h = cell.Y;
+            } else {
+                w = own.X;
+                h = own.Y;
+            }
+        }
+        break;
     case ctProgressPie:
         w = h = 20;
         break;
@@ -742,6 +756,15 @@ TPoint TLoomStringGrid::GetCellGraphicArea(int ACol, int ARow, double Scale, int
         return TPoint(20, 20);
     case ctRating:
         return TPoint(0, 0);
+    case ctInterface: {
+        auto *d = dynamic_cast<IGridCellDrawer *>(static_cast<TObject *>(g->CellBitmap()));
+        if (!d)
+            return TPoint(0, 0);
+        // On paper each side the object leaves open is the cell's own.
+        const TPoint own = d->CellDrawSize(ACol, ARow);
+        const TPoint cell = CellSize(ACol, ARow);
+        return TPoint(own.X ? own.X : cell.X, own.Y ? own.Y : cell.Y);
+    }
     default: {
         const TPoint p = CalcCellGraphicSize(ACol, ARow, 0);
         return p;

@@ -49,8 +49,9 @@ void TLoomStringGrid::DoGetCellPrintColor(int ACol, int ARow, TGridDrawState ASt
 
 TFont *TLoomStringGrid::GetCellFont(int ACol, int ARow)
 {
+    // The record's values as they are stored, empty and unset ones too.
     if (const TCellProperties *p = PropsAt(ACol, ARow)) {
-        cf->SetName(p->FontName());
+        cf->SetNameAsIs(p->FontName());
         cf->SetSize(p->FontSize());
         cf->SetStyle(p->FontStyle());
         cf->SetColor(p->FontColor());

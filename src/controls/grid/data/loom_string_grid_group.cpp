@@ -434,6 +434,9 @@ void TLoomStringGrid::SetGroupColumn(int Value)
 
 void TLoomStringGrid::GroupCalc(int Colindex, int Method)
 {
+    // Group calculations raise no error: a column the grid does not have gets nothing.
+    if (Colindex < 0 || Colindex >= TotalColCount())
+        return;
     const bool summary = Grouping()->Summary();
     int r = FixedRows();
     while (r < RowCount()) {
@@ -467,4 +470,13 @@ void TLoomStringGrid::GroupCalc(int Colindex, int Method)
         }
         r += s;
     }
+}
+
+void TLoomStringGrid::GroupCalcWithFooter(int Colindex, int Method, TColumnCalcType FooterCalc)
+{
+    GroupCalc(Colindex, Method);
+    // A column the grid does not have gets no footer calculation (and no
+    // error: group calculations raise none).
+    if (FloatingFooter()->Visible() && Colindex >= 0 && Colindex < TotalColCount())
+        SetColumnCalc(Colindex, FooterCalc);
 }

@@ -291,8 +291,9 @@ void TLoomStringGrid::ExpandAll()
 {
     BeginUpdate();
     // When every hidden row lies in a contracted node's span, showing them
-    // all in one move is the same as expanding node after node.
-    bool allInNodes = NumHiddenRows() > 0 && FFilterLevel == 0;
+    // all in one move is the same as expanding node after node. Not so with
+    // ExpandOne, where each expansion closes the nodes opened before it.
+    bool allInNodes = !CellNode()->ExpandOne() && NumHiddenRows() > 0 && FFilterLevel == 0;
     std::vector<int> hiddenIdx;
     if (allInNodes) {
         for (int i = 0; i < HiddenEntries().Count(); ++i) {
@@ -328,11 +329,19 @@ void TLoomStringGrid::ExpandAll()
             if (TCellGraphic *g = NodeGraphic(r); g && g->CellType() == ctNode)
                 g->SetCellBoolean(false);
     } else {
-        for (int r = FixedRows(); r < RowCount(); ++r)
-            if (IsNode(r)) {
-                ExpandNode(RealRowIndex(r));
-                NodeGraphic(r)->SetCellBoolean(false);
+        // Each expansion shows rows below its node and, with ExpandOne, hides
+        // the spans of the other nodes, above it too: display rows move under
+        // the walk. The walk holds on to the node's real index, which no
+        // hiding moves, and goes on from the first row shown after it.
+        for (int d = FixedRows(); d < RowCount();) {
+            if (!IsNode(d)) {
+                ++d;
+                continue;
             }
+            const int real = RealRowIndex(d);
+            ExpandNode(real);
+            d = DisplRowIndex(real + 1);
+        }
     }
     EndUpdate();
     CalcFooter(-1);
@@ -342,13 +351,30 @@ void TLoomStringGrid::ContractAll()
 {
     BeginUpdate();
     HideInplaceEdit();
-    ExpandAll();
-    // Only the outermost nodes contract.
+    {
+        // Every span must be in view before the outermost nodes are contracted
+        // over it: ExpandOne, which would keep all but one node closed, rests
+        // for this step (no node stays open in the end, as ExpandOne allows).
+        TCellNode *nodes = CellNode();
+        const bool expandOne = nodes->ExpandOne();
+        nodes->SetExpandOne(false);
+        try {
+            ExpandAll();
+        } catch (...) {
+            nodes->SetExpandOne(expandOne);
+            EndUpdate();
+            throw;
+        }
+        nodes->SetExpandOne(expandOne);
+    }
+    // Only the outermost nodes contract. A span counts real rows: rows of it
+    // hidden by hand do not stretch it over the shown rows below.
     std::vector<int> outer;
     for (int r = FixedRows(); r < RowCount();) {
         if (IsNode(r)) {
             outer.push_back(r);
-            r = std::max(NodeSpanEnd(r), r) + 1;
+            const int span = NodeGraphic(r)->CellIndex();
+            r = span > 0 ? std::max(DisplRowIndex(RealRowIndex(r) + span), r + 1) : std::max(NodeSpanEnd(r), r) + 1;
         } else {
             ++r;
         }

@@ -9,6 +9,7 @@
 // then not served.
 
 #include "controls/grid/core/grid_defs.h"
+#include "controls/style/loomstyle.h"
 
 #include "platform/gfx/types.h"
 
@@ -63,6 +64,11 @@ public:
     // step: Min and Max bound its value (equal bounds leave it unbounded) and
     // Step is what one Up or Down adds.
     virtual void SetSpinLimits(int Min, int Max, int Step) = 0;
+    // The grid's look changed: the drop-down editors made so far (colour,
+    // image, grid and detail pickers, time picker, calculator, memo) take
+    // the component style. No editor is made for it; those made later start
+    // from their own style.
+    virtual void SetDropDownStyles(TLoomStyle AStyle) { (void)AStyle; }
     // Before the grid goes: every editor forgets the grid; those the set
     // made are deleted.
     virtual void Teardown() = 0;

@@ -39,11 +39,18 @@ public:
             auto *e = static_cast<QDragEnterEvent *>(event);
             const bool taken = FGrid->DragDropSettings()->OleDropTarget()
                                && Accepts(OfferedFormats(*e->mimeData()), FlagsOf(*FGrid));
-            // A refused drag sends no moves and no leave: it must not start
-            // the drag scrolling it could never stop.
-            DragScroll(e->position().toPoint(), taken ? DragEntered : DragLeft);
+            // The drag scrolling hears of every drag over the grid, also of
+            // one the grid does not take: such a drag is let in so that its
+            // moves and its leave come (each move refuses the drop). Without
+            // the scrolling, a refused drag sends no moves and no leave, and
+            // must not start a timer it could never stop.
+            const bool scrolls = FGrid->DragScrollOptions()->Active();
+            DragScroll(e->position().toPoint(), taken || scrolls ? DragEntered : DragLeft);
             if (taken) {
                 e->setDropAction(Action(e));
+                e->accept();
+            } else if (scrolls) {
+                e->setDropAction(Qt::IgnoreAction);
                 e->accept();
             } else {
                 e->ignore();
@@ -181,7 +188,8 @@ void TLoomStringGrid::UpdateDropTarget()
     QWidget *w = Handle();
     if (!w)
         return;
-    const bool on = DragDropSettings()->OleDropTarget();
+    // The drag scrolling needs the drags over the window as much as drops do.
+    const bool on = DragDropSettings()->OleDropTarget() || DragScrollOptions()->Active();
     w->setAcceptDrops(on);
     if (on && !FDropFilter) {
         FDropFilter = new TGridDropFilter(this);

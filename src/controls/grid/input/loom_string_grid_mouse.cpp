@@ -1048,9 +1048,17 @@ void TLoomStringGrid::WMRButtonDown(TMessage &Message)
             if (ACol != Col() || ARow != Row())
                 FocusCell(ACol, ARow);
         } else if (!OnRightClickCell) {
-            // A full left click at the point.
-            MouseDown(mbLeft, TShiftState(), x, y);
-            MouseUp(mbLeft, TShiftState(), x, y);
+            // Without a handler of its own the right press is a left click at
+            // the point, with all of a left click's effects (OnClickCell, a
+            // check box's toggle, a cell button's push...): those live in the
+            // left press and release, not only in the platform's MouseDown.
+            const LPARAM at = MAKELPARAM(x, y);
+            Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            if (Destroying())
+                return;
+            Perform(WM_LBUTTONUP, 0, at);
+            if (Destroying())
+                return;
         }
         if (ACol < ColCount() && ARow < RowCount()) {
             if (IsSelected(ACol, ARow)) {

@@ -231,7 +231,10 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
                 FHintTimerID = 0;
             }
             const bool note = base.X >= 0 && !CellNoteHint(RealColIndex(base.X), base.Y).isEmpty();
-            if (base.X >= 0 && (FHintShowCells || OnGridHint || OnGridWideHint || note) && !FMouseDownMove) {
+            // Every source a cell hint may come from starts the pause: a text
+            // too large for its cell shows on its own, without HintShowCells.
+            const bool hinted = FHintShowCells || FHintShowLargeText || OnGridHint || OnGridWideHint || note;
+            if (base.X >= 0 && hinted && !FMouseDownMove) {
                 FHintTimerID = CellHintTimer;
                 SetTimer(FHintTimerID, CellHintPause);
             }
@@ -455,8 +458,10 @@ void TLoomStringGrid::FillCellHint(TCellHintInfo &Info)
         Info.HintStr = note;
         pos = TPoint(R.Right, R.Top);
     }
-    const bool footerRow =
-        FFloatingFooter->Visible() && ARow == RowCount() - 1 && FFloatingFooter->FooterStyle() == fsFixedLastRow;
+    // While a floating footer shows, whatever its style, OnGridHint on the
+    // last row is the footer panel's question (it asks with the last row for
+    // its own hints); the cell keeps its own hint text unasked.
+    const bool footerRow = FFloatingFooter->Visible() && ARow == RowCount() - 1;
     if (!footerRow) {
         QString wide;
         DoGridHint(RCol, ARow, Info.HintStr, wide);

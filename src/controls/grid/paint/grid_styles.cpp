@@ -5,6 +5,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/core/grid_text.h"
+#include "controls/grid/edit/cell_editor_registry.h"
 #include "controls/grid/windows/grid_windows.h"
 #include "controls/style/loom_draw.h"
 
@@ -252,6 +253,9 @@ void TLoomStringGrid::SetLook(TGridLook Value)
     case glCustom:
         break;
     default: {
+        // These looks set their own colours; the drop-downs take the plain style.
+        if (!Designing())
+            UpdateEditorStyles(tsWindowsXP);
         SetSelectionStyle(ssDefault);
         if (Loading())
             break;
@@ -314,6 +318,12 @@ void TLoomStringGrid::SetLook(TGridLook Value)
     SetBorderStyle(bsSingle);
     FBorderColor = 0xB99D7F;
     Invalidate();
+}
+
+void TLoomStringGrid::UpdateEditorStyles(TLoomStyle AStyle)
+{
+    if (FCellEditors)
+        FCellEditors->SetDropDownStyles(AStyle);
 }
 
 void TLoomStringGrid::DoSetStyle(TLoomStyle AStyle)

@@ -1316,6 +1316,8 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
         Fire(OnExpanding, this, node, allowed);
         if (!allowed)
             return;
+        // A node never shown yet learns here whether it has children.
+        EnsureInitialized(node);
         if (node->States.Contains(vsHasChildren) && node->ChildCount == 0)
             InitNodeChildren(node);
         if (node->ChildCount == 0)

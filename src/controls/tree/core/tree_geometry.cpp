@@ -643,10 +643,24 @@ bool TNodeTreeView::ScrollToOffset(int x, int y, TScrollUpdateOptions options, c
         t.ChangeStates({}, {tsHint});
     if (t.FUpdateCount == 0) {
         if (options.Contains(suoScrollClientArea) && !t.FStates.Contains(tsToggling)) {
-            if (clip)
-                FWidget->viewport()->scroll(pixelsX, dy, QRect(clip->Left, clip->Top, clip->Width(), clip->Height()));
-            else
-                FWidget->viewport()->scroll(pixelsX, dy);
+            QWidget *viewport = FWidget->viewport();
+            const QRect area = clip ? clip->ToQRect() : viewport->rect();
+            const int fixedWidth = UseColumns() ? FHeader->Columns()->GetVisibleFixedWidth() : 0;
+            if (pixelsX != 0 && fixedWidth > 0) {
+                // The fixed columns stay where they are on the screen: only
+                // the pixels right of them move sideways (moving the whole
+                // window would carry the fixed cells off with the rest).
+                const QRect scrolled = QRect(fixedWidth, 0, std::max(client.Width() - fixedWidth, 0), client.Height())
+                                           .intersected(area);
+                if (!scrolled.isEmpty())
+                    viewport->scroll(pixelsX, 0, scrolled);
+                if (dy != 0)
+                    viewport->scroll(0, dy, area);
+            } else if (clip) {
+                viewport->scroll(pixelsX, dy, area);
+            } else {
+                viewport->scroll(pixelsX, dy);
+            }
         }
         if (options.Contains(suoUpdateNCArea)) {
             FSyncingBars = true;

@@ -642,8 +642,16 @@ TCursor TNodeTreeView::CursorAt(int x, int y)
 
 void TNodeTreeView::UpdateCursor(int x, int y)
 {
-    const TCursor cursor = CursorAt(x, y);
     QWidget *client = ClientWidget();
+    // The header decides the cursor first: over the fixed columns' edge in
+    // the rows it shows that the edge can be taken.
+    if (const int splitter = FHeader->CursorAt(TPoint(x, y)); splitter != crDefault) {
+        client->setCursor(splitter == crHeaderHeightSplit ? Qt::SplitVCursor
+                          : splitter == crHeaderSplit     ? Qt::SplitHCursor
+                                                          : CursorShapeOf(splitter));
+        return;
+    }
+    const TCursor cursor = CursorAt(x, y);
     if (cursor == crDefault)
         client->unsetCursor();
     else

@@ -42,21 +42,35 @@ void TNodeTreeView::HandleButtonMessage(TMessage &m)
     const TTreeSelectionOptions so = t.FOptions->SelectionOptions();
     switch (m.Msg) {
     case WM_LBUTTONDOWN:
-        t.ChangeStates({tsLeftButtonDown}, {});
         // A column drag or a splitter drag of the header owns the mouse.
-        if (!FHeader->States().Empty())
+        if (!FHeader->States().Empty()) {
+            t.ChangeStates({tsLeftButtonDown}, {});
             return;
+        }
+        // The header looks at every press first: below it, the edge between
+        // the fixed and the scrolled columns sizes the fixed column.
+        if (FHeader->HandleMouseDown(TMouseButton::mbLeft, ShiftOf(m.WParam), TPoint(x, y)))
+            return;
+        t.ChangeStates({tsLeftButtonDown}, {});
         inherited();
         GetHitTestInfoAt(x, y, true, hit);
         ProcessMouseDown(m, hit);
         return;
     case WM_LBUTTONUP:
         t.ChangeStates({}, {tsNodeHeightTracking, tsNodeHeightTrackPending, tsLeftButtonDown});
+        // The release that ends a splitter drag begun in the rows is the header's.
+        if (!FHeader->States().Empty()) {
+            FHeader->HandleMouseUp(TMouseButton::mbLeft, ShiftOf(m.WParam), TPoint(x, y));
+            return;
+        }
         GetHitTestInfoAt(x, y, true, hit);
         ProcessMouseUp(m, hit);
         inherited();
         return;
     case WM_LBUTTONDBLCLK: {
+        // A double click on the fixed columns' edge fits the fixed column.
+        if (FHeader->States().Empty() && FHeader->HandleDblClick(TMouseButton::mbLeft, ShiftOf(m.WParam), TPoint(x, y)))
+            return;
         t.ChangeStates({tsLeftDblClick}, {});
         struct TLeave
         {
@@ -462,6 +476,9 @@ bool TNodeTreeView::UpdateSelectionRect(int x, int y)
 void TNodeTreeView::MouseMove(TShiftState shift, int x, int y)
 {
     TBaseNodeTree &t = *FTree;
+    // A splitter taken in the rows follows the mouse.
+    if (!FHeader->States().Empty() && FHeader->HandleMouseMove(shift, TPoint(x, y)))
+        return;
     // A hint is valid only over the area it was shown for.
     if (!FLastHintRect.IsEmpty() && !FLastHintRect.Contains(TPoint(x, y)))
         CancelHint();

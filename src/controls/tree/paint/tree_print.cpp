@@ -12,8 +12,8 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
+#include "platform/rtl/int_math.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <cmath>
@@ -42,8 +42,6 @@ bool TNodeTreeView::Print(QPrinter *printer, bool printHeader)
         }
     } restore{this, oldColor};
 
-    QFont font = Font()->ToQFont();
-    font.setStyleStrategy(QFont::PreferAntialias);
     const TRect tree = GetTreeRect();
     const int headerHeight = printHeader && FHeader->Options().Contains(hoVisible) ? HeaderHeight() : 0;
     const int totalWidth = tree.Width();
@@ -60,9 +58,18 @@ bool TNodeTreeView::Print(QPrinter *printer, bool printHeader)
     if (!printerPainter.begin(printer))
         return false;
     // The scale: the text height on the printer over that on the screen.
-    const double screenHeight = QFontMetricsF(font).height();
-    const double printerHeight = QFontMetricsF(font, printer).height();
-    const double scale = screenHeight > 0 ? printerHeight / screenHeight : 1.0;
+    // The printer's canvas takes the tree font at its size in points, so on
+    // a printer of 1,200 dpi its letters are some twelve times as many
+    // pixels high as on the screen, and so is the tree.
+    TFont printerFont(*Font());
+    printerFont.SetHeight(-MulDiv(Font()->Size(), printer->logicalDpiY(), 72));
+    TCanvas printerCanvas(&printerPainter);
+    printerCanvas.SetFont(printerFont);
+    TBitmap screen(1, 1);
+    screen.Canvas()->SetFont(*Font());
+    const int screenHeight = screen.Canvas()->TextHeight(QStringLiteral("Tj"));
+    const int printerHeight = printerCanvas.TextHeight(QStringLiteral("Tj"));
+    const double scale = screenHeight > 0 && printerHeight > 0 ? double(printerHeight) / screenHeight : 1.0;
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const int pageWidth = RoundHalfEvenPositive(page.width() / scale);
     const int pageHeight = RoundHalfEvenPositive(page.height() / scale);

@@ -4,6 +4,7 @@
 #include "paint_fixture.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_cell_drawer.h"
 #include "controls/style/loom_draw.h"
 #include "controls/style/resource_bitmaps.h"
 
@@ -186,3 +187,50 @@ TEST_F(PaintTest, SizingLineGoesAwayWhenDrawnTwice)
 }
 
 } // namespace
+
+namespace {
+
+// An object drawn in a cell that reports a size of its own choosing.
+class TSizedObject : public TObject, public IGridCellDrawer
+{
+public:
+    TPoint Size;
+    TPoint CellDrawSize(int, int) override { return Size; }
+    void DrawCell(TCanvas *, const TRect &, TLoomStringGrid *, bool, int, int) override {}
+};
+
+} // namespace
+
+// An interfaced cell measures by the size its object reports: on the screen
+// a side left at 0 makes it the whole cell; on paper each side left at 0 is
+// the cell's own, the other kept.
+TEST_F(PaintTest, InterfacedCellsMeasureByTheirObject)
+{
+    Grid->SetCells(2, 6, QStringLiteral("text"));
+    const TPoint cell = Grid->CellSize(2, 6);
+    ASSERT_GT(cell.X, 20);
+    ASSERT_GT(cell.Y, 10);
+    struct Case
+    {
+        const char *Name;
+        TPoint Own;
+        TPoint Screen;
+        TPoint Paper;
+    };
+    const Case cases[] = {
+        {"both sides", TPoint(12, 9), TPoint(12, 9), TPoint(12, 9)},
+        {"no height", TPoint(12, 0), cell, TPoint(12, cell.Y)},
+        {"no width", TPoint(0, 9), cell, TPoint(cell.X, 9)},
+        {"nothing", TPoint(0, 0), cell, cell},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSizedObject object;
+        object.Size = c.Own;
+        Grid->AddInterfacedCell(2, 6, &object);
+        EXPECT_EQ(Grid->CellGraphicSize(2, 6), c.Screen);
+        EXPECT_EQ(Grid->CalcCellGraphicSize(2, 6, 5), c.Screen);
+        EXPECT_EQ(Grid->GetCellGraphicArea(2, 6, 1.0, 500, 500), c.Paper);
+        Grid->RemoveInterfacedCell(2, 6);
+    }
+}
