@@ -99,6 +99,41 @@ TEST_F(DisplayGridClipboard, OtherProgramsReadHtmlCellsWithoutTheirTags)
     EXPECT_EQ(XclipOut(read), QStringLiteral("<b>bold</b> text"));
 }
 
+// Wide cells copied (their encodings hold the bytes 11, 10, 8 and 0x96):
+// another program (xclip) reads their characters; pasted back into the grid, the
+// text pastes them as they are, and the grid-cells format, which the grid
+// offers beside it, brings the cells back wide.
+TEST_F(DisplayGridClipboard, OtherProgramsReadTheCharactersOfWideCells)
+{
+    const QString chars[] = {QStringLiteral("\u4E0B"), QStringLiteral("\u4E0A"), QStringLiteral("\u0408\u0443\u043D"),
+                             QStringLiteral("\u96E8")};
+    for (int c = 0; c < 4; ++c) {
+        QString encoding = QStringLiteral("|\\");
+        for (QChar ch : chars[c])
+            encoding += QChar(ch.unicode() >> 8) + QString(QChar(ch.unicode() & 0xFF));
+        Grid->SetWideCells(c, 0, encoding);
+        ASSERT_TRUE(Grid->IsWideCell(c, 0));
+    }
+    const QString expected = chars[0] + u'\t' + chars[1] + u'\t' + chars[2] + u'\t' + chars[3];
+    const QStringList read{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    for (const bool format : {false, true}) {
+        SCOPED_TRACE(format ? "with the cells format" : "text alone");
+        Grid->Navigation()->SetAllowFmtClipboard(format);
+        Grid->SetSelection({0, 0, 3, 0});
+        Grid->CopySelectionToClipboard();
+        EXPECT_EQ(XclipOut(read), expected);
+        const int row = format ? 2 : 1;
+        Grid->SetSelection({0, row, 0, row});
+        Grid->PasteSelectionFromClipboard();
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(Grid->IsWideCell(c, row), format) << c;
+            EXPECT_EQ(Grid->Cells(c, row),
+                      format ? Grid->Cells(c, 0) : chars[c])
+                << c;
+        }
+    }
+}
+
 TEST_F(DisplayGridClipboard, TextPutByOtherProgramsPastesCellForCell)
 {
     // xclip stays in the foreground (-quiet) and owns the selection until the

@@ -2123,7 +2123,12 @@ private:
     void MarkLoadedWide(int ACol, int ARow) { MarkReadWide(ACol, ARow, CellView(ACol, ARow)); }
     // The text of a cell as a line of the grid's text file holds it (see
     // gridtext::OwnFormField).
-    QString OwnFormLineText(int ACol, int ARow, const QString &Text);
+    // Unicode off: the file is in the ANSI code page (see
+    // gridtext::FieldInCodePage); a wide cell it cannot hold raises
+    // ELoomGridError.
+    QString OwnFormLineText(int ACol, int ARow, const QString &Text, bool Unicode);
+    // The same for a field of a delimited file.
+    QString OwnFormCSVField(int ACol, int ARow, const QString &Text, bool Unicode);
     void SetGridCellsInForm(int ACol, int ARow, const QString &Value, bool Wide);
     // Exchanges two stored cells: texts in their forms and objects.
     void SwapGridCells(int ACol1, int ARow1, int ACol2, int ARow2);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <ostream>
 #include <tuple>
+#include <vector>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -707,37 +708,32 @@ TEST_F(GridClipboard, FieldsInTheWideFormPasteThroughTheWideEvents)
     EXPECT_EQ(Grid->Cells(1, 4), odd);
 }
 
-// The grid's own copy, cut and paste keep every cell's form and characters:
-// a wide cell comes back wide (through the wide events), a plain text that
-// reads like an encoding comes back with exactly its characters (the copy
-// writes it as the encoding of itself; the pasted cell is wide), and a wide
-// cell whose encoding holds a field or line break goes as its characters
-// (plain, whole). One copied wide cell pasted over a block fills it wide.
-TEST_F(GridClipboard, CopiedAndCutCellsComeBackInTheirFormWithTheirCharacters)
+// The grid's own copy, cut and paste keep every cell's characters: the text
+// other programs read holds a wide cell's characters (pasted back from the
+// text alone, the cell is plain and holds them), a plain text that reads
+// like an encoding goes as the encoding of itself (so it comes back with
+// exactly its characters, in a wide cell, through the wide events). The
+// grid-cells format, offered and taken, brings every cell back in its form.
+// One copied wide cell pasted over a block fills it with its characters.
+TEST_F(GridClipboard, CopiedAndCutCellsComeBackWithTheirCharactersAndTheCellsFormatKeepsTheirForm)
 {
     struct TCell
     {
         QString Chars;
         bool Wide;
-        bool BackWide; // the pasted cell's form
+        bool BackWideByText; // the pasted cell's form, from the text
     } const cells[] = {
-        {QStringLiteral("\u0141\u00F3d\u017A \u03A9"), true, true}, // "Łódź Ω"
+        {QStringLiteral("\u0141\u00F3d\u017A \u03A9"), true, false}, // "Łódź Ω"
         {QStringLiteral("|\\AB"), false, true},
         {QStringLiteral("|\\abc"), false, false},
         {QStringLiteral("x"), false, false},
         {QStringLiteral("\u0909\u010D"), true, false}, // bytes 09 09 (a tab) and 01 0D (a carriage return)
         {QStringLiteral("|\\"), false, false},
+        {QStringLiteral("|\\AB"), true, true}, // characters that read as an encoding go as the cell's encoding
     };
     const int n = int(std::size(cells));
     Grid->SetColCount(n);
     Grid->SetRowCount(8);
-    for (const int r : {0, 2})
-        for (int c = 0; c < n; ++c) {
-            if (cells[c].Wide)
-                Grid->SetWideCells(c, r, gridtext::EncodeWideText(cells[c].Chars));
-            else
-                Grid->SetCells(c, r, cells[c].Chars);
-        }
     QStringList wideTold;
     Grid->OnClipboardBeforePasteWideCell = [&](TObject *, int c, int r, QString &v, bool &) {
         wideTold << QStringLiteral("%1,%2 %3").arg(c).arg(r).arg(v);
@@ -748,40 +744,98 @@ TEST_F(GridClipboard, CopiedAndCutCellsComeBackInTheirFormWithTheirCharacters)
     Grid->Navigation()->SetAllowClipboardShortCuts(true);
     ShowActive(Form);
     Grid->SetFocus();
-    for (const bool cut : {false, true}) {
-        SCOPED_TRACE(cut ? "cut" : "copied");
-        const int from = cut ? 2 : 0, to = from + 1;
-        Select(0, from, n - 1, from);
-        Key(cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
-        wideTold.clear();
-        Select(0, to, 0, to);
-        Key(Qt::Key_V, Qt::ControlModifier);
-        for (int c = 0; c < n; ++c) {
-            SCOPED_TRACE(c);
-            EXPECT_EQ(characters(c, to), cells[c].Chars);
-            EXPECT_EQ(Grid->IsWideCell(c, to), cells[c].BackWide);
-            if (cut) {
-                EXPECT_EQ(Grid->Cells(c, from), QString());
+    for (const bool format : {false, true}) {
+        Grid->Navigation()->SetAllowFmtClipboard(format);
+        for (const int r : {0, 2})
+            for (int c = 0; c < n; ++c) {
+                if (cells[c].Wide)
+                    Grid->SetWideCells(c, r, gridtext::EncodeWideText(cells[c].Chars));
+                else
+                    Grid->SetCells(c, r, cells[c].Chars);
             }
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(std::string(cut ? "cut" : "copied") + (format ? ", with the cells format" : ", as text"));
+            const int from = cut ? 2 : 0, to = from + 1;
+            Select(0, from, n - 1, from);
+            Key(cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
+            const QStringList text = QGuiApplication::clipboard()->text().split(u'\t');
+            ASSERT_EQ(text.size(), n);
+            EXPECT_EQ(text[0], cells[0].Chars) << "other programs read the characters";
+            EXPECT_EQ(text[4], cells[4].Chars);
+            EXPECT_EQ(text[1], gridtext::EncodeWideText(QStringLiteral("|\\AB")));
+            EXPECT_EQ(text[6], text[1]) << "characters that read as an encoding go as the cell's encoding";
+            wideTold.clear();
+            Select(0, to, 0, to);
+            Key(Qt::Key_V, Qt::ControlModifier);
+            for (int c = 0; c < n; ++c) {
+                SCOPED_TRACE(c);
+                EXPECT_EQ(characters(c, to), cells[c].Chars);
+                EXPECT_EQ(Grid->IsWideCell(c, to), format ? cells[c].Wide || cells[c].BackWideByText
+                                                          : cells[c].BackWideByText);
+                if (cut) {
+                    EXPECT_EQ(Grid->Cells(c, from), QString());
+                }
+            }
+            EXPECT_EQ(wideTold, format ? QStringList()
+                                       : QStringList({QStringLiteral("1,%1 |\\AB").arg(to),
+                                                      QStringLiteral("6,%1 |\\AB").arg(to)}));
         }
-        EXPECT_EQ(wideTold, QStringList({QStringLiteral("0,%1 ").arg(to) + cells[0].Chars,
-                                         QStringLiteral("1,%1 |\\AB").arg(to)}));
     }
 
-    // One wide cell over a block of two by two: every cell wide, told by the
-    // wide events.
+    // One wide cell over a block of two by two: every cell holds its
+    // characters.
+    Grid->Navigation()->SetAllowFmtClipboard(false);
+    Grid->SetWideCells(0, 0, gridtext::EncodeWideText(cells[0].Chars));
     Select(0, 0, 0, 0);
     Key(Qt::Key_C, Qt::ControlModifier);
     Grid->Navigation()->SetAllowSmartClipboard(true);
-    wideTold.clear();
     Select(1, 5, 2, 6);
     Grid->PasteSelectionFromClipboard();
-    for (const auto &[c, r] : {std::pair{1, 5}, {2, 5}, {1, 6}, {2, 6}}) {
-        EXPECT_TRUE(Grid->IsWideCell(c, r)) << c << "," << r;
+    for (const auto &[c, r] : {std::pair{1, 5}, {2, 5}, {1, 6}, {2, 6}})
         EXPECT_EQ(characters(c, r), cells[0].Chars) << c << "," << r;
+}
+
+// A wide cell whose encoding holds any byte from 0 to 31 (at either place of
+// a character), on its own beside plain cells: the copied text holds its
+// characters, a paste of that text gives them back plain, and the grid-cells
+// format gives the cell back wide. The neighbours stay whole.
+TEST_F(GridClipboard, EveryByteOfAWideCellTravelsAsItsCharacters)
+{
+    std::vector<QChar> chars;
+    for (char16_t b = 0; b < 32; ++b) {
+        chars.emplace_back(char16_t(0x4E00 | b));
+        chars.emplace_back(char16_t((b << 8) | 0x41));
     }
-    for (const QString &cell : {QStringLiteral("1,5 "), QStringLiteral("2,5 "), QStringLiteral("1,6 "), QStringLiteral("2,6 ")})
-        EXPECT_TRUE(wideTold.contains(cell + cells[0].Chars)) << wideTold.join(u'|').toStdString();
+    Grid->SetColCount(3);
+    Grid->SetRowCount(4);
+    for (const bool format : {false, true}) {
+        Grid->Navigation()->SetAllowFmtClipboard(format);
+        for (QChar ch : chars) {
+            SCOPED_TRACE(QStringLiteral("U+%1%2").arg(int(ch.unicode()), 4, 16, QLatin1Char('0'))
+                             .arg(format ? QStringLiteral(", with the cells format") : QString())
+                             .toStdString());
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    Grid->SetCells(c, r, QString());
+            Grid->SetCells(0, 0, QStringLiteral("above"));
+            Grid->SetCells(0, 1, QStringLiteral("left"));
+            Grid->SetWideCells(1, 1, gridtext::EncodeWideText(QString(ch)));
+            Grid->SetCells(2, 1, QStringLiteral("right"));
+            Select(0, 0, 2, 1);
+            Grid->CopySelectionToClipboard();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("above\t\t\r\nleft\t") + ch +
+                                                                QStringLiteral("\tright\r\n"));
+            Select(0, 2, 0, 2);
+            Grid->PasteSelectionFromClipboard();
+            EXPECT_EQ(Grid->Cells(0, 2), QStringLiteral("above"));
+            EXPECT_EQ(Grid->Cells(1, 2), QString());
+            EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral("left"));
+            EXPECT_EQ(Grid->Cells(2, 3), QStringLiteral("right"));
+            EXPECT_EQ(Grid->IsWideCell(1, 3), format);
+            const QString back = Grid->Cells(1, 3);
+            EXPECT_EQ(format ? gridtext::DecodeWideText(back) : back, QString(ch));
+        }
+    }
 }
 
 TEST(FillSeries, DatesTimesNumbersAndWhereTheyEnd)

@@ -79,6 +79,10 @@ TEST(GridCsvCodec, DelimiterDetection)
     const Case cases[] = {
         {"a;b;c", "1;2;3", ';'},  {"a,b;c", "1,2", ','}, {"a|b|c", "", '|'},   {"a\tb", "1\t2", '\t'},
         {"a,,b", "c,,d", ','},    {"abc", "def", 0},     {"a;b", "1;2;3;4", ';'},
+        // The "|" heading a wide form's encoding at a field's start is the
+        // field's text; elsewhere it counts.
+        {"|\\NA,|\\NA", "|\\NA,|\\NA", ','}, {"|\\NA", "|\\NA", 0}, {"\"|\\NA\";|\\NA", "|\\NA;x", ';'},
+        {"a|\\srv|b", "c|\\srv|d", '|'},
     };
     for (const Case &c : cases)
         EXPECT_EQ(gridcsv::DetectDelimiter(QString::fromLatin1(c.L1), QString::fromLatin1(c.L2)),

@@ -164,6 +164,43 @@ TEST_F(HtmlXml, PythonsParserReadsTheSameCells)
     EXPECT_TRUE(ascii.contains("&#26085;&#26412;"));
 }
 
+// The 7-bit file names each character by one numeric reference to its code
+// point, as Python's parser reads it back: a character beyond the BMP is one
+// reference (two to its surrogates read back as two replacement
+// characters); a lone surrogate, no character, reads as the one replacement
+// character.
+TEST_F(HtmlXml, SevenBitReferencesNameWholeCharacters)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Cell, Back;
+        QByteArray Written;
+    } const cases[] = {
+        {"beyond the BMP", QStringLiteral("\U0001F600"), QStringLiteral("\U0001F600"), "&#128512;"},
+        {"beyond the BMP between others", QStringLiteral("a\U0001D517b\U00020BB7"),
+         QStringLiteral("a\U0001D517b\U00020BB7"), "a&#120087;b&#134071;"},
+        {"BMP", QStringLiteral("\u00E9\uFFFD"), QStringLiteral("\u00E9\uFFFD"), "&#233;&#65533;"},
+        {"lone high surrogate", QString(QChar(0xD83D)) + u'x', QStringLiteral("\uFFFDx"), "&#65533;x"},
+        {"lone low surrogate at the end", QStringLiteral("x") + QChar(0xDE00), QStringLiteral("x\uFFFD"),
+         "x&#65533;"},
+    };
+    QList<QStringList> rows, back;
+    for (const TCase &c : cases) {
+        rows << QStringList{c.Cell};
+        back << QStringList{c.Back};
+    }
+    Fill(*Grid, rows);
+    Grid->SaveToHTML(Path("refs.html"), false, false);
+    const QByteArray bytes = ReadBytes(Path("refs.html"));
+    for (const TCase &c : cases)
+        EXPECT_TRUE(bytes.contains(">" + c.Written + "<")) << c.Name;
+    EXPECT_FALSE(bytes.contains("&#55")) << "no reference to a surrogate";
+    for (char byte : bytes)
+        ASSERT_LT(uchar(byte), 128);
+    EXPECT_EQ(PythonRows(PyHtmlCells, {Path("refs.html"), "ascii"}), back);
+}
+
 TEST_F(HtmlXml, HtmlFileParts)
 {
     Fill(*Grid, {{"cell"}});

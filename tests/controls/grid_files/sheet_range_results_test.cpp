@@ -13,8 +13,11 @@
 #include "controls/grid/files/grid_xlsx_formula_reads.h"
 #include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
 #include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/xml_part_weight.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -325,6 +328,191 @@ TEST(SheetRangeFormulaReads, WhatAFormulaNames)
     gridxlsx::AddFormulaReads(u"Sales[Qty]*2", reads);
     EXPECT_EQ(QStringList(reads.Tables.begin(), reads.Tables.end()), QStringList({"sales"}));
     EXPECT_FALSE(reads.Any);
+}
+
+// A name that begins, goes on or ends with a character of two UTF-16 units
+// (beyond the first plane) is read whole wherever a name may stand: a
+// sheet's before "!", quoted or not, a table's before its columns, a
+// defined name; a reference it holds the letters of ("𝔑A1") is no place.
+TEST(SheetRangeFormulaReads, NamesBeyondTheFirstPlaneAreReadWhole)
+{
+    const struct {
+        const char *Formula;
+        QStringList Sheets, Tables;
+        bool Any;
+    } cases[] = {
+        {"𠮷野家!B2*2", {"𠮷野家"}, {}, false},
+        {"野𠮷家!B2*2", {"野𠮷家"}, {}, false},
+        {"野家𠮷!B2*2", {"野家𠮷"}, {}, false},
+        {"'𠮷 野家'!B2+'x𝔗'!A1", {"x𝔗", "𠮷 野家"}, {}, false},
+        {"SUM(𝔗ab[Qty])+a𝔗b[#Totals]+ab𝔗[[#This Row],[Qty]]", {}, {"ab𝔗", "a𝔗b", "𝔗ab"}, false},
+        {"𝔑A1*2", {}, {}, true},
+        {"A1*𝔑", {}, {}, true},
+        {"𠮷:野家𠮷!A1", {}, {}, true},
+        {"[1]𠮷野家!A1", {}, {}, false},
+        {"नाम!A1", {"नाम"}, {}, false},
+    };
+    for (const auto &c : cases) {
+        gridxlsx::TFormulaReads reads;
+        gridxlsx::AddFormulaReads(QString::fromUtf8(c.Formula), reads);
+        EXPECT_EQ(QStringList(reads.Sheets.begin(), reads.Sheets.end()), c.Sheets) << c.Formula;
+        EXPECT_EQ(QStringList(reads.Tables.begin(), reads.Tables.end()), c.Tables) << c.Formula;
+        EXPECT_EQ(reads.Any, c.Any) << c.Formula;
+    }
+    // Moved to another cell, such a name stays as it is; the references
+    // beside it move.
+    EXPECT_EQ(gridxlsx::ShiftFormula(QStringLiteral("𝔑A1+B1+野家𠮷!C1+𝔗AB1[Qty]"), 1, 1),
+              QStringLiteral("𝔑A1+C2+野家𠮷!D2+𝔗AB1[Qty]"));
+}
+
+// Saved into a sheet whose name holds a character of two UTF-16 units (at
+// its start, in its middle, at its end), or whose table's name does, the
+// formulas of the other sheets that name it as other programs write it
+// (unquoted where the name allows) lose their stored results, and so do
+// those that read them (数据); a sheet of such a name that reads nothing
+// written keeps its results and its bytes. Judged by openpyxl's stored
+// results.
+TEST_F(SheetRangeResults, SheetAndTableNamesBeyondTheFirstPlaneAreFound)
+{
+    const struct {
+        const char *Written, *Table; // the sheet written and its table
+        const char *Reads;           // Other!A1's formula
+        bool Dropped;
+    } cases[] = {
+        {"𠮷野家", "Tab", "𠮷野家!B2*2", true},
+        {"野𠮷家", "Tab", "野𠮷家!B2*2", true},
+        {"野家𠮷", "Tab", "野家𠮷!B2*2", true},
+        {"𠮷 野家", "Tab", "'𠮷 野家'!B2*2", true},
+        {"Data", "𝔗ab", "SUM(𝔗ab[Qty])", true},
+        {"Data", "a𝔗b", "SUM(a𝔗b[Qty])", true},
+        {"Data", "ab𝔗", "SUM(ab𝔗[Qty])", true},
+        {"Data", "Tab", "𝔑A1*2", true}, // a defined name of Data's cells
+        {"𠮷野家", "Tab", "野家𠮷x!A1*2", false},
+        {"𠮷野家", "Tab", "x𠮷!A1*2+'𠮷x'!A1", false},
+        {"Data", "Tab", "SUM(Ta𝔟[Qty])", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Reads);
+        const QByteArray written(c.Written), table(c.Table);
+        std::map<QString, QByteArray> p = Book(
+            {{written, "<sheetData>" + Row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>Qty</t></is></c><c r=\"B1\"><v>1</v></c>") +
+                           Row(2, "<c r=\"A2\"><v>4</v></c><c r=\"B2\"><v>200</v></c>") +
+                           "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rIdT\"/></tableParts>"},
+             {"Other", "<sheetData>" + Row(1, "<c r=\"A1\"><f>" + QByteArray(c.Reads) + "</f><v>400</v></c>") +
+                           "</sheetData>"},
+             {"数据", "<sheetData>" + Row(1, "<c r=\"B1\"><f>Other!A1+1</f><v>11</v></c>") + "</sheetData>"},
+             {"野家𠮷x", "<sheetData>" + Row(1, "<c r=\"A1\"><v>5</v></c>") + "</sheetData>"},
+             {"x𠮷", "<sheetData>" + Row(1, "<c r=\"A1\"><v>6</v></c>") + "</sheetData>"},
+             {"𠮷x", "<sheetData>" + Row(1, "<c r=\"A1\"><v>7</v></c>") + "</sheetData>"}},
+            "<definedNames><definedName name=\"𝔑A1\">'" + written + "'!$B$1:$B$2</definedName></definedNames>");
+        p[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] =
+            "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"rIdT\" Type=\"" + kRel +
+            "/table\" Target=\"../tables/table1.xml\"/></Relationships>";
+        p[QStringLiteral("xl/tables/table1.xml")] =
+            "<table xmlns=\"" + kMain + "\" id=\"1\" name=\"" + table + "\" displayName=\"" + table +
+            "\" ref=\"A1:A2\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"Qty\"/></tableColumns></table>";
+        const QString original = SaveBook(QStringLiteral("plane0.xlsx"), p);
+        const QString path = CopyOf(original, QStringLiteral("plane.xlsx"));
+        Save(path, QString::fromUtf8(c.Written), {{QStringLiteral("Qty"), QStringLiteral("1")}, {QStringLiteral("9"), QStringLiteral("4")}});
+        const QList<QStringList> results = Cells(path, "results");
+        ASSERT_EQ(results.size(), 6);
+        EXPECT_EQ(results[1], c.Dropped ? QStringList({"Other"}) : QStringList({"Other", "A1=400"}));
+        EXPECT_EQ(results[2], c.Dropped ? QStringList({"数据"}) : QStringList({"数据", "B1=11"}));
+        QList<QStringList> changed = {{"xl/workbook.xml"}, {"xl/worksheets/sheet1.xml"}};
+        if (c.Dropped)
+            changed << QStringList{"xl/worksheets/sheet2.xml"} << QStringList{"xl/worksheets/sheet3.xml"};
+        EXPECT_EQ(ChangedParts(original, path), changed);
+    }
+}
+
+// Stored results go per formula, not per sheet: on a sheet found reading
+// the one written (and on the written one, outside the target), a formula
+// whose result may come from cells the save changes loses it (it names the
+// written sheet or another sheet found reading, its own sheet's places, a
+// table of such a sheet, a defined name), and every other formula keeps its
+// result (one that reads nothing, only sheets no change reaches, or another
+// workbook), a cell sharing a formula and an array's cells as their
+// formula goes. openpyxl's stored results, and the grid's own reader, show
+// them.
+TEST_F(SheetRangeResults, OnlyFormulasThatMayReadTheChangesLoseTheirResults)
+{
+    const struct {
+        const char *Formula;
+        bool Own, Any;
+        QStringList Sheets;
+    } names[] = {
+        {"A1+1", true, false, {}},
+        {"SUM(B:B)+SUM(3:4)", true, false, {}},
+        {"Far!A1+Far!A:A+'Far'!$A$1:B2+SUM(Far!2:3)", false, false, {"far"}},
+        {"SUM(Far!A1,B1)", true, false, {"far"}},
+        {"Far!A1:B2+C3", true, false, {"far"}},
+        {"Far!A1:B2 C3:D4", true, false, {"far"}},
+        {"[1]Data!A1+[2]'Data x'!A1:B2", false, false, {}},
+        {"1+2+TODAY()+LOG10(100)", false, false, {}},
+        {"Sales[Qty]+Sales[[#This Row],[Qty]]", false, false, {}},
+        {"[@Qty]*2", true, false, {}},
+        {"Total*2", false, true, {}},
+    };
+    for (const auto &c : names) {
+        gridxlsx::TFormulaReads reads;
+        gridxlsx::AddFormulaReads(QString::fromUtf8(c.Formula), reads);
+        EXPECT_EQ(reads.Own, c.Own) << c.Formula;
+        EXPECT_EQ(reads.Any, c.Any) << c.Formula;
+        EXPECT_EQ(QStringList(reads.Sheets.begin(), reads.Sheets.end()), c.Sheets) << c.Formula;
+    }
+
+    const auto f = [](const char *cell, const char *formula, const char *value, const char *attrs = "") {
+        return "<c r=\"" + QByteArray(cell) + "\"><f" + QByteArray(attrs) + ">" + QByteArray(formula) + "</f><v>" +
+               QByteArray(value) + "</v></c>";
+    };
+    const auto v = [](const char *cell, const char *value) {
+        return "<c r=\"" + QByteArray(cell) + "\"><v>" + QByteArray(value) + "</v></c>";
+    };
+    const std::vector<TSheet> sheets = {
+        {"Data", "<sheetData>" +
+                     Row(1, v("A1", "1") + v("B1", "2") + f("D1", "1+2", "3") + f("E1", "Far!A1", "11")) +
+                     Row(2, f("D2", "B1*2", "4") + f("E2", "Other!A2", "3") + f("F2", "$H$9", "0")) +
+                     "</sheetData>"},
+        {"Other", "<sheetData>" +
+                      Row(1, f("A1", "Data!B2*2", "40") + f("B1", "Far!A1:A2*1", "11", " t=\"array\" ref=\"B1:B2\"") +
+                             f("C1", "Data!A1:A2", "1", " t=\"array\" ref=\"C1:C2\"")) +
+                      Row(2, f("A2", "1+2", "3") + v("B2", "12") + v("C2", "2")) + Row(3, f("A3", "Far!A1", "11")) +
+                      Row(4, f("A4", "A2+1", "4")) + Row(5, f("A5", "SUM(Far!A1,D9)", "11")) +
+                      Row(6, f("A6", "Far!A1*2", "22", " t=\"shared\" ref=\"A6:A7\" si=\"0\"")) +
+                      Row(7, f("A7", "", "24", " t=\"shared\" si=\"0\"")) +
+                      Row(8, f("A8", "Data!B1*2", "4", " t=\"shared\" ref=\"A8:A9\" si=\"1\"")) +
+                      Row(9, f("A9", "", "4", " t=\"shared\" si=\"1\"")) + Row(10, f("A10", "[1]Data!B1", "5")) +
+                      Row(11, f("A11", "Other!A2*2", "6")) + Row(12, f("A12", "Total", "2")) + "</sheetData>"},
+        {"Far", "<sheetData>" + Row(1, v("A1", "11")) + Row(2, v("A2", "12")) + "</sheetData>"},
+    };
+    const QString original = SaveBook(QStringLiteral("performula0.xlsx"),
+                                      Book(sheets, "<definedNames><definedName name=\"Total\">Far!$A$1</definedName>"
+                                                   "</definedNames>"));
+    const QString path = CopyOf(original, QStringLiteral("performula.xlsx"));
+    Save(path, QStringLiteral("Data"), {{QStringLiteral("7"), QStringLiteral("8")}, {QStringLiteral("9")}});
+    const QList<QStringList> results = {
+        {"Data", "A1=7", "B1=8", "D1=3", "E1=11", "A2=9"},
+        {"Other", "B1=11", "A2=3", "B2=12", "A3=11", "A6=22", "A7=24", "A10=5"},
+        {"Far", "A1=11", "A2=12"},
+    };
+    EXPECT_EQ(Cells(path, "results"), results);
+    EXPECT_EQ(ChangedParts(original, path),
+              QList<QStringList>({{"xl/workbook.xml"}, {"xl/worksheets/sheet1.xml"}, {"xl/worksheets/sheet2.xml"}}));
+    // A result kept keeps its cell as it stood, byte for byte.
+    const QByteArray other = Part(path, QStringLiteral("xl/worksheets/sheet2.xml"));
+    EXPECT_TRUE(other.contains(f("A7", "", "24", " t=\"shared\" si=\"0\""))) << other.toStdString();
+    EXPECT_TRUE(other.contains("<c r=\"A9\"><f t=\"shared\" si=\"1\"></f></c>")) << other.toStdString();
+
+    // The grid's reader shows the results kept, and nothing for those gone.
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(path, QStringLiteral("Other"));
+    ASSERT_GE(g->RowCount(), 10);
+    EXPECT_EQ(g->Cells(0, 0), QString());
+    EXPECT_EQ(g->Cells(0, 1), QStringLiteral("3"));
+    EXPECT_EQ(g->Cells(0, 5), QStringLiteral("22"));
+    EXPECT_EQ(g->Cells(0, 8), QString());
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("12"));
+    EXPECT_EQ(g->Cells(2, 1), QString());
 }
 
 // A table on the sheet written is read by the formulas that name it, and
@@ -644,6 +832,178 @@ TEST_F(SheetRangeResults, UnchangedPartsAreCopiedPackedAsTheyStand)
             EXPECT_EQ(entry.value(1), QStringLiteral("0"));
         }
     }
+}
+
+// The search for the formulas that read the written cells costs what the
+// workbook keeps, not what its formulas name. A chain of sheets each
+// reading the next, the last reading Data, listed so that each link is
+// found only after the one after it: every link loses its results, and
+// the walk looks each sheet's name and tables up once. Beside it a formula
+// naming 3,000 sheets the workbook does not hold (none of them is kept),
+// in a part six sheet entries share (read once), which reads nothing
+// written and stays as it was.
+TEST_F(SheetRangeResults, ChainsAreWalkedOnceAndAPartsNamesHeldOnce)
+{
+    const int links = 30, sharing = 6;
+    std::vector<TSheet> sheets = {{"Data", "<sheetData>" + Row(1, "<c r=\"A1\"><v>1</v></c>") + "</sheetData>"}};
+    for (int i = 1; i <= links; ++i) {
+        const QByteArray next = i < links ? "C" + QByteArray::number(i + 1) : QByteArray("Data");
+        sheets.push_back({"C" + QByteArray::number(i),
+                          "<sheetData>" + Row(1, "<c r=\"A1\"><f>" + next + "!A1+1</f><v>5</v></c>") + "</sheetData>"});
+    }
+    QByteArray names;
+    for (int i = 0; i < 3000; ++i)
+        names += (i ? "+X" : "X") + QByteArray::number(i) + "!A1";
+    for (int i = 0; i < sharing; ++i)
+        sheets.push_back({"Big" + QByteArray::number(i),
+                          "<sheetData>" + Row(1, "<c r=\"A1\"><f>" + names + "</f><v>7</v></c>") + "</sheetData>"});
+    std::map<QString, QByteArray> p = Book(sheets);
+    // The Big sheets all name the first one's part.
+    const int firstBig = links + 2;
+    QByteArray &rels = p[QStringLiteral("xl/_rels/workbook.xml.rels")];
+    for (int i = 1; i < sharing; ++i) {
+        rels.replace("worksheets/sheet" + QByteArray::number(firstBig + i) + ".xml\"",
+                     "worksheets/sheet" + QByteArray::number(firstBig) + ".xml\"");
+        p.erase(QStringLiteral("xl/worksheets/sheet%1.xml").arg(firstBig + i));
+    }
+    const QString original = SaveBook(QStringLiteral("chain0.xlsx"), p);
+    const QString path = CopyOf(original, QStringLiteral("chain.xlsx"));
+    const gridxlsx::TStaleScanWork before = gridxlsx::StaleScanWork();
+    Save(path, QStringLiteral("Data"), {{QStringLiteral("2")}});
+    const gridxlsx::TStaleScanWork after = gridxlsx::StaleScanWork();
+    QList<QStringList> changed = {{"xl/workbook.xml"}};
+    for (int i = 1; i <= links + 1; ++i)
+        changed.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i)});
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(ChangedParts(original, path), changed);
+    EXPECT_EQ(after.Parts - before.Parts, std::uint64_t(links + 1)) << "a part read once for each sheet naming it";
+    EXPECT_EQ(after.NamesKept - before.NamesKept, std::uint64_t(links)) << "names of no sheet of the workbook kept";
+    EXPECT_LE(after.Lookups - before.Lookups, std::uint64_t(links + 1)) << "a sheet's name looked up more than once";
+    for (const QStringList &sheet : Cells(path, "results"))
+        if (sheet.value(0).startsWith(QLatin1Char('C'))) {
+            EXPECT_EQ(sheet, QStringList{sheet.value(0)});
+        }
+}
+
+// A table part the written sheet's relationships name 400 times, and a
+// pivot table named 50 times, each holding 20,000 empty elements: each is
+// read once, as a stream (no part weighed, nothing parsed whole), and the
+// table's header still refuses a new name.
+TEST_F(SheetRangeResults, APartNamedManyTimesIsReadOnce)
+{
+    std::map<QString, QByteArray> p = Book({{"Data", "<sheetData/>"}});
+    QByteArray rels = "<Relationships xmlns=\"" + kPkg + "\">";
+    for (int i = 0; i < 400; ++i)
+        rels += "<Relationship Id=\"rIdT" + QByteArray::number(i) + "\" Type=\"" + kRel +
+                "/table\" Target=\"../tables/table1.xml\"/>";
+    for (int i = 0; i < 50; ++i)
+        rels += "<Relationship Id=\"rIdP" + QByteArray::number(i) + "\" Type=\"" + kRel +
+                "/pivotTable\" Target=\"../pivotTables/pivotTable1.xml\"/>";
+    p[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] = rels + "</Relationships>";
+    const QByteArray bulk = "<extLst><ext uri=\"{lw}\">" + QByteArray("<x/>").repeated(20000) + "</ext></extLst>";
+    p[QStringLiteral("xl/tables/table1.xml")] =
+        "<table xmlns=\"" + kMain + "\" id=\"1\" name=\"T\" displayName=\"T\" ref=\"A1:B3\"><tableColumns count=\"2\">"
+        "<tableColumn id=\"1\" name=\"h1\"/><tableColumn id=\"2\" name=\"h2\"/></tableColumns>" + bulk + "</table>";
+    p[QStringLiteral("xl/pivotTables/pivotTable1.xml")] =
+        "<pivotTableDefinition xmlns=\"" + kMain + "\" name=\"P\" cacheId=\"1\"><location ref=\"F1:G5\" "
+        "firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>" + bulk + "</pivotTableDefinition>";
+    const QString original = SaveBook(QStringLiteral("named0.xlsx"), p);
+    const QString path = CopyOf(original, QStringLiteral("named.xlsx"));
+    const qint64 inflated = gridzip::PackageWork().Inflated;
+    const gridxml::TPartWeightWork weighed = gridxml::PartWeightWork();
+    Save(path, QStringLiteral("Data"), {{QStringLiteral("h1"), QStringLiteral("h2")}, {QStringLiteral("1")}});
+    EXPECT_LT(gridzip::PackageWork().Inflated - inflated, 8 * bulk.size()) << "a part read once for each name";
+    EXPECT_LT(gridxml::PartWeightWork().Elements - weighed.Elements, 1000) << "a part weighed to be parsed whole";
+    EXPECT_TRUE(Refusal(path, QStringLiteral("Data"), {{QStringLiteral("renamed")}}).contains(QLatin1String("\"h1\"")));
+}
+
+// The shared formulas whose first cells the target writes are held until
+// a cell of each group takes its formula, shifted: together they may take
+// what one cell may (lowered here to 2,048 characters). Two of 900
+// characters save, each group's other cell taking its formula moved; a
+// third refuses the save before anything is written, the file untouched.
+TEST_F(SheetRangeResults, SharedFormulasTheTargetBeginsAreHeldToOneCell)
+{
+    gridxlsx::SetHeldCellBoundForTests(4096);
+    const QByteArray formula = QByteArray("A9+").repeated(300).chopped(1) + "+1"; // 901 characters
+    for (const int groups : {2, 3}) {
+        SCOPED_TRACE(groups);
+        QByteArray first, second;
+        for (int g = 0; g < groups; ++g) {
+            const QByteArray col(1, char('A' + g)), si = QByteArray::number(g);
+            first += "<c r=\"" + col + "1\"><f t=\"shared\" ref=\"" + col + "1:" + col + "3\" si=\"" + si + "\">" +
+                     formula + "</f><v>1</v></c>";
+            second += "<c r=\"" + col + "3\"><f t=\"shared\" si=\"" + si + "\"/><v>1</v></c>";
+        }
+        const QString path =
+            SaveBook(QStringLiteral("groups.xlsx"), Book({{"Data", "<sheetData>" + Row(1, first) + Row(3, second) +
+                                                                       "</sheetData>"}}));
+        const QList<QStringList> row = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}};
+        if (groups == 3) {
+            EXPECT_TRUE(Refusal(path, QStringLiteral("Data"), row).contains(QLatin1String("more than 2048 characters")));
+            continue;
+        }
+        Save(path, QStringLiteral("Data"), row);
+        const QByteArray sheet = Part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_EQ(sheet.count("A11+"), 2 * 300) << "each group's formula moved two rows down into its other cell";
+    }
+    gridxlsx::SetHeldCellBoundForTests(0);
+}
+
+// A sheet declared in another encoding is read as UTF-8 a block at a time:
+// a mebibyte of blanks between its two cells is never held whole, and the
+// cells and the characters outside the target come back as they were.
+TEST_F(SheetRangeResults, ASheetInAnotherEncodingIsConvertedAsAStream)
+{
+    const QByteArray blanks(1 << 20, ' ');
+    for (const char *encoding : {"ISO-8859-1", "UTF-16"}) {
+        SCOPED_TRACE(encoding);
+        const QString text = "<?xml version=\"1.0\" encoding=\"" + QString::fromLatin1(encoding) +
+                             "\"?><worksheet xmlns=\"" + QString::fromLatin1(kMain) + "\"><sheetData><row r=\"1\">"
+                             "<c r=\"A1\"><v>1</v></c>" + QString::fromLatin1(blanks) +
+                             "<c r=\"D1\" t=\"inlineStr\"><is><t>caf\u00e9</t></is></c></row></sheetData></worksheet>";
+        std::map<QString, QByteArray> p = Book({{"Data", "<sheetData/>"}});
+        p[QStringLiteral("xl/worksheets/sheet1.xml")] =
+            QByteArray(encoding) == "UTF-16" ? QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+                                             : text.toLatin1();
+        const QString path = SaveBook(QStringLiteral("encoded.xlsx"), p);
+        gridxlsx::ResetRecodedMostHeld();
+        Save(path, QStringLiteral("Data"), {{QStringLiteral("x")}});
+        EXPECT_GT(gridxlsx::RecodedMostHeld(), 0);
+        EXPECT_LT(gridxlsx::RecodedMostHeld(), 512 * 1024) << "the sheet converted whole";
+        const QByteArray sheet = Part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(sheet.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << sheet.left(60).constData();
+        EXPECT_TRUE(sheet.contains("caf\xC3\xA9") && sheet.contains(blanks));
+        EXPECT_EQ(Cells(path, "formulas"), (QList<QStringList>{{"Data", "A1='x'", "D1='caf\u00e9'"}}));
+    }
+}
+
+// Workbooks a user's spreadsheet writes go through: a sheet with thousands
+// of hyperlinks (its relationships are read as a stream, for its tables
+// only), and sheets whose relationships together build more nodes than a
+// save may parse (lowered here): none of them is parsed whole.
+TEST_F(SheetRangeResults, HyperlinksInTheirThousandsAreNoBurden)
+{
+    gridxml::TPartBounds bounds;
+    bounds.RoadNodes = 20000;
+    bounds.SmallPartWeight = 256 * 1024;
+    const gridxml::TPartBoundsForTests lowered(bounds);
+    std::vector<TSheet> sheets;
+    for (int s = 1; s <= 4; ++s)
+        sheets.push_back({"S" + QByteArray::number(s), "<sheetData>" + Row(1, "<c r=\"A1\"><v>1</v></c>") +
+                                                           "</sheetData>"});
+    std::map<QString, QByteArray> p = Book(sheets);
+    for (int s = 1; s <= 4; ++s) {
+        QByteArray rels = "<Relationships xmlns=\"" + kPkg + "\">";
+        for (int i = 0; i < 3000; ++i)
+            rels += "<Relationship Id=\"rId" + QByteArray::number(i) + "\" Type=\"" + kRel +
+                    "/hyperlink\" Target=\"https://example.invalid/" + QByteArray::number(s) + "/" +
+                    QByteArray::number(i) + "\" TargetMode=\"External\"/>";
+        p[QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(s)] = rels + "</Relationships>";
+    }
+    const QString path = SaveBook(QStringLiteral("links.xlsx"), p);
+    Save(path, QStringLiteral("S2"), {{QStringLiteral("x")}});
+    EXPECT_EQ(Cells(path, "formulas")[1], (QStringList{"S2", "A1='x'"}));
 }
 
 } // namespace

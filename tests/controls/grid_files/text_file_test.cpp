@@ -49,6 +49,83 @@ TEST_F(TextFile, MultiLineCellsLoadByTheSetting)
     }
 }
 
+// Line breaks of every kind in a cell, beside a cell a line of their rest
+// would overwrite: every cell comes back as it was, as a CR LF text does
+// (its first line only when multi-line cells are off). A bare line feed stays
+// in the file as it stands and a line ends only at CR LF; a carriage return
+// without a line feed is written as it stands too (made character 9 with no
+// character 8 beside it, it would come back as a tab).
+TEST_F(TextFile, LineBreaksOfEveryKindComeBackIntoTheirOwnCells)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Text, FirstLine;
+        QByteArray Line; // as the ANSI file holds it
+    } const cases[] = {
+        {"bare line feed", QStringLiteral("c\nd"), QStringLiteral("c\nd"), "1,1,c\nd\r\n"},
+        {"CR LF", QStringLiteral("c\r\nd"), QStringLiteral("c"), "1,2,c\x09\x08" "d\r\n"},
+        {"carriage return alone", QStringLiteral("c\rd"), QStringLiteral("c\rd"), "1,3,c\rd\r\n"},
+        {"line feed at the end", QStringLiteral("c\n"), QStringLiteral("c\n"), "1,4,c\n\r\n"},
+        {"line feed first", QStringLiteral("\n0,0,x"), QStringLiteral("\n0,0,x"), "1,5,\n0,0,x\r\n"},
+        {"carriage return at the end", QStringLiteral("c\r"), QStringLiteral("c\r"), "1,6,c\r\r\n"},
+        {"CR LF and a bare line feed", QStringLiteral("a\r\nb\nc"), QStringLiteral("a"),
+         "1,7,a\x09\x08" "b\x08" "c\r\n"},
+        {"two line feeds", QStringLiteral("\n\n"), QStringLiteral("\n\n"), "1,8,\n\n\r\n"},
+    };
+    const int rows = int(std::size(cases)) + 1;
+    Grid->SetFixedRows(0);
+    Grid->SetFixedCols(0);
+    Grid->SetColCount(2);
+    Grid->SetRowCount(rows);
+    Grid->SetCells(0, 0, QStringLiteral("keep me"));
+    for (int i = 0; i < rows - 1; ++i)
+        Grid->SetCells(1, i + 1, cases[i].Text);
+    for (bool unicode : {false, true}) {
+        Grid->SaveToFile(Path("breaks.txt"), unicode);
+        if (!unicode) {
+            const QByteArray bytes = ReadBytes(Path("breaks.txt"));
+            for (const TCase &c : cases)
+                EXPECT_TRUE(bytes.contains("\r\n" + c.Line)) << c.Name;
+        }
+        for (bool multi : {false, true}) {
+            SCOPED_TRACE(std::string(unicode ? "Unicode" : "ANSI") + (multi ? ", multi-line" : ", single-line"));
+            TLoomStringGrid *t = NewGrid();
+            t->SetFixedRows(0);
+            t->SetFixedCols(0);
+            t->SetMultilinecells(multi);
+            t->LoadFromFile(Path("breaks.txt"));
+            ASSERT_EQ(t->RowCount(), rows);
+            EXPECT_EQ(t->Cells(0, 0), QStringLiteral("keep me"));
+            EXPECT_EQ(t->Cells(1, 0), QString());
+            for (int i = 0; i < rows - 1; ++i) {
+                EXPECT_EQ(t->Cells(1, i + 1), multi ? cases[i].Text : cases[i].FirstLine) << cases[i].Name;
+                EXPECT_EQ(t->Cells(0, i + 1), QString()) << cases[i].Name;
+            }
+        }
+    }
+}
+
+// A file holding no CR LF at all was not written by the grid (which ends
+// every line so): a tool that ends lines with line feeds wrote it, and its
+// lines end at each line feed (or carriage return).
+TEST_F(TextFile, AFileOfLineFeedLinesReadsLineByLine)
+{
+    WriteBytes(Path("lf.txt"), "2,2\ncw 1,70\n0,0,a\n1,1,b\n");
+    WriteBytes(Path("cr.txt"), "2,2\r1,0,c\r");
+    TLoomStringGrid *t = NewGrid();
+    t->SetFixedRows(0);
+    t->SetFixedCols(0);
+    t->LoadFromFile(Path("lf.txt"));
+    EXPECT_EQ(t->ColCount(), 2);
+    EXPECT_EQ(t->ColWidths(1), 70);
+    EXPECT_EQ(t->Cells(0, 0), QStringLiteral("a"));
+    EXPECT_EQ(t->Cells(1, 1), QStringLiteral("b"));
+    t->LoadFromFile(Path("cr.txt"));
+    EXPECT_EQ(t->Cells(1, 0), QStringLiteral("c"));
+    EXPECT_EQ(t->Cells(0, 0), QStringLiteral("a"));
+}
+
 TEST_F(TextFile, BadFiles)
 {
     WriteBytes(Path("empty.txt"), QByteArray());

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtEndian>
+#include <cstdint>
 #include <cstring>
 
 namespace gridfilestest {
@@ -836,7 +837,7 @@ print(json.dumps(out))
 )";
 
 // A save that changes cells leaves no stored formula result that may read
-// them: every formula of the sheet written, and each of another sheet that
+// them: each formula of the sheet written that reads its own cells, and each of another sheet that
 // names it (through a reference into it, a shared formula, a defined name
 // or INDIRECT) holds an empty text and asks to be calculated when opened, its
 // STRING record gone, whatever its result was (a number, a text, an error, a
@@ -845,7 +846,8 @@ print(json.dumps(out))
 // results too, and so does a formula that
 // reads its own sheet where that sheet holds dropped results (Other!A3). A
 // formula that reads nothing, or only a sheet no dropped result reaches
-// (Far), keeps its result. xlrd and the grid read no old number.
+// (Far), keeps its result, on the sheet written too (Data!D1:D2). xlrd and
+// the grid read no old number, and the grid the results kept.
 TEST_F(GridXlsRewrite, FormulasThatMayReadTheCellsWrittenLoseTheirStoredResults)
 {
     const auto formula = [](int r, int c, const QByteArray &result, const QByteArray &tokens) {
@@ -858,13 +860,17 @@ TEST_F(GridXlsRewrite, FormulasThatMayReadTheCellsWrittenLoseTheirStoredResults)
     const QByteArray dataB2 = TBytes().u8(0x3A).u16(0).u16(1).u16(0xC001).B; // Data!B2 (EXTERNSHEET entry 0)
     const QByteArray farA1 = TBytes().u8(0x3A).u16(1).u16(0).u16(0xC000).B;  // Far!A1 (entry 1)
     QByteArray data;
-    Rec(data, 0x0200, Dimension(0, 3, 0, 3));
+    Rec(data, 0x0200, Dimension(0, 3, 0, 4));
     for (int r = 0; r < 3; ++r)
         Rec(data, 0x0203, Cell(r, 1, kGeneral) + number(10 * (r + 1)));
     // C1 =SUM(B1:B3), C2 a text
     Rec(data, 0x0006, formula(0, 2, number(60), TBytes().u8(0x25).u16(0).u16(2).u16(0xC001).u16(0xC001).u8(0x22).u8(1).u16(4).B));
     Rec(data, 0x0006, formula(1, 2, text, TBytes().u8(0x24).u16(0).u16(0xC001).B));
     Rec(data, 0x0207, old);
+    // D1 =1+2, D2 =Far!A1: they read nothing written; D3 =B1
+    Rec(data, 0x0006, formula(0, 3, number(3), TBytes().u8(0x1E).u16(1).u8(0x1E).u16(2).u8(0x03).B));
+    Rec(data, 0x0006, formula(1, 3, number(11), farA1));
+    Rec(data, 0x0006, formula(2, 3, number(10), TBytes().u8(0x24).u16(0).u16(0xC001).B));
     QByteArray other;
     Rec(other, 0x0200, Dimension(0, 11, 0, 2));
     const QByteArray times2 = TBytes().u8(0x1E).u16(2).u8(0x05).B;
@@ -916,7 +922,7 @@ TEST_F(GridXlsRewrite, FormulasThatMayReadTheCellsWrittenLoseTheirStoredResults)
         return out;
     };
     EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("0")}),
-              lines({"0 2 empty 3", "1 2 empty 3"}));
+              lines({"0 2 empty 3", "1 2 empty 3", "0 3 kept 0", "1 3 kept 0", "2 3 empty 3"}));
     EXPECT_EQ(PythonRows(QString::fromLatin1(kStoredResults), {after, QStringLiteral("1")}),
               lines({"0 0 empty 3", "1 0 kept 0", "2 0 empty 3", "3 0 empty 3", "4 0 empty 3", "5 0 kept 0", "6 0 empty 3",
                      "7 0 empty 3", "8 0 empty 3", "9 0 empty 3", "10 0 empty 3"}));
@@ -929,9 +935,9 @@ TEST_F(GridXlsRewrite, FormulasThatMayReadTheCellsWrittenLoseTheirStoredResults)
     // The grid shows no old number either.
     TLoomStringGrid *g = NewEmptyGrid();
     g->LoadFromXLSSheet(after, QStringLiteral("Data"));
-    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("x"), QStringLiteral("1"), QString()},
-                                               {QStringLiteral("y"), QStringLiteral("2"), QString()},
-                                               {QStringLiteral("z"), QStringLiteral("3"), QString()}}));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("x"), QStringLiteral("1"), QString(), QStringLiteral("3")},
+                                               {QStringLiteral("y"), QStringLiteral("2"), QString(), QStringLiteral("11")},
+                                               {QStringLiteral("z"), QStringLiteral("3"), QString(), QString()}}));
     g->LoadFromXLSSheet(after, QStringLiteral("Other"));
     EXPECT_EQ(g->Cells(0, 0), QString());
     EXPECT_EQ(g->Cells(0, 1), QStringLiteral("3"));
@@ -968,6 +974,57 @@ TEST_F(GridXlsRewrite, AnArrayFormulaTheTargetCutsRefusesTheSave)
         if (c.Range) {
             const QString message = Refusal(book, QStringLiteral("Data"), rows);
             EXPECT_TRUE(message.contains(QLatin1String(c.Range))) << message.toStdString();
+        } else {
+            EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), rows), QList<QStringList>{});
+        }
+    }
+}
+
+// A pivot table whose output (its page fields above it, a blank row
+// between) the target crosses refuses the save, naming the pivot table and
+// its range, and the file stays byte for byte, as the .xlsx save does; one
+// beside or below the target is kept as it was.
+TEST_F(GridXlsRewrite, APivotTablesOutputInTheTargetRefusesTheSave)
+{
+    const QList<QStringList> rows = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                     {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+                                     {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}};
+    struct Case {
+        int FirstRow, LastRow, FirstCol, LastCol, Pages;
+        QString Name;
+        const char *Range; // in the message, or none: saved
+    };
+    const Case cases[] = {
+        {2, 9, 0, 2, 0, QStringLiteral("Sales by region"), "A3:C10"},
+        {2, 4, 2, 3, 0, QStringLiteral("Sales by region"), "C3:D5"}, // touches the target's last row and column
+        {4, 8, 0, 1, 1, QStringLiteral("売上"), "A5:B9"},             // its page field stands in row 3
+        {0, 4, 3, 4, 0, QStringLiteral("Sales by region"), nullptr},
+        {3, 5, 0, 1, 0, QStringLiteral("Sales by region"), nullptr},
+        {5, 8, 0, 1, 1, QStringLiteral("売上"), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.FirstRow * 100 + c.FirstCol);
+        const bool wide = c.Name.front().unicode() > 0xFF;
+        TBytes view;
+        view.u16(c.FirstRow).u16(c.LastRow).u16(c.FirstCol).u16(c.LastCol);
+        view.u16(c.FirstRow + 1).u16(c.FirstRow + 1).u16(c.FirstCol + 1).u16(0).u16(0).u16(1).u16(0);
+        view.u16(2).u16(1).u16(0).u16(c.Pages).u16(1).u16(3).u16(1).u16(0x0008).u16(0);
+        view.u16(int(c.Name.size())).u16(4).u8(wide ? 1 : 0);
+        for (QChar ch : c.Name) {
+            if (wide)
+                view.u16(ch.unicode());
+            else
+                view.u8(ch.unicode());
+        }
+        view.u8(0).narrow("Data");
+        QByteArray data;
+        Rec(data, 0x0200, Dimension(0, 10, 0, 6));
+        Rec(data, 0x0203, Cell(9, 5, kGeneral) + TBytes().f64(1).B);
+        Rec(data, 0x00B0, view.B);
+        const QString book = WriteBook("pivot.xls", BuildWorkbook({{"Data", 0, 0, data}}, {}));
+        if (c.Range) {
+            const QString message = Refusal(book, QStringLiteral("Data"), rows);
+            EXPECT_TRUE(message.contains(QLatin1String(c.Range)) && message.contains(c.Name)) << message.toStdString();
         } else {
             EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), rows), QList<QStringList>{});
         }
@@ -1077,6 +1134,60 @@ TEST_F(GridXlsRewrite, WorkbooksOfOtherProgramsKeepEverythingOutsideTheTarget)
         const QStringList sheets = Grid->GetXLSSheets(book);
         ASSERT_FALSE(sheets.isEmpty());
         EXPECT_EQ(SaveAndCheck(book, sheets.front(), rows), QList<QStringList>{});
+    }
+}
+
+// The chains are one walk of the graph of which sheet reads which: 40
+// sheets each reading the next through its own EXTERNSHEET entry, the last
+// reading Data, listed so that each link is found only after the one after
+// it, beside a sheet of 60 formulas over the range of all 40 sheets. Every
+// link and the ranged formulas lose their stored results, and each entry is
+// reached once, however long the chain and however wide the range.
+TEST_F(GridXlsRewrite, AChainOfSheetsIsFollowedInOneWalk)
+{
+    const int links = 40;
+    const auto formula = [](int r, int c, const QByteArray &tokens) {
+        return Cell(r, c, kGeneral) + TBytes().f64(7).B + TBytes().u16(0).u32(0).u16(int(tokens.size())).B + tokens;
+    };
+    const auto ref3d = [](int entry) { return TBytes().u8(0x3A).u16(entry).u16(0).u16(0xC000).B; };
+    QByteArray data;
+    Rec(data, 0x0200, Dimension(0, 1, 0, 1));
+    Rec(data, 0x0203, Cell(0, 0, kGeneral) + TBytes().f64(1).B);
+    std::vector<TSheetRecords> sheets = {{"Data", 0, 0, data}};
+    std::vector<QByteArray> names;
+    names.reserve(links); // the sheets hold pointers to the names
+    for (int i = 1; i <= links; ++i) {
+        QByteArray records;
+        Rec(records, 0x0200, Dimension(0, 1, 0, 1));
+        // Entry i names sheet i; C<i> reads C<i+1> (entry i + 1), the last Data (entry 0).
+        Rec(records, 0x0006, formula(0, 0, ref3d(i < links ? i + 1 : 0)));
+        names.push_back("C" + QByteArray::number(i));
+        sheets.push_back({names.back().constData(), 0, 0, records});
+    }
+    QByteArray wide;
+    Rec(wide, 0x0200, Dimension(0, 60, 0, 1));
+    for (int r = 0; r < 60; ++r)
+        Rec(wide, 0x0006, formula(r, 0, ref3d(links + 1))); // =SUM over C1:C40!A1, as a 3D reference
+    sheets.push_back({"Wide", 0, 0, wide});
+    TBytes externs;
+    externs.u16(links + 2).u16(0).u16(0).u16(0);
+    for (int i = 1; i <= links; ++i)
+        externs.u16(0).u16(i).u16(i);
+    externs.u16(0).u16(1).u16(links);
+    QByteArray globals;
+    Rec(globals, 0x01AE, TBytes().u16(links + 2).u16(0x0401).B);
+    Rec(globals, 0x0017, externs.B);
+    const QString book = WriteBook("chain.xls", BuildWorkbook(sheets, {}, globals));
+    const std::uint64_t reached = gridxls::ChainEntriesReached();
+    EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), {{QStringLiteral("2")}}), QList<QStringList>{});
+    EXPECT_LE(gridxls::ChainEntriesReached() - reached, std::uint64_t(links + 2));
+    const QString after = Path(QStringLiteral("after.xls"));
+    for (const int sheet : {1, links / 2, links, links + 1}) {
+        SCOPED_TRACE(sheet);
+        const QList<QStringList> rows = PythonRows(QString::fromLatin1(kStoredResults), {after, QString::number(sheet)});
+        ASSERT_FALSE(rows.isEmpty());
+        for (const QStringList &row : rows)
+            EXPECT_TRUE(row.value(0).contains(QLatin1String(" empty "))) << row.value(0).toStdString();
     }
 }
 

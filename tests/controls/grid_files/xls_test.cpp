@@ -426,6 +426,51 @@ TEST_F(GridXls, APieceOfTheStringTableEndsBeforeAPairItWouldCut)
     }
 }
 
+// A cell holding half of a surrogate pair alone (at its start, in its
+// middle, at its end, before or after a whole pair, two halves in the wrong
+// order, at the end of a piece of the string table) is written with U+FFFD
+// in its place, in a new workbook and in a sheet written into: xlrd would
+// refuse the whole workbook for it. Whole pairs stay as they are.
+TEST_F(GridXls, AHalfOfASurrogatePairAloneIsWrittenAsTheReplacementCharacter)
+{
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00)), fffd(char16_t(0xFFFD));
+    const QString pair = QStringLiteral("😀");
+    const struct {
+        QString Text, Written;
+    } cases[] = {
+        {QStringLiteral("a") + high + QStringLiteral("b"), QStringLiteral("a") + fffd + QStringLiteral("b")},
+        {QString(low) + QStringLiteral("b"), QString(fffd) + QStringLiteral("b")},
+        {QStringLiteral("a") + high, QStringLiteral("a") + fffd},
+        {QString(high) + pair, QString(fffd) + pair},
+        {pair + low, pair + fffd},
+        {QString(low) + high, QString(fffd) + fffd},
+        {QStringLiteral("whole ") + pair, QStringLiteral("whole ") + pair},
+        {QString(4099, u'z') + high + QStringLiteral("tail"), QString(4099, u'z') + fffd + QStringLiteral("tail")},
+    };
+    QList<QStringList> rows{{QString(10, u'a')}}, written = rows;
+    for (const auto &c : cases) {
+        rows << QStringList{c.Text};
+        written << QStringList{c.Written};
+    }
+    const QString base = Path(QStringLiteral("lone_base.xls"));
+    Fill(*Grid, {{QStringLiteral("old")}, {QStringLiteral("older")}});
+    Grid->SaveToXLS(base);
+    Fill(*Grid, rows);
+    const QString fresh = Path(QStringLiteral("lone.xls")), into = Path(QStringLiteral("lone_into.xls"));
+    Grid->SaveToXLS(fresh);
+    ASSERT_TRUE(QFile::copy(base, into));
+    QFile::setPermissions(into, QFile::ReadOwner | QFile::WriteOwner);
+    Grid->SaveToXLSSheet(into, QStringLiteral("Sheet1"));
+    const QList<QStringList> want = {{QStringLiteral("Sheet1")}, {QStringLiteral("datemode 0")}, {QStringLiteral("#Sheet1")}};
+    for (const QString &path : {fresh, into}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want + written);
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->LoadFromXLS(path);
+        EXPECT_EQ(CellsOf(*g), written);
+    }
+}
+
 TEST_F(GridXls, GridTooLargeForTheFormatIsRefused)
 {
     Grid->SetFixedRows(0);

@@ -161,6 +161,66 @@ TEST_F(GridPrint, PrintStartRangeAndFastPrint)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b3\\b"))));
 }
 
+// OnPrintCancel is asked after each printed page, in the output: the pages
+// are counted without it, so OnPrintStart hears the whole count and a page
+// printed before a cancel carries it ("1/3"); the pages after the cancel are
+// not printed.
+TEST_F(GridPrint, ACancelStopsTheOutputAfterItsPageAndKeepsTheCount)
+{
+    if (!HasPoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    struct TCase
+    {
+        const char *Name;
+        int CancelAfter; // 0: never
+        int Printed;
+    } const cases[] = {
+        {"after the first page", 1, 1},
+        {"after the last page", 3, 3},
+        {"never", 0, 3},
+    };
+    Grid->PrintSettings()->SetPageNr(ppBottomRight);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList heard;
+        Grid->OnPrintStart = [&](TObject *, int n, int &, int &) { heard << QStringLiteral("start %1").arg(n); };
+        Grid->OnPrintCancel = [&](TObject *, int page, bool &cancel) {
+            heard << QStringLiteral("cancel? %1").arg(page);
+            cancel = page == c.CancelAfter;
+        };
+        const QString pdf = PrintToPdf(QStringLiteral("cancel%1.pdf").arg(c.CancelAfter));
+        QStringList expected{QStringLiteral("start 3")};
+        for (int page = 1; page <= c.Printed; ++page)
+            expected << QStringLiteral("cancel? %1").arg(page);
+        EXPECT_EQ(heard, expected);
+        EXPECT_TRUE(Tool(QStringLiteral("pdfinfo"), {pdf})
+                        .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(c.Printed))));
+        for (int page = 1; page <= c.Printed; ++page) {
+            const QString text =
+                Tool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                  QString::number(page), pdf, QStringLiteral("-")});
+            EXPECT_TRUE(text.contains(QStringLiteral("%1/3").arg(page))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("r%1c0").arg((page - 1) * 10))) << text.toStdString();
+        }
+    }
+
+    // A preview of the pages 1 to 3 (the range the last print left) is
+    // output too: it asks after each page it draws and stops at a cancel.
+    QStringList heard;
+    Grid->OnPrintStart = [&](TObject *, int n, int &, int &) { heard << QStringLiteral("start %1").arg(n); };
+    Grid->OnPrintCancel = [&](TObject *, int page, bool &cancel) {
+        heard << QStringLiteral("cancel? %1").arg(page);
+        cancel = page == 2;
+    };
+    QImage img(600, 800, QImage::Format_RGB32);
+    QPainter painter(&img);
+    TCanvas canvas(&painter);
+    Grid->PrintPreview(&canvas, TRect{0, 0, 600, 800});
+    painter.end();
+    EXPECT_EQ(heard, QStringList({QStringLiteral("start 3"), QStringLiteral("cancel? 1"), QStringLiteral("cancel? 2")}));
+    EXPECT_EQ(Grid->PrintPageCount(), 3);
+}
+
 TEST_F(GridPrint, RangesOutsideTheGridRaise)
 {
     const TGridRect bad[] = {{0, 0, 3, 5}, {0, 0, 2, 30}, {2, 0, 1, 5}, {-1, 0, 1, 1}};

@@ -2,6 +2,8 @@
 
 #include "controls/grid/core/grid_text.h"
 
+#include "platform/rtl/codepage.h"
+
 namespace gridtext {
 
 bool ReadsAsWideForm(QStringView text) { return text.size() > 2 && IsWideText(text); }
@@ -34,6 +36,35 @@ QString OwnFormField(const QString &text, bool wide, QStringView breaks, bool *c
     if (changed)
         *changed = out.size() != text.size() || out != text;
     return out;
+}
+
+QString ReaderField(const QString &text, bool wide, QStringView breaks, bool *changed)
+{
+    if (!wide || !ReadsAsWideForm(text))
+        return OwnFormField(text, wide, breaks, changed);
+    QString out = DecodeWideText(text);
+    if (out.startsWith(u"|\\") && ReadsAsWideForm(out) && !HoldsAny(QStringView(text).sliced(2), breaks))
+        out = text;
+    if (changed)
+        *changed = out.size() != text.size() || out != text;
+    return out;
+}
+
+bool FieldInCodePage(QString &field, const QString &text, bool wide, TFieldCodePage page)
+{
+    if (!wide || !ReadsAsWideForm(text))
+        return true;
+    if (field == text) {
+        bool ascii = true;
+        for (QChar c : QStringView(text).sliced(2))
+            ascii &= c.unicode() < 0x80;
+        if (ascii)
+            return true;
+        field = DecodeWideText(text);
+    }
+    if (page == TFieldCodePage::Oem)
+        return DecodeOem(EncodeOem(field)) == field;
+    return DecodeAnsi(EncodeAnsi(field)) == field;
 }
 
 } // namespace gridtext

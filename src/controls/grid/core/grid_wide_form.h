@@ -25,6 +25,30 @@ bool ReadsAsWideForm(QStringView text);
 // Changed tells whether the result differs from Text.
 QString OwnFormField(const QString &text, bool wide, QStringView breaks, bool *changed = nullptr);
 
+// The text written for a cell on a road whose text other programs read (the
+// clipboard's text): a wide cell goes as its characters, which is what a
+// reader shows; only characters that would themselves read back as an
+// encoding go as the cell's encoding (which reads back as those
+// characters), unless that holds one of Breaks. Any other text as
+// OwnFormField writes it.
+QString ReaderField(const QString &text, bool wide, QStringView breaks, bool *changed = nullptr);
+
+// The single-byte code pages a file road may be written in.
+enum class TFieldCodePage
+{
+    Ansi,
+    Oem
+};
+
+// A wide cell's field (Field, as OwnFormField made it from the cell's text
+// Text) on a road written in a single-byte code page. Only an encoding of
+// characters below 0x80 goes there byte for byte: the code page turns the
+// others into other characters or "?", and a reader that takes well-formed
+// UTF-8 as such could take their bytes for it. Any other goes as its
+// characters. False when the code page lacks one of those characters: the
+// road cannot carry the cell. Texts of other cells are left alone.
+bool FieldInCodePage(QString &field, const QString &text, bool wide, TFieldCodePage page);
+
 // Whether OwnFormField would change a text: a cheap look for the writers
 // that read texts in place (only a text starting "|\" can change).
 inline bool MayChangeOwnForm(QStringView text, bool wide) { return wide || text.startsWith(u"|\\"); }

@@ -115,8 +115,10 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
     };
     const std::vector<int> real = RealColumns(*this, r.Left, right);
     // The few texts the wide form changes, kept while the block is built: a
-    // wide cell goes as its encoding, which the paste reads back wide, and a
-    // plain text that would read so as the encoding of itself.
+    // wide cell goes as its characters, which other programs read (the
+    // grid-cells format carries its form), and a plain text that would read
+    // as an encoding as the encoding of itself, so a paste keeps its
+    // characters.
     std::deque<QString> own;
     return BuildTextBlock(r.Left, r.Top, right, bottom, rowTaken, colTaken,
                           [&](int c, int row) -> QStringView {
@@ -125,8 +127,8 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
                               if (!text.startsWith(u"|\\"))
                                   return text;
                               bool changed = false;
-                              QString field = gridtext::OwnFormField(text.toString(), CellWideForm(rc, row),
-                                                                     u"\t\r\n", &changed);
+                              QString field = gridtext::ReaderField(text.toString(), CellWideForm(rc, row),
+                                                                    u"\t\r\n", &changed);
                               if (!changed)
                                   return text;
                               own.push_back(std::move(field));

@@ -143,9 +143,29 @@ void AppendField(QString &out, QStringView text, const TCSVWriteOptions &o)
     out += EncodeField(text.toString(), o);
 }
 
-QChar DetectDelimiter(const QString &line1, const QString &line2)
+namespace {
+
+// A line as the delimiter detection counts it: the "|" that heads the
+// grid's own wide form ("|\" at a field's start: the line's start, after a
+// quote or after another candidate) is the cell's text, not a separator.
+// Counted, every wide field would add one, and two lines of wide fields
+// only would be read as split at them (the cells broken in two).
+QString WithoutWideHeads(const QString &line)
+{
+    static const QString Before = QStringLiteral(",;#\t@*-+&\"");
+    QString out = line;
+    for (qsizetype i = 0; i + 1 < line.size(); ++i)
+        if (line[i] == QLatin1Char('|') && line[i + 1] == QLatin1Char('\\') && (i == 0 || Before.contains(line[i - 1])))
+            out[i] = QLatin1Char(' ');
+    return out;
+}
+
+} // namespace
+
+QChar DetectDelimiter(const QString &firstLine, const QString &secondLine)
 {
     static const QString Candidates = QStringLiteral(",;#\t|@*-+&");
+    const QString line1 = WithoutWideHeads(firstLine), line2 = WithoutWideHeads(secondLine);
     int best = 0;
     QChar found(0);
     for (QChar c : Candidates) {

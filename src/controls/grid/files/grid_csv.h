@@ -29,7 +29,8 @@ QString EncodeField(const QString &text, const TCSVWriteOptions &options);
 void AppendField(QString &out, QStringView text, const TCSVWriteOptions &options);
 
 // The separator chosen from the first two lines among ",;#\t|@*-+&", or
-// QChar(0) when none of them occurs.
+// QChar(0) when none of them occurs. The "|" of a wide form's "|\" at a
+// field's start is not counted.
 QChar DetectDelimiter(const QString &line1, const QString &line2);
 
 // The lines of a text, split at CR LF, CR or LF; a final line break adds no

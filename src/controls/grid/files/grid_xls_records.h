@@ -32,6 +32,7 @@ enum : quint16 {
     rtColInfo = 0x007D,
     rtWsBool = 0x0081,
     rtBoundSheet = 0x0085,
+    rtSxView = 0x00B0,
     rtMulRk = 0x00BD,
     rtMulBlank = 0x00BE,
     rtRString = 0x00D6,

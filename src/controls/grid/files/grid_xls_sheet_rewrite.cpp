@@ -420,6 +420,31 @@ void TSheetRewrite::Read()
                                          RangeName(0, 0, FRows - 1, FCols - 1)));
             break;
         }
+        case rtSxView: {
+            // A pivot table whose output the target crosses: written over,
+            // it would be drawn again over the grid's cells when a program
+            // refreshes it. Its page fields stand above it, a blank row
+            // between. One that only reads the target is no obstacle.
+            if (FRows == 0 || r.Size < 44)
+                break;
+            const int firstRow = U16(d), lastRow = U16(d + 2), firstCol = U16(d + 4), lastCol = U16(d + 6);
+            const int pages = U16(d + 28);
+            const int top = pages > 0 ? std::max(0, firstRow - pages - 1) : firstRow;
+            if (top >= FRows || firstCol >= FCols || lastRow < firstRow || lastCol < firstCol)
+                break;
+            QString name;
+            const int chars = U16(d + 40);
+            if (r.Size > 44) {
+                const bool wide = d[44] & 0x01;
+                const int held = std::min(chars, (r.Size - 45) / (wide ? 2 : 1));
+                for (int k = 0; k < held; ++k)
+                    name += QChar(char16_t(wide ? U16(d + 45 + 2 * k) : d[45 + k]));
+            }
+            throw EXlsError(QStringLiteral("The pivot table \"%1\" of the sheet \"%2\" shows its output in %3, which "
+                                           "the cells written (%4) cross; saving would write over it")
+                                .arg(name, FName, RangeName(firstRow, firstCol, lastRow, lastCol),
+                                     RangeName(0, 0, FRows - 1, FCols - 1)));
+        }
         default:
             break;
         }
@@ -689,8 +714,8 @@ void TSheetRewrite::Pass(gridcfb::TSink &Sink, quint64 At, const std::function<q
                 }
             }
             if ((type == rtFormula || type == rtFormulaOld) && r.Size >= 20 && (!FStale || FStale(d, r.Size))) {
-                // Every formula of the sheet written into may read the cells
-                // written; of another sheet, those FStale says may.
+                // Those FStale says may read the cells written (without
+                // it, every formula).
                 b = QByteArray(reinterpret_cast<const char *>(d), r.Size);
                 DropStoredResult(b);
                 staleText = true;

@@ -75,10 +75,10 @@ public:
     // Strings() in the table written, and the default cell format.
     void Number(std::vector<quint32> StringNumber, quint16 DefaultXf);
 
-    // For another sheet than the one written into (no rows): which of its
-    // FORMULA records (data, size) may read the cells written, whose stored
-    // results go; the sheet is otherwise copied as it is, its positions
-    // (INDEX, DBCELL) following the STRING records that go.
+    // Which FORMULA records (data, size) outside the target may read the
+    // cells written, whose stored results go (unset: every one). Another
+    // sheet than the one written into (no rows) is otherwise copied as it
+    // is, its positions (INDEX, DBCELL) following the STRING records that go.
     void SetStaleFormulas(std::function<bool(const uchar *, int)> Stale) { FStale = std::move(Stale); }
 
     // The size of the sheet written (the first call writes it into a counter).

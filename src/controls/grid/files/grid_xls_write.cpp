@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -67,6 +68,8 @@ bool PlainNumber(const QString &text, double &value)
 
 namespace {
 
+std::atomic<std::uint64_t> gChainEntriesReached{0};
+
 void AddRecord(QByteArray &out, quint16 type, const QByteArray &data)
 {
     Q_ASSERT(data.size() <= kMaxRecordData);
@@ -80,13 +83,22 @@ bool Wide(QStringView s)
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0xFF; });
 }
 
+// A half of a surrogate pair alone (a grid cell may hold one) is written
+// as U+FFFD, the character that stands for one that cannot be shown: the
+// readers of the file refuse the whole workbook for a string that holds it.
+// (The pieces written never part a pair: see TSstWriter.)
 void AddChars(QByteArray &b, QStringView s, bool wide)
 {
-    for (QChar c : s) {
-        if (wide)
-            AddU16(b, c.unicode());
-        else
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!wide) {
             b += char(c.unicode());
+            continue;
+        }
+        const bool alone = c.isHighSurrogate()  ? i + 1 >= s.size() || !s[i + 1].isLowSurrogate()
+                           : c.isLowSurrogate() ? i == 0 || !s[i - 1].isHighSurrogate()
+                                                : false;
+        AddU16(b, alone ? char16_t(0xFFFD) : c.unicode());
     }
 }
 
@@ -574,6 +586,11 @@ public:
                                                        FExtent[size_t(exact)].second, name, rows, FFormats);
             FindChangingSheets();
             MarkStringsInUse();
+            // Its formulas outside the target keep their stored results
+            // where they cannot read what changes (they read nothing, or
+            // only sheets no change reaches), as on the other sheets.
+            FRewrite->SetStaleFormulas(
+                [this, k = size_t(exact)](const uchar *d, int size) { return FormulaMayRead(k, d, size); });
             // The other sheets whose formulas may read the cells written:
             // written again without those formulas' stored results.
             for (size_t k : FStaleSheets) {
@@ -696,7 +713,7 @@ private:
             std::pair<quint16, quint16> formulaAt{0xFFFF, 0xFFFF};
             while (cur.Position() < FExtent[k].second && cur.Next(r)) {
                 depth += r.Type == rtBof ? 1 : r.Type == rtEof ? -1 : 0;
-                if (FRewrite && !target && depth == 1)
+                if (FRewrite && depth == 1)
                     NoteReadingGroup(k, r, formulaAt);
                 if (r.Type != rtLabelSst || r.Size < 10)
                     continue;
@@ -749,18 +766,69 @@ private:
                 unknown[k] = head + count > r.Size || TokensMayRead(r.Data + head, count, note);
             }
         }
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (size_t k = 0; k < n; ++k) {
-                if (FChanging[k])
-                    continue;
-                bool reads = unknown[k];
-                for (auto e = entries[k].begin(); !reads && e != entries[k].end(); ++e)
-                    reads = SheetRead(*e);
-                if (reads)
-                    FChanging[k] = grew = true;
+        // One walk of the graph of which sheet reads which: a sheet that
+        // comes to change reaches the EXTERNSHEET entries whose sheets hold
+        // it, each entry once, and through them the sheets that name them.
+        // The entries are found by the sheet through a tree of the ranges
+        // they cover (each range in a few of its nodes), so that a range of
+        // 2,000 sheets is not walked for every link of a chain.
+        std::vector<std::vector<size_t>> readers(FXti.size()); // the sheets naming each entry
+        std::vector<size_t> queue{size_t(FReplaced)};
+        const auto change = [&](size_t k) {
+            if (!FChanging[k]) {
+                FChanging[k] = true;
+                queue.push_back(k);
+            }
+        };
+        for (size_t k = 0; k < n; ++k) {
+            if (FChanging[k])
+                continue;
+            if (unknown[k]) {
+                change(k);
+                continue;
+            }
+            for (const quint16 e : entries[k]) {
+                if (e >= FXti.size() || (FXti[e].SupBook == FSelfSupBook && FXti[e].First == -2 &&
+                                         (FXti[e].Last < 0 || FXti[e].First < 0))) {
+                    change(k); // what it reads cannot be told
+                    break;
+                }
+                readers[e].push_back(k);
             }
         }
+        size_t leaves = 1;
+        while (leaves < n)
+            leaves *= 2;
+        std::vector<std::vector<quint16>> covering(2 * leaves); // per tree node: the entries covering it whole
+        for (size_t e = 0; e < FXti.size(); ++e) {
+            const TXti &x = FXti[e];
+            if (readers[e].empty() || x.SupBook != FSelfSupBook || x.First < 0 || x.Last < x.First ||
+                size_t(x.First) >= n)
+                continue;
+            size_t lo = size_t(x.First) + leaves, hi = std::min(size_t(x.Last), n - 1) + leaves + 1;
+            for (; lo < hi; lo /= 2, hi /= 2) {
+                if (lo & 1)
+                    covering[lo++].push_back(quint16(e));
+                if (hi & 1)
+                    covering[--hi].push_back(quint16(e));
+            }
+        }
+        std::vector<bool> reached(FXti.size(), false);
+        for (size_t next = 0; next < queue.size(); ++next)
+            for (size_t node = queue[next] + leaves; node >= 1; node /= 2) {
+                for (const quint16 e : covering[node]) {
+                    if (reached[e])
+                        continue; // met before in another node its range spans
+                    reached[e] = true;
+                    ++gChainEntriesReached;
+                    for (const size_t k : readers[e])
+                        change(k);
+                }
+                covering[node].clear(); // every entry here is reached: none is looked at again
+            }
+        FChangingBefore.assign(n + 1, 0);
+        for (size_t k = 0; k < n; ++k)
+            FChangingBefore[k + 1] = FChangingBefore[k] + (FChanging[k] ? 1 : 0);
     }
 
     // A shared or array formula of sheet k whose tokens may read the sheet
@@ -771,7 +839,10 @@ private:
         const uchar *d = r.Data;
         if ((r.Type == rtFormula || r.Type == rtFormulaOld) && r.Size >= 6)
             formulaAt = {U16(d), U16(d + 2)};
-        if ((r.Type == rtFormula || r.Type == rtFormulaOld) && r.Size >= 22 && FormulaMayRead(k, r))
+        // The sheet written into is written anew anyway: it is no other
+        // sheet to copy without results.
+        const bool other = qint64(k) != FReplaced;
+        if ((r.Type == rtFormula || r.Type == rtFormulaOld) && r.Size >= 22 && FormulaMayRead(k, r) && other)
             FStaleSheets.insert(k);
         const int head = r.Type == rtShrFmla ? 10 : r.Type == rtArray ? 14 : 0;
         if (head == 0 || r.Size < head)
@@ -783,7 +854,8 @@ private:
                 FReadingGroups.resize(FBook.FBound.size());
             FReadingGroups[k].insert(formulaAt);
             FReadingGroups[k].insert({U16(d), quint16(d[4])});
-            FStaleSheets.insert(k);
+            if (other)
+                FStaleSheets.insert(k);
         }
     }
 
@@ -799,10 +871,11 @@ private:
         if (x.First < 0 || x.Last < 0)
             return x.First == -2; // -2: the workbook's own names; -1: a sheet deleted
         const int last = std::min(x.Last, int(FChanging.size()) - 1);
-        for (int s = x.First; s <= last; ++s)
-            if (FChanging[size_t(s)])
-                return true;
-        return false;
+        if (x.First > last)
+            return false;
+        // Counted ahead: a formula over a range of thousands of sheets looks
+        // at none of them.
+        return FChangingBefore[size_t(last) + 1] > FChangingBefore[size_t(x.First)];
     }
     bool Changing(size_t k) const { return k < FChanging.size() && FChanging[k]; }
 
@@ -810,6 +883,8 @@ private:
     bool FormulaMayRead(size_t k, const TRecord &r) const { return FormulaMayRead(k, r.Data, r.Size); }
     bool FormulaMayRead(size_t k, const uchar *d, int size) const
     {
+        if (size < 22)
+            return true;
         const int count = U16(d + 20);
         if (22 + count > size)
             return true;
@@ -1174,6 +1249,7 @@ private:
     std::vector<std::set<std::pair<quint16, quint16>>> FReadingGroups;
     std::set<size_t> FStaleSheets; // the other sheets that hold such formulas
     std::vector<bool> FChanging;   // per listed sheet: its values may change with the save
+    std::vector<size_t> FChangingBefore; // per listed sheet: how many before it change
     const std::vector<QStringList> FNoRows;
     std::map<size_t, std::unique_ptr<TSheetRewrite>> FStaleCopies; // those sheets, written again
     int FXfCount = 0;
@@ -1194,6 +1270,8 @@ private:
     quint16 FNewXf = 0;
     QByteArray FNewSheet;
 };
+
+std::uint64_t ChainEntriesReached() { return gChainEntriesReached.load(); }
 
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows)
 {

@@ -145,6 +145,23 @@ struct TSaveLimits {
 };
 TSaveLimits &SaveLimits();
 
+// The work the saves into a sheet did to find the formulas that read it,
+// since the program started (tests take differences): the other sheets'
+// parts read for their formulas (each part once, however many sheets it
+// holds), the names of sheets and tables those formulas were found to name
+// and kept (only names of the workbook's own sheets are kept), and the
+// names looked up while the chains of sheets reading sheets were followed.
+struct TStaleScanWork {
+    std::uint64_t Parts = 0, NamesKept = 0, Lookups = 0;
+};
+TStaleScanWork StaleScanWork();
+// The most bytes of a sheet in another encoding than UTF-8 that a save held
+// at once while it read the sheet as UTF-8 (in its encoding, as characters
+// and as UTF-8), since ResetRecodedMostHeld: the sheet is converted a block
+// at a time.
+qint64 RecodedMostHeld();
+void ResetRecodedMostHeld();
+
 // Writes Rows (Rows[r][c] is the text of row r + 1, column c + 1) as a sheet.
 // An empty SheetName writes a new workbook with the one sheet "Sheet1"; so
 // does a name when FileName does not exist. With a name, an existing
@@ -154,10 +171,12 @@ TSaveLimits &SaveLimits();
 //   each takes its text and keeps its style, an empty text leaving it
 //   without a value. Every other cell, and everything else of the sheet and
 //   of the workbook, stays, except the results stored with formulas that
-//   may read the cells written (those of the sheet, and of every sheet
-//   whose formulas name it, or a sheet that does, or use a defined name or
-//   a computed reference): they go, and the workbook asks to be calculated
-//   when it is opened. A sheet none of whose formulas can read it stays as
+//   may read the cells written (on the sheet, and on every sheet whose
+//   formulas name it, or a sheet that does, or use a defined name or a
+//   computed reference: each formula that names such a sheet, its own
+//   sheet's places, a table of such a sheet, or what cannot be told): they
+//   go, and the workbook asks to be calculated when it is opened; every
+//   other formula keeps its result. A sheet none of whose formulas can read it stays as
 //   it was, byte for byte. Refused (EXlsxError, the file untouched): an
 //   array formula the target cuts in part, a table header cell written with
 //   another text than its column's name, a pivot table whose output the

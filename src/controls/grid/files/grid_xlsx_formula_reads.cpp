@@ -11,7 +11,6 @@ namespace gridxlsx {
 
 namespace {
 
-bool InName(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\' || c == u'$' || c == u'?'; }
 bool IsRefLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsRefDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -59,10 +58,38 @@ void AddSheets(QStringView prefix, TFormulaReads &reads)
         reads.Any = true;
         return;
     }
-    reads.Sheets.insert(CaseFolded(prefix));
+    QString folded = CaseFolded(prefix);
+    if (!reads.KnownSheets || reads.KnownSheets->count(folded))
+        reads.Sheets.insert(std::move(folded));
 }
 
 } // namespace
+
+qsizetype NameCharUnits(QStringView Formula, qsizetype At, bool WithQuestion)
+{
+    if (At < 0 || At >= Formula.size())
+        return 0;
+    const QChar c = Formula[At];
+    if (c == u'_' || c == u'.' || c == u'\\' || c == u'$' || (WithQuestion && c == u'?'))
+        return 1;
+    char32_t u = c.unicode();
+    qsizetype units = 1;
+    if (c.isHighSurrogate() && At + 1 < Formula.size() && Formula[At + 1].isLowSurrogate()) {
+        u = QChar::surrogateToUcs4(c, Formula[At + 1]);
+        units = 2;
+    } else if (c.isSurrogate()) {
+        return 0; // a lone half of a pair is no character
+    }
+    return QChar::isLetterOrNumber(u) || QChar::isMark(u) ? units : 0;
+}
+
+qsizetype NameEnd(QStringView Formula, qsizetype From, bool WithQuestion)
+{
+    qsizetype j = From;
+    while (const qsizetype units = NameCharUnits(Formula, j, WithQuestion))
+        j += units;
+    return j;
+}
 
 qsizetype PastBrackets(QStringView Formula, qsizetype From)
 {
@@ -79,7 +106,9 @@ qsizetype PastBrackets(QStringView Formula, qsizetype From)
 void AddFormulaReads(QStringView f, TFormulaReads &reads)
 {
     const qsizetype n = f.size();
-    bool external = false; // the last thing read named another workbook: its sheets are not ours
+    bool external = false;  // the last thing read named another workbook: its sheets are not ours
+    bool qualified = false; // a sheet was named: the place after it (and its range's other side) is on it
+    bool table = false;     // a table was named: the brackets after it are its columns
     qsizetype i = 0;
     while (i < n) {
         const QChar ch = f[i];
@@ -93,7 +122,7 @@ void AddFormulaReads(QStringView f, TFormulaReads &reads)
                         break;
                 }
             i = j + 1;
-            external = false;
+            external = qualified = table = false;
             continue;
         }
         if (ch == u'\'') {
@@ -112,54 +141,64 @@ void AddFormulaReads(QStringView f, TFormulaReads &reads)
                 name += f[j];
             }
             i = j + 1;
-            if (i < n && f[i] == u'!' && !external) {
+            qualified = table = false;
+            if (i < n && f[i] == u'!') {
+                ++i;
+                qualified = true;
                 // "[1]Sheet" in quotes names another workbook too.
-                if (!name.startsWith(u'['))
+                if (!external && !name.startsWith(u'['))
                     AddSheets(name, reads);
             }
             external = false;
             continue;
         }
         if (ch == u'[') {
-            // Another workbook ("[1]"), or the columns of a table after its name.
-            i = PastBrackets(f, i);
-            external = true;
+            // Another workbook ("[1]"), or the columns of a table after its
+            // name; columns without a table's name are the formula's own
+            // table's, on its own sheet.
+            const qsizetype j = PastBrackets(f, i);
+            bool number = j - i > 2 && f[j - 1] == u']';
+            for (qsizetype k = i + 1; number && k < j - 1; ++k)
+                number = IsRefDigit(f[k]);
+            if (!table && !number)
+                reads.Own = true;
+            i = j;
+            external = !table;
+            qualified = table = false;
             continue;
         }
         if (ch == u'#') {
             // An error value ("#REF!", "#N/A", "#DIV/0!") or a table's part.
-            qsizetype j = i + 1;
-            while (j < n && (InName(f[j]) || f[j] == u'/'))
-                ++j;
+            qsizetype j = NameEnd(f, i + 1);
+            while (j < n && f[j] == u'/')
+                j = NameEnd(f, j + 1);
             if (j < n && (f[j] == u'!' || f[j] == u'?'))
                 ++j;
             i = j;
-            external = false;
+            external = qualified = table = false;
             continue;
         }
-        if (!InName(ch)) {
+        const qsizetype j = NameEnd(f, i);
+        if (j == i) {
             ++i;
             if (ch != u':')
-                external = false;
+                external = qualified = false;
+            table = false;
             continue;
         }
-        qsizetype j = i;
-        while (j < n && InName(f[j]))
-            ++j;
         QStringView token = f.mid(i, j - i);
         const QChar next = j < n ? f[j] : QChar();
         // A column alone ("C") is a place only as a side of a range ("A:C").
         const bool ranged = next == u':' || (i > 0 && f[i - 1] == u':');
         // "First:Last!A1": a range of sheets.
         if (next == u':') {
-            qsizetype k = j + 1;
-            while (k < n && InName(f[k]))
-                ++k;
+            const qsizetype k = NameEnd(f, j + 1);
             if (k < n && f[k] == u'!' && k > j + 1) {
                 if (!external)
                     reads.Any = true;
                 i = k + 1;
                 external = false;
+                qualified = true;
                 continue;
             }
         }
@@ -169,9 +208,11 @@ void AddFormulaReads(QStringView f, TFormulaReads &reads)
                 AddSheets(token, reads);
             ++i;
             external = false;
+            qualified = true;
             continue;
         }
         const bool wasExternal = std::exchange(external, false);
+        const bool wasQualified = std::exchange(qualified, false);
         if (next == u'(') {
             if (ComputesReferences(token))
                 reads.Any = true;
@@ -179,9 +220,19 @@ void AddFormulaReads(QStringView f, TFormulaReads &reads)
         }
         if (next == u'[') {
             reads.Tables.insert(CaseFolded(token));
+            table = true;
             continue;
         }
-        if (wasExternal || IsRefDigit(token[0]) || token[0] == u'.' || IsSheetPlace(token, ranged) ||
+        if (IsSheetPlace(token, ranged)) {
+            // A place of the sheet named before it, of another workbook's,
+            // or of the formula's own sheet.
+            if (!wasQualified && !wasExternal)
+                reads.Own = true;
+            else if (next == u':')
+                qualified = true; // "Data!A1:B2": the other side is on that sheet too
+            continue;
+        }
+        if (wasExternal || IsRefDigit(token[0]) || token[0] == u'.' ||
             token.startsWith(QLatin1String("_xlpm."), Qt::CaseInsensitive) ||
             token.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
             token.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)

@@ -131,8 +131,6 @@ bool ReadCellRefParts(QStringView s, int &col, bool &colFixed, int &row, bool &r
 QString ColumnPart(int col, bool fixed) { return (fixed ? QStringLiteral("$") : QString()) + CellColumnName(col); }
 QString RowPart(int row, bool fixed) { return (fixed ? QStringLiteral("$") : QString()) + QString::number(row); }
 
-bool NameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\' || c == u'$'; }
-
 } // namespace
 
 QString ShiftFormula(const QString &Formula, int Rows, int Cols)
@@ -167,14 +165,14 @@ QString ShiftFormula(const QString &Formula, int Rows, int Cols)
             i = j;
             continue;
         }
-        if (!NameChar(ch)) {
+        // A name may begin with a character of two units ("𝔑A1", a defined
+        // name): read whole, it is no reference to move.
+        const qsizetype j = NameEnd(f, i, false);
+        if (j == i) {
             out += ch;
             ++i;
             continue;
         }
-        qsizetype j = i;
-        while (j < n && NameChar(f[j]))
-            ++j;
         const QStringView token = f.mid(i, j - i);
         const QChar next = j < n ? f[j] : QChar();
         // A function, a sheet's name or a table's: kept.
@@ -193,9 +191,7 @@ QString ShiftFormula(const QString &Formula, int Rows, int Cols)
         }
         // Whole columns "A:C" and whole rows "2:5".
         if (next == u':') {
-            qsizetype k = j + 1;
-            while (k < n && NameChar(f[k]))
-                ++k;
+            const qsizetype k = NameEnd(f, j + 1, false);
             const QStringView second = f.mid(j + 1, k - j - 1);
             for (const bool letters : {true, false}) {
                 int a = 0, b = 0;
@@ -403,6 +399,7 @@ private:
     };
     struct TArea {
         int Top, Right, Bottom;
+        bool Stale = true; // its formula may read the cells written
     };
     struct TColumnStyle {
         int Min, Max;
@@ -868,7 +865,8 @@ private:
         }
         QByteArray body;
         std::vector<std::pair<qsizetype, qsizetype>> values; // where <v> and <is> stand in body
-        bool formula = false;
+        bool formula = false, inFormula = false;
+        QString text, type, si, ref; // the formula's
         for (int depth = 1; depth > 0;) {
             const TXmlPull::TToken tok = Next();
             if (tok == TXmlPull::StartElement) {
@@ -881,21 +879,33 @@ private:
                     --depth;
                     continue;
                 }
-                if (depth == 2 && name == "f") {
-                    formula = true;
-                    if (Formula(body, row, col)) {
+                if (depth == 2 && name == "f" && !formula) {
+                    formula = inFormula = true;
+                    FXml.Attribute("t", type);
+                    FXml.Attribute("si", si);
+                    FXml.Attribute("ref", ref);
+                    if (Formula(body, row, col, text)) {
                         --depth;
+                        inFormula = false;
                         continue;
                     }
                 }
             } else if (tok == TXmlPull::EndElement) {
-                --depth;
+                if (--depth == 1)
+                    inFormula = false;
+            } else if (tok == TXmlPull::Characters && inFormula && depth == 2) {
+                text += FXml.Text(); // held with the cell (HoldCell)
             }
             body += FXml.RawBefore();
             body += FXml.RawToken();
             HoldCell(body, row, col);
         }
         if (!formula && !InArray(row, col)) {
+            into += start;
+            into += body;
+            return;
+        }
+        if (!(formula ? FormulaStale(text, type, si, ref, col) : FArrayStale)) {
             into += start;
             into += body;
             return;
@@ -919,7 +929,7 @@ private:
     // place, and the group's range over what is left of it; the others go
     // on naming the group. Writes the element into `into` and returns true
     // when it changed it; false when it is to be copied as it stands.
-    bool Formula(QByteArray &into, int row, int col)
+    bool Formula(QByteArray &into, int row, int col, QString &text)
     {
         QString t, si, ref;
         const bool typed = FXml.Attribute("t", t);
@@ -966,7 +976,8 @@ private:
             start += '>';
         }
         into += start;
-        gridzip::AppendXmlText(into, ShiftFormula(group.Formula, row - group.Row, col - group.Col));
+        text = ShiftFormula(group.Formula, row - group.Row, col - group.Col);
+        gridzip::AppendXmlText(into, text);
         const std::string qualified(FXml.QualifiedName());
         into += "</" + QByteArray(qualified.data(), qsizetype(qualified.size())) + ">";
         if (!empty)
@@ -976,8 +987,31 @@ private:
         return true;
     }
 
+    // Whether the formula of a cell outside the target (read into text,
+    // with its attributes) may read the cells written. A cell sharing a
+    // formula goes by the group's first cell (met before it), an array's
+    // other cells by its formula; a data table reads its own sheet.
+    bool FormulaStale(const QString &text, const QString &type, const QString &si, const QString &ref, int col)
+    {
+        if (!FJob.StaleFormula || type == QLatin1String("dataTable"))
+            return true;
+        const bool shared = type == QLatin1String("shared") && !si.isEmpty();
+        if (shared && text.isEmpty() && ref.isEmpty()) {
+            const auto it = FSharedStale.constFind(si);
+            return it == FSharedStale.cend() || *it;
+        }
+        const bool stale = text.isEmpty() || FJob.StaleFormula(text);
+        if (shared)
+            FSharedStale.insert(si, stale);
+        if (type == QLatin1String("array"))
+            if (const auto it = FArrays.find(col); it != FArrays.end())
+                it->second.Stale = stale;
+        return stale;
+    }
+
     // Whether an array formula's result covers the cell (rows are met in
-    // order: an area whose last row lies above is done).
+    // order: an area whose last row lies above is done); FArrayStale then
+    // tells whether its formula may read the cells written.
     bool InArray(int row, int col)
     {
         if (FArrays.empty())
@@ -990,6 +1024,7 @@ private:
             FArrays.erase(it);
             return false;
         }
+        FArrayStale = it->second.Stale;
         return it->second.Top <= row && col <= it->second.Right;
     }
 
@@ -1022,10 +1057,22 @@ private:
                                      .arg(ref, FJob.SheetName, CellName(FHeight, FWidth)));
             // The first cell of a shared formula: the cells that share it
             // outside the target need it.
+            // Each is held until a cell of its group is met and shifted there
+            // once: together they may take what one cell may, so that a save
+            // holds and writes them in proportion to one cell, however many
+            // groups the target begins (thirty of 8 Mi characters each took
+            // half a gigabyte and seconds of shifting).
             if (typed && t == QLatin1String("shared") && grouped && ranged) {
-                if (!inside && !formula.isEmpty())
+                if (!inside && !formula.isEmpty()) {
+                    FSharedHeld += formula.size();
+                    if (FSharedHeld > CellBound.load() / 2)
+                        throw EXlsxError(QStringLiteral("The shared formulas whose first cells the grid writes in the "
+                                                        "sheet \"%1\" take more than %2 characters together, more "
+                                                        "than a cell is held with: nothing is saved")
+                                             .arg(FJob.SheetName)
+                                             .arg(CellBound.load() / 2));
                     FShared.insert(si, {formula, row, col, top, left, bottom, right});
-                else
+                } else
                     FShared.remove(si);
             }
         }
@@ -1046,7 +1093,10 @@ private:
     std::vector<QByteArray> FNewCellStyles; // per target column
     std::vector<QByteArray> FColumnNames;
     QHash<QString, TShared> FShared; // shared formulas whose first cell the target replaced, by number
+    qint64 FSharedHeld = 0;          // the characters of every formula put into FShared
     std::map<int, TArea> FArrays;    // multi-cell array formulas met, by first column
+    bool FArrayStale = true;          // of the array InArray found last
+    QHash<QString, bool> FSharedStale; // whether each shared formula met may read the cells written, by number
     bool FFormulasReplaced = false;
 };
 

@@ -7,8 +7,8 @@
 // their styles, and the few things those cells change around them: the used
 // range grows to cover them, a row's spans too, and a cell outside the range
 // that shared the formula of a cell inside it takes the group's formula
-// (the first such cell becomes the group's first). Every formula outside the
-// target loses its stored result: it may read the cells written. Nothing is
+// (the first such cell becomes the group's first). A formula outside the
+// target that may read the cells written loses its stored result. Nothing is
 // built per element, and the part is packed as it is written, a block at a
 // time: the memory is what the part packs to.
 
@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,10 @@ struct TRangeWrite {
     // Raises the stream's own failure (a damaged entry, a limit passed), if
     // any, before bad XML is blamed.
     std::function<void()> CheckRead;
+    // Whether a formula outside the target (its text, as the sheet holds
+    // it) may read cells whose values the save changes: only such a
+    // formula's stored result goes. Unset, every formula's may.
+    std::function<bool(QStringView)> StaleFormula;
     // The most bytes the written part may take (what the reader reads).
     qint64 MaxBytes = gridzip::MaxEntrySize;
 };

@@ -352,11 +352,14 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
             if (!inPlace) {
                 // A plain text that would read back as an encoding of the
                 // wide form goes as the encoding of itself; an encoding
-                // holding a line break as its characters (the reader makes
-                // a quoted field's line breaks its own).
+                // holding a character the reader turns into a line break
+                // (a line break itself, the character 11 that stands for
+                // one, or with JavaCSV the "~") or with JavaCSV a delimiter
+                // as its characters (the reader makes a quoted field's line
+                // breaks its own).
                 scratch = GetSaveCellText(storeCols[k], r);
                 if (scratch.startsWith(u"|\\"))
-                    scratch = gridtext::OwnFormField(scratch, IsWideCell(storeCols[k], r), u"\r\n");
+                    scratch = OwnFormCSVField(storeCols[k], r, scratch, Unicode);
                 v = scratch;
                 plain = false;
                 row = StoredRow(r); // a save hook may have written to the grid
@@ -378,6 +381,24 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
     }
     ExportNotification(esExportDone, -1);
     file.Finish();
+}
+
+QString TLoomStringGrid::OwnFormCSVField(int ACol, int ARow, const QString &Text, bool Unicode)
+{
+    const bool wide = IsWideCell(ACol, ARow);
+    // A Java-style field is never quoted: there the delimiter ends it too.
+    const QChar delimiter = FDelimiter.isNull() ? QLatin1Char(',') : FDelimiter;
+    const QString javaBreaks = QStringLiteral("\r\n\x0B~") + delimiter;
+    QString field = gridtext::OwnFormField(Text, wide, FJavaCSV ? QStringView(javaBreaks) : u"\r\n\x0B");
+    if (!Unicode || FOemConvert) {
+        const auto page = FOemConvert ? gridtext::TFieldCodePage::Oem : gridtext::TFieldCodePage::Ansi;
+        if (!gridtext::FieldInCodePage(field, Text, wide, page))
+            throw ELoomGridError(QStringLiteral("Cell [%1, %2] holds characters the %3 code page cannot hold")
+                                     .arg(ACol)
+                                     .arg(ARow)
+                                     .arg(FOemConvert ? QStringLiteral("OEM") : QStringLiteral("ANSI")));
+    }
+    return field;
 }
 
 void TLoomStringGrid::SaveToCSV(const QString &FileName, bool Unicode) { WriteCSV(FileName, Unicode, false); }

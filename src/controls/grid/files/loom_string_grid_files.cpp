@@ -67,6 +67,41 @@ QString DecodeTextFile(const QByteArray &bytes, bool oem = false)
     return DecodeText(bytes, TTextEncoding::Ansi);
 }
 
+// The lines of a text grid file. The writer ends every line with CR LF and
+// leaves a bare line feed (or a lone carriage return) in a cell's text as it
+// stands, so a line ends only at CR LF: ended at a bare line feed too, the
+// rest of such a cell would be read as a line of its own and overwrite
+// another cell. A file holding no CR LF at all was not written by the grid
+// (a file edited by a tool that ends its lines with line feeds): it is read
+// with its lines ended at each CR, LF or CR LF, as before.
+QStringList TextGridFileLines(const QString &text)
+{
+    if (!text.contains(QLatin1String("\r\n")))
+        return gridcsv::SplitLines(text);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(QLatin1String("\r\n")); at >= 0;
+         at = text.indexOf(QLatin1String("\r\n"), start)) {
+        lines << text.mid(start, at - start);
+        start = at + 2;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+// A cell's text on its line of a text grid file. A text holding a carriage
+// return is made single-line (CR to character 9, LF to 8, 0 to 1); the
+// reader undoes that only where it finds a character 8, so a text whose
+// carriage returns stand alone (no line feed) would come back with tabs in
+// their place. Such a text goes as it stands: a line ends only at CR LF.
+QString TextGridFileField(const QString &text)
+{
+    if (text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    return gridtext::EncodeLineBreaks(text);
+}
+
 // The integer at the start of a text, as far as its digits go (0 when none).
 int LeadingInt(const QString &s)
 {
@@ -401,15 +436,22 @@ void TLoomStringGrid::LoadFromBinFile(const QString &FileName)
 
 // ---- text grid file and text line stream --------------------------------------------------
 
-QString TLoomStringGrid::OwnFormLineText(int ACol, int ARow, const QString &Text)
+QString TLoomStringGrid::OwnFormLineText(int ACol, int ARow, const QString &Text, bool Unicode)
 {
     // A cell's line holds its text with its line breaks made characters 9
-    // and 8 (and 0 made 1) only when it holds a carriage return, and is read
-    // back so only when it holds a character 8: an encoding holding one of
-    // those goes as its characters.
+    // and 8 (and 0 made 1) when it holds a carriage return, and is read back
+    // so when it holds a character 8: an encoding holding one of those goes
+    // as its characters. A bare line feed is neither (a line ends only at
+    // CR LF); the text line stream, which ends a line at a carriage return
+    // alone, has no other break either.
     if (!Text.startsWith(u"|\\"))
         return Text;
-    return gridtext::OwnFormField(Text, IsWideCell(ACol, ARow), u"\x08\n\r");
+    const bool wide = IsWideCell(ACol, ARow);
+    QString field = gridtext::OwnFormField(Text, wide, u"\x08\r");
+    if (!Unicode && !gridtext::FieldInCodePage(field, Text, wide, gridtext::TFieldCodePage::Ansi))
+        throw ELoomGridError(
+            QStringLiteral("Cell [%1, %2] holds characters the ANSI code page cannot hold").arg(ACol).arg(ARow));
+    return field;
 }
 
 void TLoomStringGrid::SaveToFile(const QString &FileName, bool Unicode)
@@ -425,9 +467,9 @@ void TLoomStringGrid::SaveToFile(const QString &FileName, bool Unicode)
     for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
         ExportNotification(esExportNextRow, r);
         for (int c = SaveStartCol(); c <= endCol; ++c) {
-            const QString text = OwnFormLineText(c, r, GetSaveCellText(c, r));
+            const QString text = OwnFormLineText(c, r, GetSaveCellText(c, r), Unicode);
             if (!text.isEmpty())
-                lines << QStringLiteral("%1,%2,").arg(c).arg(r) + gridtext::EncodeLineBreaks(text);
+                lines << QStringLiteral("%1,%2,").arg(c).arg(r) + TextGridFileField(text);
         }
         FileProgress(last, NearestInt(100.0 * r / std::max(1, SaveRowCount() - 1)));
     }
@@ -437,7 +479,7 @@ void TLoomStringGrid::SaveToFile(const QString &FileName, bool Unicode)
 
 void TLoomStringGrid::LoadFromFile(const QString &FileName)
 {
-    const QStringList lines = gridcsv::SplitLines(DecodeTextFile(ReadWholeFile(FileName)));
+    const QStringList lines = TextGridFileLines(DecodeTextFile(ReadWholeFile(FileName)));
     const int a = SaveFixedCells() || SaveFixedCols() ? 0 : FixedCols();
     const int b = SaveFixedCells() || SaveFixedRows() ? 0 : FixedRows();
     if (!lines.isEmpty() && !lines.front().isEmpty()) {
@@ -496,7 +538,7 @@ void TLoomStringGrid::SaveToStream(TStream &Stream)
     for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
         ExportNotification(esExportNextRow, r);
         for (int c = SaveStartCol(); c <= SaveEndCol(); ++c) {
-            const QString text = OwnFormLineText(c, r, GetSaveCellText(c, r));
+            const QString text = OwnFormLineText(c, r, GetSaveCellText(c, r), true);
             if (!text.isEmpty())
                 lines << QStringLiteral("%1,%2,").arg(c - SaveStartCol()).arg(r - SaveStartRow()) +
                              gridtext::EncodeLineBreaks(text);

@@ -505,12 +505,23 @@ void TLoomStringGrid::WriteHTMLFile(const QString &FileName, bool Show, bool Uni
         bytes = EncodeText(text, TTextEncoding::Utf16);
     } else {
         // 7-bit text: characters above 127 become numeric references, which
-        // every browser shows as the character itself.
-        for (QChar c : text) {
-            if (c.unicode() < 128)
-                bytes += char(c.unicode());
-            else
-                bytes += QStringLiteral("&#%1;").arg(int(c.unicode())).toLatin1();
+        // every browser shows as the character itself. A reference names a
+        // code point: a character beyond the BMP is one reference, never two
+        // to its surrogates (which readers show as two replacement
+        // characters), and a lone surrogate, no character at all, is written
+        // as the replacement character readers would make of it.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            if (u < 128) {
+                bytes += char(u);
+                continue;
+            }
+            char32_t point = u;
+            if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                point = QChar::surrogateToUcs4(u, text[++i].unicode());
+            else if (QChar::isSurrogate(u))
+                point = 0xFFFD;
+            bytes += "&#" + QByteArray::number(quint32(point)) + ';';
         }
     }
     TMemoryStream(bytes).SaveToFile(FileName);

@@ -327,8 +327,9 @@ const TPrintLayout &TGridPrintJob::Layout(int pageWidth, int pageHeight)
         hooks.SetColumnWidth = [g](int c, int &w) { g->OnPrintSetColumnWidth(g, c, w); };
     if (g->OnPrintNewPage)
         hooks.NewPage = [g](int r, bool &np) { g->OnPrintNewPage(g, r, np); };
-    if (g->OnPrintCancel)
-        hooks.Cancel = [g](int page, bool &cancel) { g->OnPrintCancel(g, page, cancel); };
+    // OnPrintCancel is the output's (each printed or drawn page asks it):
+    // raised while the pages are counted, a cancel would make the count, and
+    // so the page numbers, those of the pages before it.
     FLayout = LayoutPrintPages(FInput, hooks);
     return FLayout;
 }

@@ -74,6 +74,16 @@ public:
             });
     }
 
+    // After a page's OnPrintPageDone: whether OnPrintCancel stops the
+    // output there.
+    bool Cancelled(int page)
+    {
+        bool cancel = false;
+        if (FGrid.OnPrintCancel)
+            FGrid.OnPrintCancel(&FGrid, page + 1, cancel);
+        return cancel;
+    }
+
 private:
     template <typename F> void WithCanvas(F &&f)
     {
@@ -181,6 +191,8 @@ void TLoomStringGrid::PrintGridRect(const TGridRect &Rect, bool SelectedOnly)
         events.Start(page);
         job.DrawPage(p, page, shownCount);
         events.Done(page);
+        if (events.Cancelled(page))
+            break;
     }
     painter.end();
 }
@@ -219,6 +231,8 @@ void TLoomStringGrid::DrawPreviewPages(TCanvas *Canvas, const TRect &DisplayRect
             events.Start(page);
             job.DrawPage(p, page, shownCount);
             events.Done(page);
+            if (events.Cancelled(page))
+                break;
         }
     painter->restore();
 }
