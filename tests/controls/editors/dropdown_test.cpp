@@ -10,8 +10,12 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -228,6 +232,38 @@ TEST(FlatCombo, ButtonWidthRangeSelectItemAndFocusColour)
     combo->SetLabelPosition(lpTopLeft);
     EXPECT_EQ(combo->ComboLabel()->Left(), 100);
     EXPECT_EQ(combo->ComboLabel()->Top(), 50 - combo->ComboLabel()->Height() - 4);
+    delete form;
+    Application->Reset();
+}
+
+// DropWidth 0 leaves the open list's width to the platform: as wide as the
+// list of a combo that was never given one. A width above 0 is the list's.
+TEST(FlatCombo, DropWidthZeroLeavesTheListWidthToThePlatform)
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    form->Show();
+    const auto openListWidth = [form](std::optional<int> dropWidth) {
+        auto *combo = new TLsgComboBox(form);
+        combo->SetParent(form);
+        combo->SetBounds(10, 10, 120, 21);
+        combo->Items()->Add(QStringLiteral("one"));
+        combo->Items()->Add(QStringLiteral("two"));
+        if (dropWidth)
+            combo->SetDropWidth(*dropWidth);
+        QComboBox *box = combo->Widget();
+        box->showPopup();
+        const int width = box->view()->width();
+        const bool shown = box->view()->isVisible();
+        box->hidePopup();
+        delete combo;
+        return shown ? width : -1;
+    };
+    const int platform = openListWidth(std::nullopt);
+    ASSERT_GT(platform, 0);
+    ASSERT_LT(platform, 300);
+    EXPECT_EQ(openListWidth(0), platform);
+    EXPECT_GE(openListWidth(300), 300);
     delete form;
     Application->Reset();
 }
