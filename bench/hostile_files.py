@@ -50,6 +50,31 @@ One budget per road:
                          AC scan and 399 AC refinement scans of end-of-band runs
   refine_99_8192.jpg     the same of 8,192 square with 99
   slow_progressive_grey_4096_square.jpg  the fuzz corpus's unit of that name
+The save's searches, depth, shared strings (NAME_peer.xlsx: an ordinary
+workbook of the same packed size beside each):
+  tn.xlsx                the written sheet's relationships naming one table
+                         of 300 columns 20,000 times
+  ot.xlsx                a table of 1.2 million empty elements named 50 times
+  ch.xlsx                500 sheets each reading the next, the last reading
+                         S1, beside a formula naming 600,000 sheets the
+                         workbook does not hold (ch_none: naming no sheet)
+  fm.xlsx                20 sheet entries sharing one part of that formula
+  sg.xlsx                30 shared formulas of 8 Mi characters whose first
+                         cells the target writes, their other cells in row 5
+  en_E.xlsx              250 MiB of blanks between two cells of a sheet
+                         declared latin1, 1252 (windows-1252), utf16, utf8
+  tl_N.xlsx              N entry names 32,499 folders deep (1, 3)
+  tl_target.xlsx         a relationship target of 4 million folders
+  dp_closed.xlsx         an element nested 30 million deep after the sheet
+                         data (dp_open: 87 million never closed)
+  ss.xlsx                one shared string of 4,000,000 letters shown by 200
+                         cells
+  jm_hex.rtf             a rich cell of 64 progressive JPEGs of 1,448 square,
+                         each of 499 empty scans (just under one picture's
+                         bound of the positions its scans walk)
+  sb_links.xlsx          honest (openpyxl): 30,000 hyperlinks in one sheet,
+  sb_names.xlsx          60,000 defined names,
+  sb_sheets.xlsx         30 sheets of 20,000 hyperlinks each
 Pictures:
   ztxt_N.png, itxt_N.png 1,000 (x2: 2,000) zTXt (or compressed iTXt) chunks,
                          each inflating to 7 MiB, before a 16 x 16 picture
@@ -857,6 +882,198 @@ def make_scan_files(p, smoke):
         write(p('slow_progressive_grey_4096_square.jpg'), f.read()[2:])
 
 
+# ---------------------------------------------------------------- the save's searches, depth, shared strings
+
+WS = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+      '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="' + REL + '">{}</worksheet>')
+ROWS2 = ('<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c><c r="B1"><v>2</v></c></row>'
+         '<row r="2"><c r="A2" t="inlineStr"><is><t>b</t></is></c><c r="B2"><v>4</v></c></row>')
+
+
+def book_entries(sheets, extra=(), wb_extra=''):
+    """A workbook's entries: `sheets` are (name, target under xl/, xml or
+    None where another sheet of the list holds the part); `extra` more
+    entries (Entry objects or (name, data))."""
+    names = ''.join('<sheet name="{}" sheetId="{}" r:id="rId{}"/>'.format(n, i + 1, i + 1)
+                    for i, (n, _, _) in enumerate(sheets))
+    wb = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+          '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="{}">'
+          '<sheets>{}</sheets>{}</workbook>').format(REL, names, wb_extra)
+    rels = ''.join(rel('rId{}'.format(i + 1), 'worksheet', t) for i, (_, t, _) in enumerate(sheets))
+    out = [Entry('[Content_Types].xml', CT.format(
+               '<Override PartName="/xl/workbook.xml" ContentType="application/'
+               'vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>')),
+           Entry('_rels/.rels', RELS.format(rel('rId1', 'officeDocument', 'xl/workbook.xml'))),
+           Entry('xl/workbook.xml', wb),
+           Entry('xl/_rels/workbook.xml.rels', RELS.format(rels))]
+    for _, target, xml in sheets:
+        if xml is not None:
+            out.append(xml if isinstance(xml, Entry) else Entry('xl/' + target, xml))
+    for e in extra:
+        out.append(e if isinstance(e, Entry) else Entry(*e))
+    return out
+
+
+def many_sheet_names(count, prefix='X'):
+    """A formula naming `count` sheets the workbook does not hold."""
+    return '+'.join('{}{}!A1'.format(prefix, i) for i in range(count))
+
+
+def formula_sheet(formula, ref='D1'):
+    return WS.format('<sheetData><row r="1"><c r="{}"><f>{}</f><v>1</v></c></row></sheetData>'.format(ref, formula))
+
+
+TABLE = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+         '<table xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" id="1" name="T1" '
+         'displayName="T1" ref="H10:I12"><autoFilter ref="H10:I12"/><tableColumns count="2">'
+         '<tableColumn id="1" name="h"/><tableColumn id="2" name="i"/></tableColumns>{}</table>')
+
+
+def make_search_files(p, smoke):
+    """The save's search for formulas that read the written cells, and the
+    parts it reads (see the docstring at the top)."""
+    scale = 20 if smoke else 1
+    s1 = ('S1', 'worksheets/sheet1.xml', WS.format('<sheetData>' + ROWS2 + '</sheetData>'))
+    # TN: one honest table of 300 columns named 20,000 times by the written
+    # sheet's relationships.
+    count = 20000 // scale
+    tn_rels = RELS.format(''.join(rel('rIdT{}'.format(i), 'table', '../tables/table1.xml') for i in range(count)))
+    columns = ''.join('<tableColumn id="{0}" name="column {0}"/>'.format(i + 1) for i in range(300))
+    wide = TABLE.replace('H10:I12', 'H10:KU12').replace(
+        '<tableColumns count="2"><tableColumn id="1" name="h"/><tableColumn id="2" name="i"/>',
+        '<tableColumns count="300">' + columns)
+    write(p('tn.xlsx'), package(book_entries([s1], [('xl/worksheets/_rels/sheet1.xml.rels', tn_rels),
+                                                     ('xl/tables/table1.xml', wide.format(''))])))
+    # OT: a table of 1.2 M empty elements named 50 times.
+    elements = (1200000 if not smoke else 60000)
+    ot_rels = RELS.format(''.join(rel('rIdT{}'.format(i), 'table', '../tables/table1.xml') for i in range(50)))
+    head, tail = TABLE.format('@').split('@')
+    table = StreamedEntry('xl/tables/table1.xml', itertools.chain(
+        [('<extLst><ext uri="{lw}">').join([head, '']).encode()],
+        (''.join('<x{}/>'.format(i % 97) for i in range(k, k + 10000)).encode() for k in range(0, elements, 10000)),
+        [('</ext></extLst>' + tail).encode()]))
+    write(p('ot.xlsx'), package(book_entries([s1], [('xl/worksheets/_rels/sheet1.xml.rels', ot_rels), table])))
+    # CH: 500 sheets each reading the next, the last reading S1, beside a
+    # formula naming 600,000 sheets the workbook does not hold.
+    links, names = 500 // scale, 600000 // scale
+    chain = [('C{}'.format(i), 'worksheets/c{}.xml'.format(i),
+              formula_sheet('C{}!A1'.format(i + 1) if i < links else 'S1!A1')) for i in range(1, links + 1)]
+    big = ('Big', 'worksheets/big.xml', StreamedEntry('xl/worksheets/big.xml', [formula_sheet(many_sheet_names(names)).encode()]))
+    write(p('ch.xlsx'), package(book_entries([s1] + chain + [big])))
+    write(p('ch_none.xlsx'), package(book_entries([s1] + chain + [
+        ('Big', 'worksheets/big.xml', StreamedEntry('xl/worksheets/big.xml', [formula_sheet(
+            '+'.join('A{}'.format(i % 1000 + 1) for i in range(names))).encode()]))])))
+    # FM: 20 sheet entries sharing one part of 600,000 sheet names.
+    shared = [('F{}'.format(i), 'worksheets/big.xml', None) for i in range(1, 20)]
+    write(p('fm.xlsx'), package(book_entries([s1, ('F0', 'worksheets/big.xml', StreamedEntry(
+        'xl/worksheets/big.xml', [formula_sheet(many_sheet_names(names) + '+S1!A1').encode()]))] + shared)))
+    # SG: 30 shared formulas of 8 Mi characters whose first cells the target
+    # writes (row 1, A to AD); each group's other cell in row 5, below the target.
+    groups, length = 30, (8 << 20) - 16
+    if smoke:
+        groups, length = 4, 1 << 16
+    cols = [CellColumn(c) for c in range(1, groups + 1)]
+    body = ''.join('A1+' * (length // 3))
+    def sg_sheet():
+        yield b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">'
+        for i, c in enumerate(cols):
+            yield '<c r="{0}1"><f t="shared" ref="{0}1:{0}5" si="{1}">'.format(c, i).encode()
+            yield body.encode()
+            yield b'1</f><v>1</v></c>'
+        yield b'</row><row r="5">'
+        for i, c in enumerate(cols):
+            yield '<c r="{0}5"><f t="shared" si="{1}"/><v>1</v></c>'.format(c, i).encode()
+        yield b'</row></sheetData></worksheet>'
+    write(p('sg.xlsx'), package(book_entries([('S1', 'worksheets/sheet1.xml', StreamedEntry('xl/worksheets/sheet1.xml', sg_sheet()))])))
+    # EN: 250 MiB of blanks between two cells of a sheet declared Latin-1,
+    # windows-1252, UTF-16 (and its UTF-8 twin).
+    size = (1 << 20) if smoke else 250 << 20
+    for name, decl, codec in (('en_latin1', 'ISO-8859-1', 'latin-1'), ('en_1252', 'windows-1252', 'cp1252'),
+                              ('en_utf16', 'UTF-16', 'utf-16-le'), ('en_utf8', 'UTF-8', 'utf-8')):
+        head = SHEET.replace('encoding="UTF-8"', 'encoding="{}"'.format(decl)).split('</c><c r="B1">')
+        bom = b'\xff\xfe' if codec == 'utf-16-le' else b''
+        blank = ' '.encode(codec)
+        sheet = itertools.chain([bom + (head[0] + '</c>').encode(codec)], repeated(blank * 512, size * len(blank)),
+                                [('<c r="B1">' + head[1]).encode(codec)])
+        write(p(name + '.xlsx'), package(book_entries([('S1', 'worksheets/sheet1.xml',
+                                                        StreamedEntry('xl/worksheets/sheet1.xml', sheet))])))
+    # TL: an entry name 32,499 folders deep (three of them), and a
+    # relationship target of 4 M folders.
+    deep = 'a/' * (3000 if smoke else 32499)
+    for n in (1, 3):
+        extra = [(deep + 'x{}.xml'.format(i), '<x/>') for i in range(n)]
+        write(p('tl_{}.xlsx'.format(n)), package(book_entries([s1], extra)))
+    folders = 40000 if smoke else 4000000
+    target = StreamedEntry('xl/unnamed/_rels/orphan.xml.rels', itertools.chain(
+        [RELS.split('{}')[0].encode() + b'<Relationship Id="rId1" Type="' + REL.encode() + b'/image" Target="'],
+        repeated(b'a/', 2 * folders), [b'x.png"/></Relationships>']))
+    write(p('tl_target.xlsx'), package(book_entries([s1], [target])))
+    # DP: an element nested 30 M deep after the sheet data, and 87 M never closed.
+    for name, depth, closed in (('dp_closed', 30000000, True), ('dp_open', 87000000, False)):
+        if smoke:
+            depth //= 100
+        head, tail = WS.format('<sheetData>' + ROWS2 + '</sheetData>@').split('@')
+        sheet = itertools.chain([head.encode()], repeated(b'<a>', 3 * depth),
+                                repeated(b'</a>', 4 * depth) if closed else [], [tail.encode()] if closed else [])
+        write(p(name + '.xlsx'), package(book_entries([('S1', 'worksheets/sheet1.xml',
+                                                        StreamedEntry('xl/worksheets/sheet1.xml', sheet))])))
+    # SS: one shared string of 4,000,000 letters shown by 200 cells.
+    letters, cells = (4000000, 200) if not smoke else (40000, 200)
+    sst = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><sst xmlns="http://schemas.openxmlformats.org/'
+           'spreadsheetml/2006/main" count="1" uniqueCount="1"><si><t>' + 'x' * letters + '</t></si></sst>')
+    ss_sheet = WS.format('<sheetData>' + ''.join('<row r="{0}"><c r="A{0}" t="s"><v>0</v></c></row>'.format(r)
+                                                 for r in range(1, cells + 1)) + '</sheetData>')
+    entries = book_entries([('S1', 'worksheets/sheet1.xml', ss_sheet)], [('xl/sharedStrings.xml', sst)])
+    entries[3] = Entry('xl/_rels/workbook.xml.rels', RELS.format(
+        rel('rId1', 'worksheet', 'worksheets/sheet1.xml') + rel('rId2', 'sharedStrings', 'sharedStrings.xml')))
+    write(p('ss.xlsx'), package(entries))
+    # JM: a rich cell of 64 progressive grey JPEGs of 1,448 square, each of
+    # 499 empty AC scans: each just under what one picture's scans may walk.
+    pictures = 8 if smoke else 64
+    picture = jpeg_empty_scans(1448, 1448, 499)
+    head = b'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 '
+    body = b''.join(b'{\\pict\\jpegblip\\picw1448\\pich1448\r\n' + picture.hex().encode() + b'}' for _ in range(pictures))
+    write(p('jm_hex.rtf'), head + body + b'\\par}')
+    for name in ('tn', 'ot', 'ch', 'fm', 'sg', 'en_latin1', 'tl_3', 'tl_target', 'dp_closed', 'ss'):
+        write(p(name + '_peer.xlsx'), control_workbook(os.path.getsize(p(name + '.xlsx'))))
+
+
+def CellColumn(n):
+    s = ''
+    while n:
+        n, r = divmod(n - 1, 26)
+        s = chr(65 + r) + s
+    return s
+
+
+def make_honest_files(p, smoke):
+    """SB: workbooks openpyxl writes that the bounds must let through."""
+    import openpyxl
+    scale = 20 if smoke else 1
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'S1'
+    for r in range(1, 30000 // scale + 1):
+        ws.cell(row=r + 2, column=3, value='link').hyperlink = 'https://example.com/page/{}'.format(r)
+    wb.save(p('sb_links.xlsx'))
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'S1'
+    ws['A1'] = 1
+    from openpyxl.workbook.defined_name import DefinedName
+    for i in range(60000 // scale):
+        wb.defined_names.append(DefinedName('Name{}'.format(i), attr_text='S1!$A${}'.format(i % 1000 + 1)))
+    wb.save(p('sb_names.xlsx'))
+    wb = openpyxl.Workbook()
+    wb.remove(wb.active)
+    for s in range(30):
+        ws = wb.create_sheet('S{}'.format(s + 1))
+        ws['A1'] = s
+        for r in range(1, 20000 // scale + 1):
+            ws.cell(row=r + 2, column=3, value='link').hyperlink = 'https://example.com/{}/{}'.format(s, r)
+    wb.save(p('sb_sheets.xlsx'))
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -893,6 +1110,8 @@ def main():
     make_part_weight_files(p, smoke)
     make_road_budget_files(p, smoke)
     make_scan_files(p, smoke)
+    make_search_files(p, smoke)
+    make_honest_files(p, smoke)
 
 
 if __name__ == '__main__':

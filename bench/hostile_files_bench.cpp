@@ -497,10 +497,47 @@ std::vector<TCase> RoadBudgetCases()
     };
 }
 
+// The save's search for formulas that read the written cells, the parts it
+// reads, depth and shared strings (hostile_files.py, make_search_files and
+// make_honest_files), each beside an ordinary workbook of the same packed
+// size (NAME_peer.xlsx): a table named 20,000 times by the written sheet (tn),
+// one of 1.2 million elements named 50 times (ot); a chain of 500 sheets
+// beside a formula naming 600,000 sheets (ch; ch_none: the same formula
+// naming none), 20 sheet entries sharing that part (fm); 30 shared formulas
+// of 8 Mi characters whose first cells the target writes (sg); 250 MiB of
+// blanks in a sheet declared Latin-1, windows-1252, UTF-16 and UTF-8 (en_*);
+// entry names 32,499 folders deep (tl_1, tl_3) and a relationship target of
+// 4 million (tl_target); an element nested 30 million deep after the sheet
+// data, and 87 million never closed (dp_*); one shared string of 4 million
+// letters shown by 200 cells (ss); and honest workbooks openpyxl writes:
+// 30,000 hyperlinks in one sheet (sb_links), 60,000 defined names
+// (sb_names), 30 sheets of 20,000 hyperlinks (sb_sheets); a rich cell of 64
+// progressive JPEGs each just under one picture's bound of scans (jm).
+std::vector<TCase> SearchCases()
+{
+    return {
+        {"save", "tn_peer.xlsx", {"tn.xlsx"}, "tn.xlsx"},
+        {"save", "ot_peer.xlsx", {"ot.xlsx"}, "ot.xlsx"},
+        {"save", "ch_peer.xlsx", {"ch_none.xlsx", "ch.xlsx"}, "ch.xlsx"},
+        {"save", "fm_peer.xlsx", {"fm.xlsx"}, "fm.xlsx"},
+        {"save", "sg_peer.xlsx", {"sg.xlsx"}, "sg.xlsx"},
+        {"save", "en_latin1_peer.xlsx", {"en_utf8.xlsx", "en_latin1.xlsx", "en_1252.xlsx", "en_utf16.xlsx"},
+         "en_latin1.xlsx"},
+        {"save", "tl_3_peer.xlsx", {"tl_1.xlsx", "tl_3.xlsx", "tl_target.xlsx"}, "tl_3.xlsx"},
+        {"load", "dp_closed_peer.xlsx", {"dp_closed.xlsx", "dp_open.xlsx"}, "dp_closed.xlsx"},
+        {"save", "dp_closed_peer.xlsx", {"dp_closed.xlsx", "dp_open.xlsx"}, "dp_open.xlsx"},
+        {"load", "ss_peer.xlsx", {"ss.xlsx"}, "ss.xlsx"},
+        {"load", "plain.xlsx", {"sb_links.xlsx", "sb_names.xlsx", "sb_sheets.xlsx"}, "sb_names.xlsx"},
+        {"save", "plain.xlsx", {"sb_links.xlsx", "sb_names.xlsx", "sb_sheets.xlsx"}, "sb_sheets.xlsx"},
+        {"celledit", "plain_jpeg_hex.rtf", {"jm_hex.rtf"}, "jm_hex.rtf"},
+        {"cellsave", "plain_jpeg_hex.rtf", {"jm_hex.rtf"}, "jm_hex.rtf"},
+    };
+}
+
 void Register()
 {
     const int runs = int(BenchIterations(3));
-    for (const auto &cases : {PackageCases(), PictureWalkCases(), PartWeightCases(), RoadBudgetCases()})
+    for (const auto &cases : {PackageCases(), PictureWalkCases(), PartWeightCases(), RoadBudgetCases(), SearchCases()})
         RegisterCases(cases, runs);
 }
 

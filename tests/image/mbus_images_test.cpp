@@ -678,6 +678,82 @@ TEST(MBusRV, TwoDevicesOnOneTemplate)
     EXPECT_EQ(names.mid(128, 15), QByteArray("Meter01'02'003'"));
 }
 
+// One device whose template holds, after its node-state object (type 48):
+// a long-named type-0 variable with write-frame bytes but no write-frame
+// length, a type-5 variable at the same frame and position, a variable of an
+// object type the block does not count (6), and one more type-0 variable.
+// Rows: what each of them must give in the banks.
+TEST(MBusRV, SharedPositionsUncountedTypesAndLongNames)
+{
+    TProject p(converter::MBus_BACnet_IP);
+    QDir().mkpath(Template_Folder);
+    auto var = [](const char *frame, int type, const QString &name, const char *extra) {
+        return QStringLiteral("<Var><FrameNumber>%1</FrameNumber><PositionInFrame>2</PositionInFrame><ObjectType>%2</ObjectType>"
+                              "<Units>62</Units><Options>0</Options><ON_Split1>%3</ON_Split1><ON_Split2/><ON_Split3/><ON_Split4/>"
+                              "<Description>d</Description>%4</Var>")
+            .arg(QLatin1String(frame))
+            .arg(type)
+            .arg(name, QLatin1String(extra));
+    };
+    const QString longName = QStringLiteral("ABCDEFGHIJ").repeated(7);
+    QFile t(Template_Folder + QStringLiteral("/Meter.xml"));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write((QStringLiteral("<Template><Device_Type><Type>4</Type></Device_Type><List_Variables>") + var("0", 48, "NS", "")
+             + var("1", 0, longName, "<Dimension>4</Dimension><LengthWriteFrame>0</LengthWriteFrame><Frame><B>1</B><B>2</B></Frame>")
+             + var("1", 5, QStringLiteral("B"), "") + var("2", 6, QStringLiteral("C"), "") + var("3", 0, QStringLiteral("D"), "")
+             + QStringLiteral("</List_Variables><List_Requests/></Template>"))
+                .toUtf8());
+    t.close();
+    p.Write(QStringLiteral("M_Bus_Custom_RV.xml"),
+            QStringLiteral("<Configuration_MBus_BACnet><List_Devices><Device><Template>Meter.xml</Template><ID_Type>0</ID_Type>"
+                           "<ID_MBus>3</ID_MBus><Node_State>1</Node_State><Identification_Number>0</Identification_Number>"
+                           "<MSB>1</MSB><SST>2</SST><Third_Field>3</Third_Field><List_Vars>")
+                + QStringLiteral("<V><Enable>1</Enable></V>").repeated(4)
+                + QStringLiteral("</List_Vars></Device></List_Devices></Configuration_MBus_BACnet>"));
+    p.Write(QStringLiteral("BACnet_BDT.xml"),
+            QStringLiteral("<BACnet_BDT><row Enable=\"Y\" IP_Address=\"127.0.0.1\" SubNet_Mask=\"255.255.255.0\" Port=\"47808\" "
+                           "Mnemonic=\"a\"/></BACnet_BDT>"));
+    Build_And_Save();
+    const QByteArray b = p.Read_Bin(QStringLiteral("bank3.bin"));
+    const QByteArray names = p.Read_Bin(QStringLiteral("bank4.bin"));
+    const int node = 2048, wired = node + 34;
+    const auto u16 = [&](int o) { return uint16_t(uint8_t(b[o]) | uint8_t(b[o + 1]) << 8); };
+
+    // Exchange memory: reset 0 (no room), NS 0..3, long 4..7, B (binary) 8, C 9..12, D 13..16.
+    const struct
+    {
+        const char *what;
+        int actual, expected;
+    } rows[] = {
+        {"wired records: the second variable at frame 1 / position 2 makes none", u16(node + 7), 3},
+        {"no write record without a write-frame length", u16(node + 13), 0},
+        {"the shared wired record keeps the first variable's position", int(Le32(b, wired + 4)), 4},
+        {"B (type 5) takes one byte: C at 9", int(Le32(b, wired + 10 + 4)), 9},
+        {"C takes four bytes although no type counts it: D at 13", int(Le32(b, wired + 20 + 4)), 13},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(r.actual, r.expected) << r.what;
+
+    // Six objects, five records: the type-6 object has a bank-4 slot but no
+    // record, and the BDT follows the written records (where BDT_Address points).
+    const uint32_t objectTable = Le32(b, 252);
+    EXPECT_EQ(objectTable, 0x51000u + 34 + 3 * 10);
+    EXPECT_EQ(Le32(b, 280), objectTable + 5 * 24);
+    ASSERT_EQ(b.size(), 2048 + 34 + 30 + 5 * 24 + 120);
+    EXPECT_EQ(b.mid(b.size() - 120, 4), QByteArray::fromHex("0100c0ba"));
+    // The long-named object's record: in the AI group first, at position 4, its name slot 2.
+    const int records = 2048 + int(objectTable - 0x51000);
+    EXPECT_EQ(Le32(b, records + 4), 4u);
+    EXPECT_EQ(Le32(b, records + 12), 1024u + 2 * 128);
+    // The second object of the shared position (B) takes the next position, 8 after the long
+    // type-0 one's four bytes: records 3 and 4 are the BINARY VALUE group, the reset object and B.
+    EXPECT_EQ(Le32(b, 132 + 4 * 13), 2u);
+    EXPECT_EQ(Le32(b, records + 4 * 24 + 4), 8u);
+    ASSERT_EQ(names.size(), 6 * 128);
+    EXPECT_EQ(names.mid(2 * 128, 64), longName.left(64).toLatin1());
+    EXPECT_EQ(names.mid(4 * 128, 9), QByteArray("C0102003\0", 9));
+}
+
 TEST(MBusRV, MissingTemplateStopsTheBuild)
 {
     TProject p(converter::MBus_PROFINET);

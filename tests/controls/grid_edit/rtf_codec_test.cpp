@@ -1290,6 +1290,34 @@ TEST(RtfCodec, APictureIsReadAsWhatItsBytesAreAndAJpegByWhatItsDecodingHolds)
     }
 }
 
+// The scans of the JPEGs one document decodes walk together what one
+// picture's may (the bound lowered here to what two progressive photos
+// walk): of three photos two show and the third is left out before it is
+// decoded; at the bound's own value all three show. Every other cell
+// document starts afresh.
+TEST(RtfCodec, AJpegsScansAreBoundedForTheWholeDocument)
+{
+    const QByteArray photo = Libjpeg_Write({QSize(64, 64), {0x22, 0x11, 0x11}, true, false});
+    const TJpegFrame frame = Read_Jpeg_Frame(photo);
+    ASSERT_TRUE(frame.WholeImageHeld);
+    ASSERT_GT(frame.ScanPositions, 0);
+    const QByteArray pict = "{\\pict\\jpegblip " + photo.toHex() + "}";
+    const QByteArray rtf = "{\\rtf1 " + pict + "a" + pict + "b" + pict + "c}";
+    for (const qint64 bound : {2 * frame.ScanPositions, 3 * frame.ScanPositions}) {
+        SCOPED_TRACE(bound);
+        rtf::SetDocumentJpegScanPositionsForTests(bound);
+        for (int read = 0; read < 2; ++read) {
+            QTextDocument doc;
+            rtf::TReadReport report;
+            ASSERT_TRUE(rtf::ReadRtf(rtf, doc, rtf::TReadLimits(), &report));
+            const int shown = bound == 3 * frame.ScanPositions ? 3 : 2;
+            EXPECT_EQ(report.PicturesDecoded, shown);
+            EXPECT_EQ(int(Pictures(doc).size()), shown);
+        }
+    }
+    rtf::SetDocumentJpegScanPositionsForTests(0);
+}
+
 // libpng's crashers in a rich cell: a PNG of 57 bytes whose text chunk
 // declares a gigabyte (Qt's reader allocated it, reading the size alone). As
 // hex and as binary data, the picture is left out before any decoder is given

@@ -5,6 +5,8 @@
 #include "grid_files_fixture.h"
 
 #include "controls/grid/files/grid_docx.h"
+#include "controls/grid/files/grid_load_limits.h"
+#include "controls/grid/files/grid_xml_pull.h"
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_zip.h"
 #include "platform/rtl/datetime.h"
@@ -529,6 +531,83 @@ TEST_F(GridOffice, DeeplyNestedSharedStringReadsWithoutRecursion)
     TLoomStringGrid *again = NewGrid();
     again->LoadFromXLSSheet(path, QStringLiteral("S"));
     EXPECT_EQ(CellsOf(*again), (QList<QStringList>{{QStringLiteral("deep"), QStringLiteral("one")}}));
+}
+
+// A sheet nested deeper than a workbook's parts ever are (a million
+// levels; an element of three bytes opens one, so a few hundred kilobytes
+// packed opened tens of millions and held their names) is refused on load,
+// on the sheet list's neighbours and on a save into the workbook, the file
+// untouched; at the bound itself it reads.
+TEST_F(GridOffice, ASheetNestedPastTheDepthBoundIsRefused)
+{
+    for (const size_t depth : {gridxml::PullDepthBound - 2, gridxml::PullDepthBound - 1}) {
+        SCOPED_TRACE(depth);
+        std::map<QString, QByteArray> parts = MinimalParts();
+        // Two levels are the worksheet's and the element's own.
+        parts[QStringLiteral("xl/worksheets/sheet1.xml")] =
+            Sheet(("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><extLst>" +
+                   QByteArray("<a>").repeated(qsizetype(depth)) + QByteArray("</a>").repeated(qsizetype(depth)) +
+                   "</extLst><sheetData>")
+                      .constData());
+        parts[QStringLiteral("[Content_Types].xml")] =
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+        const QString path = Path(QStringLiteral("nested.xlsx"));
+        SavePackage(path, parts);
+        const QByteArray before = ReadBytes(path);
+        const bool within = depth < gridxml::PullDepthBound - 1;
+        QString load, save;
+        try {
+            Grid->LoadFromXLS(path);
+        } catch (const Exception &e) {
+            load = e.Message();
+        }
+        try {
+            Grid->SaveToXLSSheet(path, QStringLiteral("S"));
+        } catch (const Exception &e) {
+            save = e.Message();
+        }
+        EXPECT_EQ(load.contains(QLatin1String("nested more than")), !within) << load.toStdString();
+        EXPECT_EQ(save.contains(QLatin1String("nested more than")), !within) << save.toStdString();
+        if (!within) {
+            EXPECT_EQ(ReadBytes(path), before);
+        }
+    }
+}
+
+// A shared string shown by many cells counts once for each on load, as the
+// grid holds it in each and the legacy reader counts it: a string of a
+// mebibyte of letters shown by 257 cells passes the characters a grid
+// loads and is refused, read once; shown by three it loads.
+TEST_F(GridOffice, ASharedStringCountsInEveryCellThatShowsIt)
+{
+    for (const int cells : {3, 257}) {
+        SCOPED_TRACE(cells);
+        std::map<QString, QByteArray> parts = MinimalParts();
+        parts[QStringLiteral("xl/sharedStrings.xml")] =
+            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+            QByteArray(1 << 20, 'x') + "</t></si></sst>";
+        QByteArray rows;
+        for (int r = 1; r <= cells; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                    "\" t=\"s\"><v>0</v></c></row>";
+        parts[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet(rows.constData());
+        const QString path = Path(QStringLiteral("shared.xlsx"));
+        SavePackage(path, parts);
+        QString message;
+        try {
+            Grid->LoadFromXLS(path);
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+        if (cells == 3) {
+            EXPECT_EQ(message, QString());
+            EXPECT_EQ(CellsOf(*Grid), QList<QStringList>(3, QStringList{QString(1 << 20, u'x')}));
+        } else {
+            EXPECT_TRUE(message.contains(QStringLiteral("more than %1 characters").arg(gridload::MaxLoadChars)))
+                << message.toStdString();
+        }
+    }
 }
 
 // Python listing a workbook's sheets with their ids, as the workbook part

@@ -123,7 +123,12 @@ TEST(PartWeightRule, EachKindHasItsBoundAndARoadOneBudget)
          "times the 1000 bytes it is packed in"},
         {"large, few nodes, much text packed loose", TPartKind::Large, 10, 100 * kMiB, 100 * kMiB, 0, 0, nullptr},
         {"other, past the bound in nodes, packed loose", TPartKind::Other, nodes + 1, 64 * (nodes + 1),
-         64 * (nodes + 1), road, roadNodes, nullptr},
+         64 * (nodes + 1), 0, 0, "a part may build"},
+        {"other, filling the road's bytes", TPartKind::Other, 1000, small, small, road - small, 0, nullptr},
+        {"other, a byte past the road's bytes", TPartKind::Other, 1000, small, small, road - small + 1, 0,
+         "one reading or saving of a file may take"},
+        {"other, a node past the road's nodes", TPartKind::Other, nodes, 64 * nodes, 64 * nodes, 0,
+         roadNodes - nodes + 1, "one reading or saving of a file may build"},
         {"small, filling the road's bytes", TPartKind::Small, 1000, small, small, road - small, 0, nullptr},
         {"small, a byte past the road's bytes", TPartKind::Small, 1000, small, small, road - small + 1, 0,
          "one reading or saving of a file may take"},
@@ -305,7 +310,7 @@ TEST(PartWeight, NeverCountsFewerNodesThanTheParserBuilds)
 // further than its first four megabytes.
 TEST(PartWeight, TheWalkStopsOnceThePartIsSureToBeRefused)
 {
-    const QByteArray part = "<r>" + QByteArray("<x/>").repeated(2500000) + "</r>";
+    const QByteArray part = "<r>" + QByteArray("<x/>").repeated(2000000) + "</r>";
     const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
     const TPartWeight w = gridxml::WeighPart(part, TPartEncoding::Utf8, 2, 10000);
     const gridxml::TPartWeightWork after = gridxml::PartWeightWork();
@@ -322,7 +327,7 @@ TEST(PartWeight, TheWalkStopsOnceThePartIsSureToBeRefused)
     const TPartWeight all = gridxml::WeighPart(part, TPartEncoding::Utf8, 2, part.size());
     EXPECT_TRUE(all.Refusal().isEmpty());
     EXPECT_TRUE(all.Whole);
-    EXPECT_EQ(all.Elements, 2500001);
+    EXPECT_EQ(all.Elements, 2000001);
     EXPECT_EQ(all.Walked, part.size());
 }
 
@@ -478,9 +483,6 @@ TEST_F(XlsxPartWeight, EveryPartParsedWholeIsWeighedFirst)
         {"xl/_rels/workbook.xml.rels", "sheets"},
         {"xl/styles.xml", "load"},
         {"[Content_Types].xml", "save"},
-        {"xl/worksheets/_rels/sheet1.xml.rels", "save"},
-        {"xl/tables/table1.xml", "save"},
-        {"xl/unnamed/_rels/orphan.xml.rels", "save"}, // a relationships part nothing leads to
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Part) + " on the road " + c.Road);
@@ -509,17 +511,43 @@ TEST_F(XlsxPartWeight, EveryPartParsedWholeIsWeighedFirst)
         EXPECT_EQ(end.Refused - start.Refused, 0);
     }
 
-    // The sheet a grid is saved into is streamed, never parsed whole: the
-    // same 100,000 elements in it are neither weighed nor refused, and the
-    // sheet keeps them.
-    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
-    const QString path = WithBulk(QStringLiteral("streamed.xlsx"), sheet, EmptyElements(100000));
+    // What a save reads of other parts is streamed, never parsed whole:
+    // the sheet a grid is saved into, its relationships and its table (the
+    // save looks for the table's names, range and columns), and the
+    // relationships of every other part (for the names they take). The same
+    // 100,000 elements in them are neither weighed nor refused, and the
+    // parts keep them.
+    for (const char *streamed : {"xl/worksheets/sheet1.xml", "xl/worksheets/_rels/sheet1.xml.rels",
+                                 "xl/tables/table1.xml", "xl/unnamed/_rels/orphan.xml.rels"}) {
+        SCOPED_TRACE(streamed);
+        const QString part = QString::fromLatin1(streamed);
+        const QString path = WithBulk(QStringLiteral("streamed.xlsx"), part, EmptyElements(100000));
+        const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
+        EXPECT_EQ(Road(QStringLiteral("save"), path), QString());
+        const gridxml::TPartWeightWork after = gridxml::PartWeightWork();
+        EXPECT_EQ(after.Refused - before.Refused, 0);
+        EXPECT_LT(after.Elements - before.Elements, 10000) << "the part was weighed as if parsed whole";
+        EXPECT_EQ(gridzip::TZipPackage::Load(path).Part(part).count("<x/>"), 100000);
+    }
+}
+
+// A workbook a user's spreadsheet writes, under the bounds in force: 60,000
+// defined names (a workbook part of 3.9 MB, which parsed weighs some 18 MB)
+// list their sheets, load and save.
+TEST_F(XlsxPartWeight, AWorkbookOfManyDefinedNamesIsRead)
+{
+    QByteArray names = "<definedNames>";
+    for (int i = 0; i < 60000; ++i)
+        names += "<definedName name=\"RangeOfCells_" + QByteArray::number(i) + "\">S1!$A$" +
+                 QByteArray::number(i % 1000 + 1) + ":$B$" + QByteArray::number(i % 1000 + 2) + "</definedName>";
+    names += "</definedNames>";
+    const QString path = WithBulk(QStringLiteral("names.xlsx"), QStringLiteral("xl/workbook.xml"), names);
     const gridxml::TPartWeightWork before = gridxml::PartWeightWork();
-    EXPECT_EQ(Road(QStringLiteral("save"), path), QString());
-    const gridxml::TPartWeightWork after = gridxml::PartWeightWork();
-    EXPECT_EQ(after.Refused - before.Refused, 0);
-    EXPECT_LT(after.Elements - before.Elements, 10000) << "the sheet was weighed as if parsed whole";
-    EXPECT_EQ(gridzip::TZipPackage::Load(path).Part(sheet).count("<x/>"), 100000);
+    for (const char *road : {"sheets", "load", "save"}) {
+        SCOPED_TRACE(road);
+        EXPECT_EQ(Road(QString::fromLatin1(road), path), QString());
+    }
+    EXPECT_EQ(gridxml::PartWeightWork().Refused - before.Refused, 0);
 }
 
 // A small part (the workbook part) of exactly its bound of weight (counted
@@ -639,22 +667,26 @@ TEST_F(XlsxPartWeight, TheReadersAndWritersPartsShareOneBudget)
     }
 }
 
-// Other parts parsed whole (the tables of the sheet saved into, its
-// calculation chain) keep the bound by weight and packing: between the
-// bound and the cap (lowered here) the packing decides: the same table part
-// refused packed tight is saved into stored; and at the edge, where its
-// weight passes 2,000 times its packed bytes (the packing loosened by a
-// filler of letters in an attribute), it saves on the one side and is
-// refused on the other. A workbook or styles part no packing lets through.
+// Other parts parsed whole (a save's calculation chain; weighed here as
+// the save weighs it, the part a table's) keep the bound by weight and
+// packing: between the bound and the cap (lowered here) the packing
+// decides: the same part refused packed tight passes stored; and at the
+// edge, where its weight passes 2,000 times its packed bytes (the packing
+// loosened by a filler of letters in an attribute), it passes on the one
+// side and is refused on the other. A workbook or styles part no packing
+// lets through.
 TEST_F(XlsxPartWeight, AboveTheBoundThePackingDecidesForOtherParts)
 {
     const gridxml::TPartBoundsForTests lowered(Lowered());
     const QString part = QStringLiteral("xl/tables/table1.xml");
     const qsizetype count = 30000;
     const QByteArray bulk = EmptyElements(count);
-    EXPECT_NE(Road(QStringLiteral("save"), WithBulk(QStringLiteral("tight.xlsx"), part, bulk)), QString());
-    EXPECT_EQ(Road(QStringLiteral("save"), WithBulk(QStringLiteral("stored.xlsx"), part, bulk, TPacking::Stored)),
-              QString());
+    const auto refusal = [&](const QString &path) {
+        return gridxml::WeighPart(gridzip::TZipPackage::Open(path), part, TPartEncoding::Utf8, 2, gridxml::TPartKind::Other)
+            .Refusal();
+    };
+    EXPECT_NE(refusal(WithBulk(QStringLiteral("tight.xlsx"), part, bulk)), QString());
+    EXPECT_EQ(refusal(WithBulk(QStringLiteral("stored.xlsx"), part, bulk, TPacking::Stored)), QString());
     const struct {
         const char *Part, *Road;
     } unpacked[] = {
@@ -717,10 +749,10 @@ TEST_F(XlsxPartWeight, AboveTheBoundThePackingDecidesForOtherParts)
     qint64 weight = 0;
     EXPECT_GT(excess(refused, &weight), 0);
     EXPECT_GT(weight, Lowered().PartWeight);
-    EXPECT_TRUE(Road(QStringLiteral("save"), package(refused)).contains(QStringLiteral("more than 2000 times the")));
+    EXPECT_TRUE(refusal(package(refused)).contains(QStringLiteral("more than 2000 times the")));
     EXPECT_LE(excess(read, &weight), 0);
     EXPECT_GT(weight, Lowered().PartWeight);
-    EXPECT_EQ(Road(QStringLiteral("save"), package(read)), QString());
+    EXPECT_EQ(refusal(package(read)), QString());
 }
 
 // Above the cap (512 MiB, lowered here) a part is refused however it is
@@ -751,7 +783,7 @@ TEST_F(XlsxPartWeight, AboveTheCapAPartIsRefusedHoweverItIsPacked)
     {
         const gridzip::TZipPackage p =
             gridzip::TZipPackage::Open(WithBulk(QStringLiteral("cap.xlsx"), part, bulk, TPacking::Stored));
-        const TPartWeight w = gridxml::WeighPart(p, part, TPartEncoding::Utf8, 2);
+        const TPartWeight w = gridxml::WeighPart(p, part, TPartEncoding::Utf8, 2, gridxml::TPartKind::Small);
         EXPECT_EQ(w.Weight(), bounds.PartWeightAlways);
         EXPECT_EQ(w.Refusal(), QString());
     }

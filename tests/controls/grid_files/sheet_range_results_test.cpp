@@ -13,8 +13,11 @@
 #include "controls/grid/files/grid_xlsx_formula_reads.h"
 #include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
 #include "controls/grid/files/grid_zip.h"
+#include "controls/grid/files/xml_part_weight.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -829,6 +832,178 @@ TEST_F(SheetRangeResults, UnchangedPartsAreCopiedPackedAsTheyStand)
             EXPECT_EQ(entry.value(1), QStringLiteral("0"));
         }
     }
+}
+
+// The search for the formulas that read the written cells costs what the
+// workbook keeps, not what its formulas name. A chain of sheets each
+// reading the next, the last reading Data, listed so that each link is
+// found only after the one after it: every link loses its results, and
+// the walk looks each sheet's name and tables up once. Beside it a formula
+// naming 3,000 sheets the workbook does not hold (none of them is kept),
+// in a part six sheet entries share (read once), which reads nothing
+// written and stays as it was.
+TEST_F(SheetRangeResults, ChainsAreWalkedOnceAndAPartsNamesHeldOnce)
+{
+    const int links = 30, sharing = 6;
+    std::vector<TSheet> sheets = {{"Data", "<sheetData>" + Row(1, "<c r=\"A1\"><v>1</v></c>") + "</sheetData>"}};
+    for (int i = 1; i <= links; ++i) {
+        const QByteArray next = i < links ? "C" + QByteArray::number(i + 1) : QByteArray("Data");
+        sheets.push_back({"C" + QByteArray::number(i),
+                          "<sheetData>" + Row(1, "<c r=\"A1\"><f>" + next + "!A1+1</f><v>5</v></c>") + "</sheetData>"});
+    }
+    QByteArray names;
+    for (int i = 0; i < 3000; ++i)
+        names += (i ? "+X" : "X") + QByteArray::number(i) + "!A1";
+    for (int i = 0; i < sharing; ++i)
+        sheets.push_back({"Big" + QByteArray::number(i),
+                          "<sheetData>" + Row(1, "<c r=\"A1\"><f>" + names + "</f><v>7</v></c>") + "</sheetData>"});
+    std::map<QString, QByteArray> p = Book(sheets);
+    // The Big sheets all name the first one's part.
+    const int firstBig = links + 2;
+    QByteArray &rels = p[QStringLiteral("xl/_rels/workbook.xml.rels")];
+    for (int i = 1; i < sharing; ++i) {
+        rels.replace("worksheets/sheet" + QByteArray::number(firstBig + i) + ".xml\"",
+                     "worksheets/sheet" + QByteArray::number(firstBig) + ".xml\"");
+        p.erase(QStringLiteral("xl/worksheets/sheet%1.xml").arg(firstBig + i));
+    }
+    const QString original = SaveBook(QStringLiteral("chain0.xlsx"), p);
+    const QString path = CopyOf(original, QStringLiteral("chain.xlsx"));
+    const gridxlsx::TStaleScanWork before = gridxlsx::StaleScanWork();
+    Save(path, QStringLiteral("Data"), {{QStringLiteral("2")}});
+    const gridxlsx::TStaleScanWork after = gridxlsx::StaleScanWork();
+    QList<QStringList> changed = {{"xl/workbook.xml"}};
+    for (int i = 1; i <= links + 1; ++i)
+        changed.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i)});
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(ChangedParts(original, path), changed);
+    EXPECT_EQ(after.Parts - before.Parts, std::uint64_t(links + 1)) << "a part read once for each sheet naming it";
+    EXPECT_EQ(after.NamesKept - before.NamesKept, std::uint64_t(links)) << "names of no sheet of the workbook kept";
+    EXPECT_LE(after.Lookups - before.Lookups, std::uint64_t(links + 1)) << "a sheet's name looked up more than once";
+    for (const QStringList &sheet : Cells(path, "results"))
+        if (sheet.value(0).startsWith(QLatin1Char('C'))) {
+            EXPECT_EQ(sheet, QStringList{sheet.value(0)});
+        }
+}
+
+// A table part the written sheet's relationships name 400 times, and a
+// pivot table named 50 times, each holding 20,000 empty elements: each is
+// read once, as a stream (no part weighed, nothing parsed whole), and the
+// table's header still refuses a new name.
+TEST_F(SheetRangeResults, APartNamedManyTimesIsReadOnce)
+{
+    std::map<QString, QByteArray> p = Book({{"Data", "<sheetData/>"}});
+    QByteArray rels = "<Relationships xmlns=\"" + kPkg + "\">";
+    for (int i = 0; i < 400; ++i)
+        rels += "<Relationship Id=\"rIdT" + QByteArray::number(i) + "\" Type=\"" + kRel +
+                "/table\" Target=\"../tables/table1.xml\"/>";
+    for (int i = 0; i < 50; ++i)
+        rels += "<Relationship Id=\"rIdP" + QByteArray::number(i) + "\" Type=\"" + kRel +
+                "/pivotTable\" Target=\"../pivotTables/pivotTable1.xml\"/>";
+    p[QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels")] = rels + "</Relationships>";
+    const QByteArray bulk = "<extLst><ext uri=\"{lw}\">" + QByteArray("<x/>").repeated(20000) + "</ext></extLst>";
+    p[QStringLiteral("xl/tables/table1.xml")] =
+        "<table xmlns=\"" + kMain + "\" id=\"1\" name=\"T\" displayName=\"T\" ref=\"A1:B3\"><tableColumns count=\"2\">"
+        "<tableColumn id=\"1\" name=\"h1\"/><tableColumn id=\"2\" name=\"h2\"/></tableColumns>" + bulk + "</table>";
+    p[QStringLiteral("xl/pivotTables/pivotTable1.xml")] =
+        "<pivotTableDefinition xmlns=\"" + kMain + "\" name=\"P\" cacheId=\"1\"><location ref=\"F1:G5\" "
+        "firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>" + bulk + "</pivotTableDefinition>";
+    const QString original = SaveBook(QStringLiteral("named0.xlsx"), p);
+    const QString path = CopyOf(original, QStringLiteral("named.xlsx"));
+    const qint64 inflated = gridzip::PackageWork().Inflated;
+    const gridxml::TPartWeightWork weighed = gridxml::PartWeightWork();
+    Save(path, QStringLiteral("Data"), {{QStringLiteral("h1"), QStringLiteral("h2")}, {QStringLiteral("1")}});
+    EXPECT_LT(gridzip::PackageWork().Inflated - inflated, 8 * bulk.size()) << "a part read once for each name";
+    EXPECT_LT(gridxml::PartWeightWork().Elements - weighed.Elements, 1000) << "a part weighed to be parsed whole";
+    EXPECT_TRUE(Refusal(path, QStringLiteral("Data"), {{QStringLiteral("renamed")}}).contains(QLatin1String("\"h1\"")));
+}
+
+// The shared formulas whose first cells the target writes are held until
+// a cell of each group takes its formula, shifted: together they may take
+// what one cell may (lowered here to 2,048 characters). Two of 900
+// characters save, each group's other cell taking its formula moved; a
+// third refuses the save before anything is written, the file untouched.
+TEST_F(SheetRangeResults, SharedFormulasTheTargetBeginsAreHeldToOneCell)
+{
+    gridxlsx::SetHeldCellBoundForTests(4096);
+    const QByteArray formula = QByteArray("A9+").repeated(300).chopped(1) + "+1"; // 901 characters
+    for (const int groups : {2, 3}) {
+        SCOPED_TRACE(groups);
+        QByteArray first, second;
+        for (int g = 0; g < groups; ++g) {
+            const QByteArray col(1, char('A' + g)), si = QByteArray::number(g);
+            first += "<c r=\"" + col + "1\"><f t=\"shared\" ref=\"" + col + "1:" + col + "3\" si=\"" + si + "\">" +
+                     formula + "</f><v>1</v></c>";
+            second += "<c r=\"" + col + "3\"><f t=\"shared\" si=\"" + si + "\"/><v>1</v></c>";
+        }
+        const QString path =
+            SaveBook(QStringLiteral("groups.xlsx"), Book({{"Data", "<sheetData>" + Row(1, first) + Row(3, second) +
+                                                                       "</sheetData>"}}));
+        const QList<QStringList> row = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}};
+        if (groups == 3) {
+            EXPECT_TRUE(Refusal(path, QStringLiteral("Data"), row).contains(QLatin1String("more than 2048 characters")));
+            continue;
+        }
+        Save(path, QStringLiteral("Data"), row);
+        const QByteArray sheet = Part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_EQ(sheet.count("A11+"), 2 * 300) << "each group's formula moved two rows down into its other cell";
+    }
+    gridxlsx::SetHeldCellBoundForTests(0);
+}
+
+// A sheet declared in another encoding is read as UTF-8 a block at a time:
+// a mebibyte of blanks between its two cells is never held whole, and the
+// cells and the characters outside the target come back as they were.
+TEST_F(SheetRangeResults, ASheetInAnotherEncodingIsConvertedAsAStream)
+{
+    const QByteArray blanks(1 << 20, ' ');
+    for (const char *encoding : {"ISO-8859-1", "UTF-16"}) {
+        SCOPED_TRACE(encoding);
+        const QString text = "<?xml version=\"1.0\" encoding=\"" + QString::fromLatin1(encoding) +
+                             "\"?><worksheet xmlns=\"" + QString::fromLatin1(kMain) + "\"><sheetData><row r=\"1\">"
+                             "<c r=\"A1\"><v>1</v></c>" + QString::fromLatin1(blanks) +
+                             "<c r=\"D1\" t=\"inlineStr\"><is><t>caf\u00e9</t></is></c></row></sheetData></worksheet>";
+        std::map<QString, QByteArray> p = Book({{"Data", "<sheetData/>"}});
+        p[QStringLiteral("xl/worksheets/sheet1.xml")] =
+            QByteArray(encoding) == "UTF-16" ? QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+                                             : text.toLatin1();
+        const QString path = SaveBook(QStringLiteral("encoded.xlsx"), p);
+        gridxlsx::ResetRecodedMostHeld();
+        Save(path, QStringLiteral("Data"), {{QStringLiteral("x")}});
+        EXPECT_GT(gridxlsx::RecodedMostHeld(), 0);
+        EXPECT_LT(gridxlsx::RecodedMostHeld(), 512 * 1024) << "the sheet converted whole";
+        const QByteArray sheet = Part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(sheet.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << sheet.left(60).constData();
+        EXPECT_TRUE(sheet.contains("caf\xC3\xA9") && sheet.contains(blanks));
+        EXPECT_EQ(Cells(path, "formulas"), (QList<QStringList>{{"Data", "A1='x'", "D1='caf\u00e9'"}}));
+    }
+}
+
+// Workbooks a user's spreadsheet writes go through: a sheet with thousands
+// of hyperlinks (its relationships are read as a stream, for its tables
+// only), and sheets whose relationships together build more nodes than a
+// save may parse (lowered here): none of them is parsed whole.
+TEST_F(SheetRangeResults, HyperlinksInTheirThousandsAreNoBurden)
+{
+    gridxml::TPartBounds bounds;
+    bounds.RoadNodes = 20000;
+    bounds.SmallPartWeight = 256 * 1024;
+    const gridxml::TPartBoundsForTests lowered(bounds);
+    std::vector<TSheet> sheets;
+    for (int s = 1; s <= 4; ++s)
+        sheets.push_back({"S" + QByteArray::number(s), "<sheetData>" + Row(1, "<c r=\"A1\"><v>1</v></c>") +
+                                                           "</sheetData>"});
+    std::map<QString, QByteArray> p = Book(sheets);
+    for (int s = 1; s <= 4; ++s) {
+        QByteArray rels = "<Relationships xmlns=\"" + kPkg + "\">";
+        for (int i = 0; i < 3000; ++i)
+            rels += "<Relationship Id=\"rId" + QByteArray::number(i) + "\" Type=\"" + kRel +
+                    "/hyperlink\" Target=\"https://example.invalid/" + QByteArray::number(s) + "/" +
+                    QByteArray::number(i) + "\" TargetMode=\"External\"/>";
+        p[QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(s)] = rels + "</Relationships>";
+    }
+    const QString path = SaveBook(QStringLiteral("links.xlsx"), p);
+    Save(path, QStringLiteral("S2"), {{QStringLiteral("x")}});
+    EXPECT_EQ(Cells(path, "formulas")[1], (QStringList{"S2", "A1='x'"}));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtEndian>
+#include <cstdint>
 #include <cstring>
 
 namespace gridfilestest {
@@ -1133,6 +1134,60 @@ TEST_F(GridXlsRewrite, WorkbooksOfOtherProgramsKeepEverythingOutsideTheTarget)
         const QStringList sheets = Grid->GetXLSSheets(book);
         ASSERT_FALSE(sheets.isEmpty());
         EXPECT_EQ(SaveAndCheck(book, sheets.front(), rows), QList<QStringList>{});
+    }
+}
+
+// The chains are one walk of the graph of which sheet reads which: 40
+// sheets each reading the next through its own EXTERNSHEET entry, the last
+// reading Data, listed so that each link is found only after the one after
+// it, beside a sheet of 60 formulas over the range of all 40 sheets. Every
+// link and the ranged formulas lose their stored results, and each entry is
+// reached once, however long the chain and however wide the range.
+TEST_F(GridXlsRewrite, AChainOfSheetsIsFollowedInOneWalk)
+{
+    const int links = 40;
+    const auto formula = [](int r, int c, const QByteArray &tokens) {
+        return Cell(r, c, kGeneral) + TBytes().f64(7).B + TBytes().u16(0).u32(0).u16(int(tokens.size())).B + tokens;
+    };
+    const auto ref3d = [](int entry) { return TBytes().u8(0x3A).u16(entry).u16(0).u16(0xC000).B; };
+    QByteArray data;
+    Rec(data, 0x0200, Dimension(0, 1, 0, 1));
+    Rec(data, 0x0203, Cell(0, 0, kGeneral) + TBytes().f64(1).B);
+    std::vector<TSheetRecords> sheets = {{"Data", 0, 0, data}};
+    std::vector<QByteArray> names;
+    names.reserve(links); // the sheets hold pointers to the names
+    for (int i = 1; i <= links; ++i) {
+        QByteArray records;
+        Rec(records, 0x0200, Dimension(0, 1, 0, 1));
+        // Entry i names sheet i; C<i> reads C<i+1> (entry i + 1), the last Data (entry 0).
+        Rec(records, 0x0006, formula(0, 0, ref3d(i < links ? i + 1 : 0)));
+        names.push_back("C" + QByteArray::number(i));
+        sheets.push_back({names.back().constData(), 0, 0, records});
+    }
+    QByteArray wide;
+    Rec(wide, 0x0200, Dimension(0, 60, 0, 1));
+    for (int r = 0; r < 60; ++r)
+        Rec(wide, 0x0006, formula(r, 0, ref3d(links + 1))); // =SUM over C1:C40!A1, as a 3D reference
+    sheets.push_back({"Wide", 0, 0, wide});
+    TBytes externs;
+    externs.u16(links + 2).u16(0).u16(0).u16(0);
+    for (int i = 1; i <= links; ++i)
+        externs.u16(0).u16(i).u16(i);
+    externs.u16(0).u16(1).u16(links);
+    QByteArray globals;
+    Rec(globals, 0x01AE, TBytes().u16(links + 2).u16(0x0401).B);
+    Rec(globals, 0x0017, externs.B);
+    const QString book = WriteBook("chain.xls", BuildWorkbook(sheets, {}, globals));
+    const std::uint64_t reached = gridxls::ChainEntriesReached();
+    EXPECT_EQ(SaveAndCheck(book, QStringLiteral("Data"), {{QStringLiteral("2")}}), QList<QStringList>{});
+    EXPECT_LE(gridxls::ChainEntriesReached() - reached, std::uint64_t(links + 2));
+    const QString after = Path(QStringLiteral("after.xls"));
+    for (const int sheet : {1, links / 2, links, links + 1}) {
+        SCOPED_TRACE(sheet);
+        const QList<QStringList> rows = PythonRows(QString::fromLatin1(kStoredResults), {after, QString::number(sheet)});
+        ASSERT_FALSE(rows.isEmpty());
+        for (const QStringList &row : rows)
+            EXPECT_TRUE(row.value(0).contains(QLatin1String(" empty "))) << row.value(0).toStdString();
     }
 }
 

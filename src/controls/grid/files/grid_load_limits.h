@@ -17,6 +17,11 @@ inline constexpr int MaxLoadCount = 1 << 20;
 // The most cells (columns times rows, fixed ones included) a file may give a
 // grid: 50 columns of a million rows, or 20 of two and a half million.
 inline constexpr qint64 MaxLoadCells = 50'000'000;
+// The most characters a workbook's sheet may bring into a grid: a cell that
+// shows a shared string counts with its whole text, as the grid holds a
+// text of its own in every cell (a string of 4 Mi characters shown by 200
+// cells took 1.5 GB).
+inline constexpr qint64 MaxLoadChars = qint64(1) << 28;
 
 inline bool FitsGrid(qint64 cols, qint64 rows)
 {

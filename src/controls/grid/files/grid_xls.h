@@ -12,12 +12,14 @@
 // read as it is needed, so memory goes with the cells kept, not with the
 // file: the shared strings are decoded only where a sheet shows them.
 
+#include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_xlsx.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,7 +45,7 @@ inline constexpr int MaxSheetCols = 256;
 inline constexpr int MaxCellText = 32767;
 // The most characters a sheet may bring into a grid (a cell that shows a
 // shared string counts with its whole text).
-inline constexpr qint64 MaxLoadChars = qint64(1) << 28;
+inline constexpr qint64 MaxLoadChars = gridload::MaxLoadChars;
 
 // How many shared strings have been decoded into texts so far, in this
 // process: a sheet costs the strings it shows, not the workbook's table.
@@ -145,5 +147,10 @@ void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheet
 // compound file's other streams and storages (document properties, macros,
 // embedded objects) are copied through as they are.
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows);
+
+// The EXTERNSHEET entries the saves into a sheet reached while following
+// which sheets read the one written (tests take differences): each entry a
+// save's formulas name is reached once at most, however long the chains.
+std::uint64_t ChainEntriesReached();
 
 } // namespace gridxls

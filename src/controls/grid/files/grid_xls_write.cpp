@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -66,6 +67,8 @@ bool PlainNumber(const QString &text, double &value)
 }
 
 namespace {
+
+std::atomic<std::uint64_t> gChainEntriesReached{0};
 
 void AddRecord(QByteArray &out, quint16 type, const QByteArray &data)
 {
@@ -763,18 +766,69 @@ private:
                 unknown[k] = head + count > r.Size || TokensMayRead(r.Data + head, count, note);
             }
         }
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (size_t k = 0; k < n; ++k) {
-                if (FChanging[k])
-                    continue;
-                bool reads = unknown[k];
-                for (auto e = entries[k].begin(); !reads && e != entries[k].end(); ++e)
-                    reads = SheetRead(*e);
-                if (reads)
-                    FChanging[k] = grew = true;
+        // One walk of the graph of which sheet reads which: a sheet that
+        // comes to change reaches the EXTERNSHEET entries whose sheets hold
+        // it, each entry once, and through them the sheets that name them.
+        // The entries are found by the sheet through a tree of the ranges
+        // they cover (each range in a few of its nodes), so that a range of
+        // 2,000 sheets is not walked for every link of a chain.
+        std::vector<std::vector<size_t>> readers(FXti.size()); // the sheets naming each entry
+        std::vector<size_t> queue{size_t(FReplaced)};
+        const auto change = [&](size_t k) {
+            if (!FChanging[k]) {
+                FChanging[k] = true;
+                queue.push_back(k);
+            }
+        };
+        for (size_t k = 0; k < n; ++k) {
+            if (FChanging[k])
+                continue;
+            if (unknown[k]) {
+                change(k);
+                continue;
+            }
+            for (const quint16 e : entries[k]) {
+                if (e >= FXti.size() || (FXti[e].SupBook == FSelfSupBook && FXti[e].First == -2 &&
+                                         (FXti[e].Last < 0 || FXti[e].First < 0))) {
+                    change(k); // what it reads cannot be told
+                    break;
+                }
+                readers[e].push_back(k);
             }
         }
+        size_t leaves = 1;
+        while (leaves < n)
+            leaves *= 2;
+        std::vector<std::vector<quint16>> covering(2 * leaves); // per tree node: the entries covering it whole
+        for (size_t e = 0; e < FXti.size(); ++e) {
+            const TXti &x = FXti[e];
+            if (readers[e].empty() || x.SupBook != FSelfSupBook || x.First < 0 || x.Last < x.First ||
+                size_t(x.First) >= n)
+                continue;
+            size_t lo = size_t(x.First) + leaves, hi = std::min(size_t(x.Last), n - 1) + leaves + 1;
+            for (; lo < hi; lo /= 2, hi /= 2) {
+                if (lo & 1)
+                    covering[lo++].push_back(quint16(e));
+                if (hi & 1)
+                    covering[--hi].push_back(quint16(e));
+            }
+        }
+        std::vector<bool> reached(FXti.size(), false);
+        for (size_t next = 0; next < queue.size(); ++next)
+            for (size_t node = queue[next] + leaves; node >= 1; node /= 2) {
+                for (const quint16 e : covering[node]) {
+                    if (reached[e])
+                        continue; // met before in another node its range spans
+                    reached[e] = true;
+                    ++gChainEntriesReached;
+                    for (const size_t k : readers[e])
+                        change(k);
+                }
+                covering[node].clear(); // every entry here is reached: none is looked at again
+            }
+        FChangingBefore.assign(n + 1, 0);
+        for (size_t k = 0; k < n; ++k)
+            FChangingBefore[k + 1] = FChangingBefore[k] + (FChanging[k] ? 1 : 0);
     }
 
     // A shared or array formula of sheet k whose tokens may read the sheet
@@ -817,10 +871,11 @@ private:
         if (x.First < 0 || x.Last < 0)
             return x.First == -2; // -2: the workbook's own names; -1: a sheet deleted
         const int last = std::min(x.Last, int(FChanging.size()) - 1);
-        for (int s = x.First; s <= last; ++s)
-            if (FChanging[size_t(s)])
-                return true;
-        return false;
+        if (x.First > last)
+            return false;
+        // Counted ahead: a formula over a range of thousands of sheets looks
+        // at none of them.
+        return FChangingBefore[size_t(last) + 1] > FChangingBefore[size_t(x.First)];
     }
     bool Changing(size_t k) const { return k < FChanging.size() && FChanging[k]; }
 
@@ -1194,6 +1249,7 @@ private:
     std::vector<std::set<std::pair<quint16, quint16>>> FReadingGroups;
     std::set<size_t> FStaleSheets; // the other sheets that hold such formulas
     std::vector<bool> FChanging;   // per listed sheet: its values may change with the save
+    std::vector<size_t> FChangingBefore; // per listed sheet: how many before it change
     const std::vector<QStringList> FNoRows;
     std::map<size_t, std::unique_ptr<TSheetRewrite>> FStaleCopies; // those sheets, written again
     int FXfCount = 0;
@@ -1214,6 +1270,8 @@ private:
     quint16 FNewXf = 0;
     QByteArray FNewSheet;
 };
+
+std::uint64_t ChainEntriesReached() { return gChainEntriesReached.load(); }
 
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows)
 {

@@ -2,6 +2,7 @@
 // (see grid_xlsx.h), and the helpers the writer shares (grid_xlsx_parts.h).
 
 #include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_xlsx_parts.h"
 #include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
 #include "controls/grid/files/grid_xml_pull.h"
@@ -127,17 +128,27 @@ QString ResolveTarget(const QString &sourcePart, const QString &target)
         const int slash = int(sourcePart.lastIndexOf(QLatin1Char('/')));
         path = (slash < 0 ? QString() : sourcePart.left(slash + 1)) + path;
     }
-    QStringList out;
-    for (const QString &s : path.split(QLatin1Char('/'))) {
+    // Segment by segment into one string: a target of millions of folders
+    // is no list of millions of strings.
+    QString out;
+    out.reserve(path.size());
+    for (qsizetype at = 0; at <= path.size();) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), at);
+        if (end < 0)
+            end = path.size();
+        const QStringView s = QStringView(path).mid(at, end - at);
+        at = end + 1;
         if (s.isEmpty() || s == QLatin1String("."))
             continue;
         if (s == QLatin1String("..")) {
-            if (!out.isEmpty())
-                out.removeLast();
-        } else
-            out << s;
+            out.truncate(std::max<qsizetype>(0, out.lastIndexOf(QLatin1Char('/'))));
+            continue;
+        }
+        if (!out.isEmpty())
+            out += QLatin1Char('/');
+        out += s;
     }
-    return out.join(QLatin1Char('/'));
+    return out;
 }
 
 // The name the package holds a resolved part under: its own, one differing
@@ -173,6 +184,51 @@ std::vector<TRel> ReadRels(const gridzip::TZipPackage &pkg, const QString &sourc
         rels.push_back({Text(Attr(r, "Id")), Text(Attr(r, "Type")),
                         PartName(pkg, ResolveTarget(sourcePart, Text(Attr(r, "Target"))))});
     }
+    return rels;
+}
+
+void ForEachRelationship(const gridzip::TZipPackage &pkg, const QString &relsPart, const TRelationshipVisit &visit)
+{
+    const std::unique_ptr<gridzip::TPartStream> stream = pkg.OpenPart(relsPart);
+    gridxml::TXmlPull xml(stream.get());
+    QString id, type, target, mode;
+    bool rootIsRels = false;
+    for (;;) {
+        const gridxml::TXmlPull::TToken t = xml.Next();
+        if (t == gridxml::TXmlPull::EndDocument)
+            break;
+        if (t == gridxml::TXmlPull::Invalid) {
+            stream->CheckRead();
+            throw EXlsxError(QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)")
+                                 .arg(relsPart, xml.ErrorString()));
+        }
+        if (t != gridxml::TXmlPull::StartElement)
+            continue;
+        if (xml.Depth() == 1)
+            rootIsRels = xml.LocalName() == "Relationships";
+        if (xml.Depth() != 2 || !rootIsRels || xml.LocalName() != "Relationship")
+            continue;
+        for (QString *v : {&id, &type, &target, &mode})
+            v->resize(0);
+        xml.LocalAttribute("Id", id);
+        xml.LocalAttribute("Type", type);
+        xml.LocalAttribute("Target", target);
+        xml.LocalAttribute("TargetMode", mode);
+        visit(id, type, target, mode == QLatin1String("External"));
+    }
+    stream->CheckRead();
+}
+
+std::vector<TRel> ReadRelsOfType(const gridzip::TZipPackage &pkg, const QString &sourcePart, const char *typeTail)
+{
+    std::vector<TRel> rels;
+    const QString relsPart = PartName(pkg, RelsPartOf(sourcePart));
+    if (!pkg.Has(relsPart))
+        return rels;
+    ForEachRelationship(pkg, relsPart, [&](const QString &id, const QString &type, const QString &target, bool external) {
+        if (!external && TypeEndsWith(type, typeTail))
+            rels.push_back({id, type, PartName(pkg, ResolveTarget(sourcePart, target))});
+    });
     return rels;
 }
 
@@ -286,8 +342,8 @@ QString UnescapeCellText(QString s)
 
 // A part read as a stream of XML tokens (the parts that grow with the data:
 // sheets and the shared strings). Nothing is built per element, and the walk
-// keeps no stack of its own per level, so a part nested a million levels
-// deep reads in a few bytes per level. Names are compared without their
+// keeps no stack of its own per level, so a part nested deep reads in a few
+// bytes per level (to the depth the pull reader bounds). Names are compared without their
 // prefixes, as the parts are written with and without them.
 class TPartReader
 {
@@ -1205,6 +1261,15 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
     checkSize();
     if (!shared.empty()) {
         ResolveShared(shared, out);
+        // Every cell holds its own text in the grid: a string shown by many
+        // cells counts once for each, as the legacy reader counts it.
+        qint64 chars = 0;
+        for (const TSheetCell &c : out.Cells)
+            chars += c.Size;
+        if (chars > gridload::MaxLoadChars)
+            throw EXlsxError(QStringLiteral("The sheet \"%1\" holds more than %2 characters, more than a grid loads")
+                                 .arg(FSheetNames[Index])
+                                 .arg(gridload::MaxLoadChars));
         // Cells whose string is empty stay in the used range only.
         out.Cells.erase(std::remove_if(out.Cells.begin(), out.Cells.end(),
                                        [](const TSheetCell &c) { return c.Size == 0; }),

@@ -145,6 +145,23 @@ struct TSaveLimits {
 };
 TSaveLimits &SaveLimits();
 
+// The work the saves into a sheet did to find the formulas that read it,
+// since the program started (tests take differences): the other sheets'
+// parts read for their formulas (each part once, however many sheets it
+// holds), the names of sheets and tables those formulas were found to name
+// and kept (only names of the workbook's own sheets are kept), and the
+// names looked up while the chains of sheets reading sheets were followed.
+struct TStaleScanWork {
+    std::uint64_t Parts = 0, NamesKept = 0, Lookups = 0;
+};
+TStaleScanWork StaleScanWork();
+// The most bytes of a sheet in another encoding than UTF-8 that a save held
+// at once while it read the sheet as UTF-8 (in its encoding, as characters
+// and as UTF-8), since ResetRecodedMostHeld: the sheet is converted a block
+// at a time.
+qint64 RecodedMostHeld();
+void ResetRecodedMostHeld();
+
 // Writes Rows (Rows[r][c] is the text of row r + 1, column c + 1) as a sheet.
 // An empty SheetName writes a new workbook with the one sheet "Sheet1"; so
 // does a name when FileName does not exist. With a name, an existing

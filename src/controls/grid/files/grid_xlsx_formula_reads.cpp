@@ -58,7 +58,9 @@ void AddSheets(QStringView prefix, TFormulaReads &reads)
         reads.Any = true;
         return;
     }
-    reads.Sheets.insert(CaseFolded(prefix));
+    QString folded = CaseFolded(prefix);
+    if (!reads.KnownSheets || reads.KnownSheets->count(folded))
+        reads.Sheets.insert(std::move(folded));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace gridxlsx {
 
 struct TFormulaReads {
     qint64 Formulas = 0;      // formula elements met
-    std::set<QString> Sheets; // the sheets they name, case-folded
+    std::set<QString> Sheets; // the sheets they name, case-folded (of KnownSheets only, where given)
     std::set<QString> Tables; // the tables they name, case-folded
     // A place on the formula's own sheet: a reference without a sheet's
     // name, or a table's columns without the table's.
@@ -21,6 +21,10 @@ struct TFormulaReads {
     // A defined name, a reference computed from a text or an offset, or a
     // range of sheets: what is read cannot be told from the formula.
     bool Any = false;
+    // The workbook's sheets, case-folded: a name of no sheet of the
+    // workbook is not kept (a formula naming 600,000 sheets that do not
+    // exist holds none of them). All are kept without it.
+    const std::set<QString> *KnownSheets = nullptr;
 };
 
 // How many UTF-16 units the character at At takes when it may stand in a

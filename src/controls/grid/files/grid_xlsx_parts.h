@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -61,6 +62,18 @@ struct TRel {
 // the package; a missing relationships part is an error when `required`.
 std::vector<TRel> ReadRels(const gridzip::TZipPackage &pkg, const QString &sourcePart, bool required);
 bool TypeEndsWith(const QString &type, const char *tail);
+// Each relationship of a relationships part, read as a stream: nothing is
+// built per relationship, so the part costs what the visitor keeps (a
+// sheet's thousands of hyperlinks cost nothing where only its tables are
+// looked for) and is not weighed. The attributes as written (the target
+// not resolved); EXlsxError naming the part when it is no well-formed XML.
+using TRelationshipVisit =
+    std::function<void(const QString &Id, const QString &Type, const QString &Target, bool External)>;
+void ForEachRelationship(const gridzip::TZipPackage &pkg, const QString &relsPart, const TRelationshipVisit &visit);
+// The relationships of a part whose type ends in `typeTail` and that lead
+// to a part of the package, read so (none when it has no relationships).
+std::vector<TRel> ReadRelsOfType(const gridzip::TZipPackage &pkg, const QString &sourcePart, const char *typeTail);
+
 
 // A cell reference ("B2", also "b2") → row and column; false for anything
 // else.

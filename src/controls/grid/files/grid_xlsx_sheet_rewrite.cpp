@@ -1057,10 +1057,22 @@ private:
                                      .arg(ref, FJob.SheetName, CellName(FHeight, FWidth)));
             // The first cell of a shared formula: the cells that share it
             // outside the target need it.
+            // Each is held until a cell of its group is met and shifted there
+            // once: together they may take what one cell may, so that a save
+            // holds and writes them in proportion to one cell, however many
+            // groups the target begins (thirty of 8 Mi characters each took
+            // half a gigabyte and seconds of shifting).
             if (typed && t == QLatin1String("shared") && grouped && ranged) {
-                if (!inside && !formula.isEmpty())
+                if (!inside && !formula.isEmpty()) {
+                    FSharedHeld += formula.size();
+                    if (FSharedHeld > CellBound.load() / 2)
+                        throw EXlsxError(QStringLiteral("The shared formulas whose first cells the grid writes in the "
+                                                        "sheet \"%1\" take more than %2 characters together, more "
+                                                        "than a cell is held with: nothing is saved")
+                                             .arg(FJob.SheetName)
+                                             .arg(CellBound.load() / 2));
                     FShared.insert(si, {formula, row, col, top, left, bottom, right});
-                else
+                } else
                     FShared.remove(si);
             }
         }
@@ -1081,6 +1093,7 @@ private:
     std::vector<QByteArray> FNewCellStyles; // per target column
     std::vector<QByteArray> FColumnNames;
     QHash<QString, TShared> FShared; // shared formulas whose first cell the target replaced, by number
+    qint64 FSharedHeld = 0;          // the characters of every formula put into FShared
     std::map<int, TArea> FArrays;    // multi-cell array formulas met, by first column
     bool FArrayStale = true;          // of the array InArray found last
     QHash<QString, bool> FSharedStale; // whether each shared formula met may read the cells written, by number

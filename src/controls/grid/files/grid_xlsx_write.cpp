@@ -6,15 +6,18 @@
 #include "controls/grid/files/grid_xlsx_formula_reads.h"
 #include "controls/grid/files/grid_xlsx_parts.h"
 #include "controls/grid/files/grid_xlsx_sheet_rewrite.h"
+#include "controls/grid/files/grid_xml_pull.h"
 #include "controls/grid/files/grid_zip.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <pugixml.hpp>
@@ -25,6 +28,9 @@ namespace gridxlsx {
 namespace {
 
 using namespace parts;
+
+std::atomic<std::uint64_t> gStaleScanParts{0}, gStaleScanNames{0}, gStaleScanLookups{0};
+std::atomic<qint64> gRecodedMostHeld{0};
 
 const char *const kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char *const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -47,10 +53,12 @@ std::optional<QString> RelsPartSource(const QString &name)
     return folder.left(folder.size() - 6) + name.mid(slash + 1).chopped(5);
 }
 
-// Each relationships part of the package but `skip` (the workbook's, which
-// the caller holds in memory): the part whose relationships it holds, its
-// name and its root, null where the part is damaged (it names nothing a
-// reader could follow).
+// Each relationship of each relationships part of the package but `skip`
+// (the workbook's, which the caller holds in memory), read as a stream:
+// visit(source, target as written) for those that lead into the package,
+// `source` the part whose relationships the part holds. A part that is no
+// well-formed XML names what it named before the damage (a reader that
+// parsed it whole would follow none of it: naming more only takes names).
 template <typename TVisit>
 void ForEachRelsPart(const gridzip::TZipPackage &p, const QString &skip, TVisit &&visit)
 {
@@ -58,9 +66,13 @@ void ForEachRelsPart(const gridzip::TZipPackage &p, const QString &skip, TVisit 
         const std::optional<QString> source = RelsPartSource(name);
         if (name == skip || !source)
             continue;
-        pugi::xml_document doc;
-        const bool read = ParsePart(doc, p, name);
-        visit(*source, name, read ? Child(doc, "Relationships") : pugi::xml_node());
+        try {
+            ForEachRelationship(p, name, [&](const QString &, const QString &, const QString &target, bool external) {
+                if (!external)
+                    visit(*source, target);
+            });
+        } catch (const EXlsxError &) {
+        }
     }
 }
 
@@ -219,9 +231,11 @@ public:
     TNamedParts(const gridzip::TZipPackage &p, const QString &wbPart, const QString &wbRelsPart,
                 const pugi::xml_node &wbRels)
     {
-        AddAll(wbPart, wbRels, true);
-        ForEachRelsPart(p, wbRelsPart, [this](const QString &source, const QString &, const pugi::xml_node &rels) {
-            AddAll(source, rels, false);
+        for (pugi::xml_node r = wbRels.first_child(); r; r = r.next_sibling())
+            if (Is(r, "Relationship") && Text(Attr(r, "TargetMode")) != QLatin1String("External"))
+                FNamed.push_back({r, TPartKeys(ResolveTarget(wbPart, Text(Attr(r, "Target"))))});
+        ForEachRelsPart(p, wbRelsPart, [this](const QString &source, const QString &target) {
+            FNamed.push_back({pugi::xml_node(), TPartKeys(ResolveTarget(source, target))});
         });
     }
     // Whether a relationship other than `own` names the part. One of the
@@ -250,12 +264,6 @@ private:
         pugi::xml_node Rel; // of the workbook's relationships; null for the others
         TPartKeys Keys;
     };
-    void AddAll(const QString &source, const pugi::xml_node &rels, bool workbook)
-    {
-        for (pugi::xml_node r = rels.first_child(); r; r = r.next_sibling())
-            if (Is(r, "Relationship") && Text(Attr(r, "TargetMode")) != QLatin1String("External"))
-                FNamed.push_back({workbook ? r : pugi::xml_node(), TPartKeys(ResolveTarget(source, Text(Attr(r, "Target"))))});
-    }
     std::vector<TNamed> FNamed;
 };
 
@@ -324,33 +332,39 @@ void SetSheetType(pugi::xml_document &types, const QString &part)
 // package holds or holds relationships for (in any case), a folder of other
 // parts, and a part a relationship names (a relationship to a part the
 // package lacks would find the new one). Choosing costs the same however
-// many names are taken.
+// many names are taken. A folder is found as the start of the names that
+// follow it in order, so that a name is held once, whatever the folders it
+// lies in (each folder of a name 30,000 folders deep held on its own took
+// gigabytes).
 class TTakenNames
 {
 public:
     TTakenNames(const gridzip::TZipPackage &p, const TNamedParts &named)
     {
-        for (const QString &n : p.Names()) {
-            const QString folded = FoldedPartName(n);
-            FParts.insert(folded);
-            for (qsizetype slash = folded.indexOf(QLatin1Char('/')); slash >= 0;
-                 slash = folded.indexOf(QLatin1Char('/'), slash + 1))
-                FFolders.insert(folded.left(slash));
-        }
+        for (const QString &n : p.Names())
+            FParts.insert(FoldedPartName(n));
         named.AddKeysTo(FNamed);
     }
     bool Free(const QString &part) const
     {
         const QString folded = FoldedPartName(part);
         const TPartKeys keys(part);
-        return !FParts.count(folded) && !FParts.count(FoldedPartName(RelsPartOf(part))) && !FFolders.count(folded) &&
+        return !FParts.count(folded) && !FParts.count(FoldedPartName(RelsPartOf(part))) && !IsFolder(folded) &&
                !FNamed.count(keys.Plain) && !FNamed.count(keys.Decoded);
     }
-    bool Folder(const QString &part) const { return FFolders.count(FoldedPartName(part)) > 0; }
+    bool Folder(const QString &part) const { return IsFolder(FoldedPartName(part)); }
     void Take(const QString &part) { FParts.insert(FoldedPartName(part)); }
 
 private:
-    std::set<QString> FParts, FFolders, FNamed;
+    // Whether a name of the package lies in the folder: the first name at or
+    // after "folder/" in order starts with it.
+    bool IsFolder(const QString &folded) const
+    {
+        const QString prefix = folded + QLatin1Char('/');
+        const auto it = FParts.lower_bound(prefix);
+        return it != FParts.end() && it->startsWith(prefix);
+    }
+    std::set<QString> FParts, FNamed;
 };
 
 // Which cell styles show their value as text (number format 49, or a code
@@ -389,36 +403,108 @@ QString SavedText(const std::vector<QStringList> &rows, int row, int col)
     return text;
 }
 
+// A part read as a stream for a few attributes of its first elements:
+// visit(depth, local name, reader) for each start tag. EXlsxError naming the
+// part when it is no well-formed XML (after the entry had its say).
+template <typename TVisit>
+void StreamPart(const gridzip::TZipPackage &p, const QString &part, TVisit &&visit)
+{
+    const std::unique_ptr<gridzip::TPartStream> stream = p.OpenPart(part);
+    gridxml::TXmlPull xml(stream.get());
+    for (;;) {
+        const gridxml::TXmlPull::TToken t = xml.Next();
+        if (t == gridxml::TXmlPull::EndDocument)
+            break;
+        if (t == gridxml::TXmlPull::Invalid) {
+            stream->CheckRead();
+            throw EXlsxError(
+                QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)").arg(part, xml.ErrorString()));
+        }
+        if (t == gridxml::TXmlPull::StartElement)
+            visit(xml.Depth(), xml.LocalName(), xml);
+    }
+    stream->CheckRead();
+}
+
+// What a save reads of a sheet's table parts, each part read once as a
+// stream however many relationships name it, and nothing of them held but
+// this: the table's names, its range, whether it has a header row, and the
+// names of its first columns (as many as the grid writes).
+class TTableParts
+{
+public:
+    struct TTable {
+        bool IsTable = false; // the part's root is a table
+        QString Name, DisplayName, Ref;
+        bool Header = true;
+        std::vector<QString> Columns; // the first ones, up to the columns kept
+    };
+
+    TTableParts(const gridzip::TZipPackage &p, int keptColumns) : FPackage(p), FKeptColumns(keptColumns) {}
+
+    // The tables of a sheet, each part once.
+    std::vector<const TTable *> OfSheet(const QString &sheetPart)
+    {
+        std::vector<const TTable *> tables;
+        std::set<QString> seen;
+        for (const TRel &rel : ReadRelsOfType(FPackage, sheetPart, "/table"))
+            if (FPackage.Has(rel.Target) && seen.insert(FoldedPartName(rel.Target)).second)
+                tables.push_back(&Table(rel.Target));
+        return tables;
+    }
+private:
+    const TTable &Table(const QString &part)
+    {
+        const QString key = FoldedPartName(part);
+        if (const auto it = FTables.find(key); it != FTables.end())
+            return it->second;
+        TTable t;
+        bool inColumns = false, columnsSeen = false;
+        QString value;
+        StreamPart(FPackage, part, [&](size_t depth, std::string_view name, const gridxml::TXmlPull &xml) {
+            if (depth == 1) {
+                t.IsTable = name == "table";
+                if (!t.IsTable)
+                    return;
+                xml.LocalAttribute("name", t.Name);
+                xml.LocalAttribute("displayName", t.DisplayName);
+                xml.LocalAttribute("ref", t.Ref);
+                t.Header = !(xml.LocalAttribute("headerRowCount", value) && value == QLatin1String("0"));
+            } else if (depth == 2) {
+                inColumns = t.IsTable && !columnsSeen && name == "tableColumns";
+                columnsSeen = columnsSeen || inColumns;
+            } else if (depth == 3 && inColumns && name == "tableColumn" && int(t.Columns.size()) < FKeptColumns) {
+                value.resize(0);
+                xml.LocalAttribute("name", value);
+                t.Columns.push_back(UnescapeCellText(value));
+            }
+        });
+        return FTables.emplace(key, std::move(t)).first->second;
+    }
+
+    const gridzip::TZipPackage &FPackage;
+    const int FKeptColumns;
+    std::map<QString, TTable> FTables; // by folded part name
+};
+
 // The header cells of the sheet's tables that the target writes. A header
 // cell may only be written with the name its column has: a renamed column
 // would leave every formula and defined name that names it (also on other
-// sheets) naming nothing. Any other text refuses the save. Each table part
-// is read once, however many entries name it.
-std::set<std::pair<int, int>> TableHeaderCells(const gridzip::TZipPackage &p, const QString &sheetPart,
+// sheets) naming nothing. Any other text refuses the save.
+std::set<std::pair<int, int>> TableHeaderCells(TTableParts &tableParts, const QString &sheetPart,
                                                const QString &sheetName, const std::vector<QStringList> &rows,
                                                int width)
 {
     std::set<std::pair<int, int>> cells;
-    std::set<QString> read;
     const int height = int(rows.size());
-    for (const TRel &rel : ReadRels(p, sheetPart, false)) {
-        if (!TypeEndsWith(rel.Type, "/table") || !p.Has(rel.Target) || !read.insert(FoldedPartName(rel.Target)).second)
-            continue;
-        pugi::xml_document doc;
-        Parse(doc, p, rel.Target);
-        const pugi::xml_node table = Child(doc, "table");
-        if (!table || Text(Attr(table, "headerRowCount")) == QLatin1String("0"))
+    for (const TTableParts::TTable *table : tableParts.OfSheet(sheetPart)) {
+        if (!table->IsTable || !table->Header)
             continue;
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (!ReadRangeRef(Text(Attr(table, "ref")), top, left, bottom, right) || top > height || left > width)
+        if (!ReadRangeRef(table->Ref, top, left, bottom, right) || top > height || left > width)
             continue;
-        QString tableName = Text(Attr(table, "displayName"));
-        if (tableName.isEmpty())
-            tableName = Text(Attr(table, "name"));
-        std::vector<QString> names;
-        for (pugi::xml_node c = Child(table, "tableColumns").first_child(); c; c = c.next_sibling())
-            if (Is(c, "tableColumn"))
-                names.push_back(UnescapeCellText(Text(Attr(c, "name"))));
+        const QString tableName = table->DisplayName.isEmpty() ? table->Name : table->DisplayName;
+        const std::vector<QString> &names = table->Columns;
         for (int col = left; col <= std::min(right, width); ++col) {
             const size_t at = size_t(col - left);
             const QString text = SavedText(rows, top, col);
@@ -434,10 +520,9 @@ std::set<std::pair<int, int>> TableHeaderCells(const gridzip::TZipPackage &p, co
     return cells;
 }
 
-// The old sheet as UTF-8 where it is written in another encoding (a byte
-// order mark or its declaration says which); nothing for a sheet in UTF-8,
-// which is read as a stream.
-std::optional<QByteArray> OtherEncoding(const gridzip::TZipPackage &p, const QString &part, const QString &sheetName)
+// The encoding an old sheet is written in where it is not UTF-8 (a byte
+// order mark or its declaration says which); nothing for a sheet in UTF-8.
+std::optional<QByteArray> OtherEncoding(const gridzip::TZipPackage &p, const QString &part)
 {
     QByteArray head;
     {
@@ -474,32 +559,100 @@ std::optional<QByteArray> OtherEncoding(const gridzip::TZipPackage &p, const QSt
     } else {
         return std::nullopt;
     }
-    QStringDecoder decoder(name.constData());
-    if (!decoder.isValid())
-        throw EXlsxError(QStringLiteral("The sheet \"%1\" is written in the encoding \"%2\", which cannot be read: it "
-                                        "cannot be saved into")
-                             .arg(sheetName, QString::fromLatin1(name)));
-    const QString text = decoder.decode(p.Part(part));
-    if (decoder.hasError())
-        throw EXlsxError(QStringLiteral("The sheet \"%1\" is not well-formed XML (a character that is no %2): it "
-                                        "cannot be saved into")
-                             .arg(sheetName, QString::fromLatin1(name)));
-    QByteArray utf8 = text.toUtf8();
-    // The declaration says what the bytes are now.
-    if (utf8.startsWith("<?xml")) {
-        const qsizetype end = utf8.indexOf("?>");
-        const qsizetype enc = utf8.indexOf("encoding");
-        if (enc >= 0 && enc < end) {
-            qsizetype q = enc + 8;
-            while (q < end && utf8[q] != '"' && utf8[q] != '\'')
-                ++q;
-            const qsizetype qe = q < end ? utf8.indexOf(utf8[q], q + 1) : -1;
-            if (qe > q && qe < end)
-                utf8.replace(q + 1, qe - q - 1, "UTF-8");
+    return name;
+}
+
+// A part in another encoding read as UTF-8, a block at a time: a sheet is
+// never held whole in its encoding, as characters and as UTF-8 at once (a
+// sheet of blanks declared Latin-1 took a gigabyte where its UTF-8 twin is
+// written as a stream). The declaration's encoding is made "UTF-8", as the
+// bytes now are. A byte no character of the encoding makes stops the
+// stream; CheckRead says so.
+class TUtf8Recoder : public QIODevice
+{
+public:
+    TUtf8Recoder(QIODevice &from, const QByteArray &encoding, const QString &sheetName)
+        : FFrom(from), FDecoder(encoding.constData()), FEncoding(encoding), FSheetName(sheetName)
+    {
+        if (!FDecoder.isValid())
+            throw EXlsxError(QStringLiteral("The sheet \"%1\" is written in the encoding \"%2\", which cannot be read: "
+                                            "it cannot be saved into")
+                                 .arg(sheetName, QString::fromLatin1(encoding)));
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    void CheckRead() const
+    {
+        if (FFailed)
+            throw EXlsxError(QStringLiteral("The sheet \"%1\" is not well-formed XML (a character that is no %2): it "
+                                            "cannot be saved into")
+                                 .arg(FSheetName, QString::fromLatin1(FEncoding)));
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        while (FAt >= FOut.size() && !FEnd)
+            Fill();
+        if (FAt >= FOut.size())
+            return FFailed ? -1 : 0;
+        const qint64 n = std::min<qint64>(maxSize, FOut.size() - FAt);
+        std::memcpy(data, FOut.constData() + FAt, size_t(n));
+        FAt += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    void Fill()
+    {
+        FOut.clear();
+        FAt = 0;
+        const QByteArray in = FFrom.read(64 * 1024);
+        if (in.isEmpty())
+            FEnd = true;
+        QString text = FDecoder.decode(in);
+        if (FDecoder.hasError()) {
+            FFailed = FEnd = true;
+            return;
+        }
+        if (!FHeadDone) {
+            // The declaration is made to say what the bytes are now, once it
+            // is whole (or is sure to be none).
+            FHead += text;
+            if (!FEnd && FHead.size() < 4096 && FHead.startsWith(QLatin1String("<?xml")) &&
+                !FHead.contains(QLatin1String("?>")))
+                return;
+            FHeadDone = true;
+            text = std::move(FHead);
+            if (text.startsWith(QLatin1String("<?xml"))) {
+                const qsizetype end = text.indexOf(QLatin1String("?>"));
+                const qsizetype enc = text.indexOf(QLatin1String("encoding"));
+                if (enc >= 0 && enc < end) {
+                    qsizetype q = enc + 8;
+                    while (q < end && text[q] != u'"' && text[q] != u'\'')
+                        ++q;
+                    const qsizetype qe = q < end ? text.indexOf(text[q], q + 1) : -1;
+                    if (qe > q && qe < end)
+                        text.replace(q + 1, qe - q - 1, QStringLiteral("UTF-8"));
+                }
+            }
+        }
+        FOut = text.toUtf8();
+        const qint64 held = in.size() + 2 * text.size() + FOut.size();
+        for (qint64 most = gRecodedMostHeld.load(); held > most && !gRecodedMostHeld.compare_exchange_weak(most, held);) {
         }
     }
-    return utf8;
-}
+
+    QIODevice &FFrom;
+    QStringDecoder FDecoder;
+    const QByteArray FEncoding;
+    const QString FSheetName;
+    QString FHead;
+    bool FHeadDone = false, FEnd = false, FFailed = false;
+    QByteArray FOut;
+    qsizetype FAt = 0;
+};
 
 // The relationships of a sheet moved to a part of its own, for the new
 // part: the same parts, named from the package's root, so that the sheet
@@ -535,10 +688,18 @@ void DropFromCalcChain(gridzip::TZipPackage &p, pugi::xml_node rels, pugi::xml_n
             continue;
         }
         const QString part = PartName(p, ResolveTarget(wbPart, Text(Attr(r, "Target"))));
-        bool whole = !p.Has(part);
+        // A chain too heavy to parse beside the rest of the save goes whole:
+        // it only orders the calculation, and programs make it again.
+        bool whole = !p.Has(part) ||
+                     !gridxml::ChargePart(p, part, gridxml::TPartEncoding::Utf8, 2, gridxml::TPartKind::Other).isEmpty();
         if (!whole) {
             pugi::xml_document doc;
-            Parse(doc, p, part);
+            const pugi::xml_parse_result parsed =
+                doc.load_buffer(p.Part(part).constData(), size_t(p.Part(part).size()),
+                                pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+            if (!parsed)
+                throw EXlsxError(QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)")
+                                     .arg(part, QString::fromUtf8(parsed.description())));
             pugi::xml_node chain = Child(doc, "calcChain");
             int sheet = 0, kept = 0, handOn = -1;
             bool dropped = false;
@@ -590,49 +751,51 @@ void DropFromCalcChain(gridzip::TZipPackage &p, pugi::xml_node rels, pugi::xml_n
 
 // A pivot table of the sheet whose output the target crosses refuses the
 // save: written over, it would be drawn again over the grid's cells when a
-// program refreshes it. One that only reads the target is no obstacle.
+// program refreshes it. One that only reads the target is no obstacle. Each
+// part is read once, as a stream, for its name and location.
 void RefusePivotOutputs(const gridzip::TZipPackage &p, const QString &sheetPart, const QString &sheetName,
                         int height, int width)
 {
     std::set<QString> read;
-    for (const TRel &rel : ReadRels(p, sheetPart, false)) {
-        if (!TypeEndsWith(rel.Type, "/pivotTable") || !p.Has(rel.Target) ||
-            !read.insert(FoldedPartName(rel.Target)).second)
+    for (const TRel &rel : ReadRelsOfType(p, sheetPart, "/pivotTable")) {
+        if (!p.Has(rel.Target) || !read.insert(FoldedPartName(rel.Target)).second)
             continue;
-        pugi::xml_document doc;
-        Parse(doc, p, rel.Target);
-        const pugi::xml_node pivot = Child(doc, "pivotTableDefinition");
-        const pugi::xml_node location = Child(pivot, "location");
-        const QString ref = Text(Attr(location, "ref"));
+        bool isPivot = false, located = false;
+        QString name, ref, pages;
+        StreamPart(p, rel.Target, [&](size_t depth, std::string_view local, const gridxml::TXmlPull &xml) {
+            if (depth == 1) {
+                isPivot = local == "pivotTableDefinition";
+                if (isPivot)
+                    xml.LocalAttribute("name", name);
+            } else if (depth == 2 && isPivot && !located && local == "location") {
+                located = true;
+                xml.LocalAttribute("ref", ref);
+                xml.LocalAttribute("rowPageCount", pages);
+            }
+        });
         int top = 0, left = 0, bottom = 0, right = 0;
         if (!ReadRangeRef(ref, top, left, bottom, right))
             continue;
         // Its page fields stand above it, a blank row between.
-        const int pages = Attr(location, "rowPageCount").as_int(0);
-        if (pages > 0)
-            top = std::max(1, top - pages - 1);
+        const int rowPages = LeadingInt(pages);
+        if (rowPages > 0)
+            top = std::max(1, top - rowPages - 1);
         if (top <= height && left <= width)
             throw EXlsxError(QStringLiteral("The pivot table \"%1\" of the sheet \"%2\" shows its output in %3, which "
                                             "the cells A1:%4 the grid writes cross; saving would write over it")
-                                 .arg(Text(Attr(pivot, "name")), sheetName, ref, CellName(height, width)));
+                                 .arg(name, sheetName, ref, CellName(height, width)));
     }
 }
 
 // The names of the tables of a sheet, case-folded (formulas name them
 // without their sheet).
-std::set<QString> TableNames(const gridzip::TZipPackage &p, const QString &sheetPart)
+std::set<QString> TableNames(TTableParts &tableParts, const QString &sheetPart)
 {
     std::set<QString> names;
-    for (const TRel &rel : ReadRels(p, sheetPart, false)) {
-        if (!TypeEndsWith(rel.Type, "/table") || !p.Has(rel.Target))
-            continue;
-        pugi::xml_document doc;
-        Parse(doc, p, rel.Target);
-        const pugi::xml_node table = Child(doc, "table");
-        for (const char *attr : {"displayName", "name"})
-            if (const QString name = Text(Attr(table, attr)); !name.isEmpty())
-                names.insert(name.toCaseFolded());
-    }
+    for (const TTableParts::TTable *table : tableParts.OfSheet(sheetPart))
+        for (const QString *name : {&table->DisplayName, &table->Name})
+            if (table->IsTable && !name->isEmpty())
+                names.insert(name->toCaseFolded());
     return names;
 }
 
@@ -692,10 +855,8 @@ class TWorkbookWriter
 {
 public:
     TWorkbookWriter(const QString &fileName, const QString &name, const std::vector<QStringList> &rows)
-        : FBook(TWorkbook::Open(fileName)), FPackage(FBook.FPackage), FName(name), FRows(rows)
+        : FBook(TWorkbook::Open(fileName)), FPackage(FBook.FPackage), FName(name), FRows(rows), FWidth(WidthOf(rows))
     {
-        for (const QStringList &r : rows)
-            FWidth = std::max(FWidth, int(r.size()));
         if (rows.size() > size_t(MaxSheetRows) || FWidth > MaxSheetCols)
             throw EXlsxError(QStringLiteral("The grid's %1 rows of %2 columns do not fit a worksheet")
                                  .arg(rows.size())
@@ -739,6 +900,14 @@ private:
     struct TNewPart {
         QString Target, Part;
     };
+
+    static int WidthOf(const std::vector<QStringList> &rows)
+    {
+        int width = 0;
+        for (const QStringList &r : rows)
+            width = std::max(width, int(r.size()));
+        return width;
+    }
 
     // A workbook cannot hold two sheets of one name, in any case and of any
     // kind: a name no worksheet has exactly but another sheet has is refused.
@@ -828,7 +997,7 @@ private:
         job.Rows = &FRows;
         job.Width = FWidth;
         job.TextStyles = TextStyles(FPackage, FBook.FStylesPart);
-        job.HeaderCells = TableHeaderCells(FPackage, part, FName, FRows, FWidth);
+        job.HeaderCells = TableHeaderCells(FTableParts, part, FName, FRows, FWidth);
         job.StaleFormula = [this](QStringView f) { return Stale(f); };
         RefusePivotOutputs(FPackage, part, FName, int(FRows.size()), FWidth);
         return RangeWritten(part, FName, job);
@@ -839,13 +1008,15 @@ private:
     TRangeWritten RangeWritten(const QString &part, const QString &sheetName, TRangeWrite &job)
     {
         job.MaxBytes = SaveLimits().MaxSheetBytes;
-        if (const std::optional<QByteArray> utf8 = OtherEncoding(FPackage, part, sheetName)) {
-            QBuffer buffer;
-            buffer.setData(*utf8);
-            buffer.open(QIODevice::ReadOnly);
-            return WriteSheetRange(buffer, job);
-        }
         const std::unique_ptr<gridzip::TPartStream> stream = FPackage.OpenPart(part);
+        if (const std::optional<QByteArray> encoding = OtherEncoding(FPackage, part)) {
+            TUtf8Recoder utf8(*stream, *encoding, sheetName);
+            job.CheckRead = [&stream, &utf8] {
+                stream->CheckRead();
+                utf8.CheckRead();
+            };
+            return WriteSheetRange(utf8, job);
+        }
         job.CheckRead = [&stream] { stream->CheckRead(); };
         return WriteSheetRange(*stream, job);
     }
@@ -938,47 +1109,96 @@ private:
     // naming it, or a sheet that may; by a table on such a sheet; or by
     // what cannot be told from its formulas (a defined name, a computed
     // reference, a range of sheets). The other sheets are read as streams,
-    // weighed together first.
+    // weighed together first, each part once however many sheets it holds,
+    // keeping only the names of sheets the workbook has; then one walk of
+    // the graph of which sheet reads which finds the chains, each name
+    // looked up once.
     void FindReadingSheets(int written, const QString &writtenPart)
     {
         const int count = int(FBook.FSheetParts.size());
-        std::vector<TFormulaReads> reads(static_cast<size_t>(count));
-        std::vector<bool> scanned(size_t(count), false);
+        std::set<QString> known;
+        for (const QString &name : FBook.FSheetNames)
+            known.insert(name.toCaseFolded());
+        // Each part's reads, once; a sheet names the reads of its part.
+        std::map<QString, size_t> partReads; // folded part name -> index into reads
+        std::vector<TFormulaReads> reads;
+        std::vector<int> readsOf(size_t(count), -1);
         qint64 declared = 0;
-        for (int i = 0; i < count; ++i)
-            if (i != written && FPackage.Has(FBook.FSheetParts[i]))
-                declared += FPackage.ScanPart(FBook.FSheetParts[i])->SizeHint();
+        for (int i = 0; i < count; ++i) {
+            const QString &part = FBook.FSheetParts[i];
+            if (i == written || !FPackage.Has(part))
+                continue;
+            const auto [it, fresh] = partReads.emplace(FoldedPartName(part), reads.size());
+            if (fresh) {
+                reads.emplace_back();
+                reads.back().KnownSheets = &known;
+                declared += FPackage.ScanPart(part)->SizeHint();
+            }
+            readsOf[size_t(i)] = int(it->second);
+        }
         if (declared > SaveLimits().MaxScanBytes)
             throw EXlsxError(QStringLiteral("The workbook's other sheets take %1 bytes, more than the %2 a save reads "
                                             "to find the formulas that read the sheet \"%3\": nothing is saved")
                                  .arg(declared)
                                  .arg(SaveLimits().MaxScanBytes)
                                  .arg(FName));
-        for (int i = 0; i < count; ++i) {
-            const QString &part = FBook.FSheetParts[i];
-            if (i == written || !FPackage.Has(part))
-                continue;
-            const std::unique_ptr<gridzip::TPartStream> stream = FPackage.ScanPart(part);
-            ReadSheetFormulas(*stream, reads[size_t(i)], [&stream] { stream->CheckRead(); });
-            scanned[size_t(i)] = true;
+        for (const auto &[folded, at] : partReads) {
+            int first = 0;
+            while (readsOf[size_t(first)] != int(at))
+                ++first;
+            const std::unique_ptr<gridzip::TPartStream> stream = FPackage.ScanPart(FBook.FSheetParts[first]);
+            ReadSheetFormulas(*stream, reads[at], [&stream] { stream->CheckRead(); });
+            ++gStaleScanParts;
+            gStaleScanNames += reads[at].Sheets.size() + reads[at].Tables.size();
         }
-        FReading.assign(size_t(count), false);
-        FReading[size_t(written)] = true;
-        FReadSheets = {FName.toCaseFolded()};
-        FReadTables = TableNames(FPackage, writtenPart);
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (int i = 0; i < count; ++i) {
-                const TFormulaReads &r = reads[size_t(i)];
-                if (FReading[size_t(i)] || !scanned[size_t(i)] || r.Formulas == 0 ||
-                    !(r.Any || Meets(r.Sheets, FReadSheets) || Meets(r.Tables, FReadTables)))
-                    continue;
-                FReading[size_t(i)] = grew = true;
-                FReadSheets.insert(FBook.FSheetNames[i].toCaseFolded());
-                const std::set<QString> own = TableNames(FPackage, FBook.FSheetParts[i]);
-                FReadTables.insert(own.begin(), own.end());
+        // Who names what: a sheet's name and a table's name lead to the
+        // sheets whose formulas name them. A sheet whose reads cannot be told
+        // reads the written one at once.
+        std::map<QString, std::vector<int>> bySheet, byTable;
+        std::vector<bool> reading(size_t(count), false);
+        std::vector<int> queue{written};
+        reading[size_t(written)] = true;
+        for (int i = 0; i < count; ++i) {
+            if (readsOf[size_t(i)] < 0)
+                continue;
+            const TFormulaReads &r = reads[size_t(readsOf[size_t(i)])];
+            if (r.Formulas == 0)
+                continue;
+            if (r.Any) {
+                reading[size_t(i)] = true;
+                queue.push_back(i);
+                continue;
+            }
+            for (const QString &name : r.Sheets)
+                bySheet[name].push_back(i);
+            for (const QString &name : r.Tables)
+                byTable[name].push_back(i);
+        }
+        const auto reach = [&](std::map<QString, std::vector<int>> &index, const QString &name) {
+            ++gStaleScanLookups;
+            const auto it = index.find(name);
+            if (it == index.end())
+                return;
+            for (const int k : it->second)
+                if (!reading[size_t(k)]) {
+                    reading[size_t(k)] = true;
+                    queue.push_back(k);
+                }
+            index.erase(it);
+        };
+        FReadSheets.clear();
+        FReadTables.clear();
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const int i = queue[next];
+            const QString sheet = FBook.FSheetNames[i].toCaseFolded();
+            FReadSheets.insert(sheet);
+            reach(bySheet, sheet);
+            for (const QString &table : TableNames(FTableParts, i == written ? writtenPart : FBook.FSheetParts[i])) {
+                FReadTables.insert(table);
+                reach(byTable, table);
             }
         }
+        FReading = std::move(reading);
     }
 
     static bool Meets(const std::set<QString> &a, const std::set<QString> &b)
@@ -1009,8 +1229,9 @@ private:
     void DropStaleResults(int written)
     {
         const std::vector<QStringList> none;
+        std::set<QString> rewritten;
         for (int i = 0; i < int(FReading.size()); ++i) {
-            if (i == written || !FReading[size_t(i)])
+            if (i == written || !FReading[size_t(i)] || !rewritten.insert(FoldedPartName(FBook.FSheetParts[i])).second)
                 continue;
             TRangeWrite job;
             job.SheetName = FBook.FSheetNames[i];
@@ -1026,7 +1247,8 @@ private:
     gridzip::TZipPackage &FPackage;
     const QString FName;
     const std::vector<QStringList> &FRows;
-    int FWidth = 0;
+    const int FWidth;
+    TTableParts FTableParts{FPackage, FWidth}; // a table's columns are kept as far as the grid writes
     QString FWbPart, FRelsPart, FTypesPart;
     pugi::xml_document FWb, FRels, FTypes;
     pugi::xml_node FRr;
@@ -1036,6 +1258,12 @@ private:
     std::vector<bool> FReading;
     std::set<QString> FReadSheets, FReadTables;
 };
+
+qint64 RecodedMostHeld() { return gRecodedMostHeld.load(); }
+
+void ResetRecodedMostHeld() { gRecodedMostHeld = 0; }
+
+TStaleScanWork StaleScanWork() { return {gStaleScanParts.load(), gStaleScanNames.load(), gStaleScanLookups.load()}; }
 
 TSaveLimits &SaveLimits()
 {

@@ -489,6 +489,10 @@ int TXmlPull::StartTag()
     if (empty) {
         FPendingEnd = true;
     } else {
+        if (FOpenAt.size() >= PullDepthBound)
+            return Fail(QStringLiteral("Elements nested more than %1 deep").arg(PullDepthBound));
+        if (FOpen.size() + FName.size() > PullOpenNamesBound)
+            return Fail(QStringLiteral("The names of the open elements take more than %1 bytes").arg(PullOpenNamesBound));
         FOpenAt.push_back(FOpen.size());
         FOpen.append(FName);
     }
@@ -593,6 +597,21 @@ bool TXmlPull::Attribute(std::string_view Name, QString &Value) const
             Decode(a.Value, a.ValueEnd, &Value, true);
             return true;
         }
+    return false;
+}
+
+bool TXmlPull::LocalAttribute(std::string_view Local, QString &Value) const
+{
+    for (const TAttr &a : FAttrs) {
+        std::string_view name(FBuf.data() + a.Name, a.NameEnd - a.Name);
+        if (const size_t colon = name.rfind(':'); colon != std::string_view::npos)
+            name.remove_prefix(colon + 1);
+        if (name == Local) {
+            Value.resize(0);
+            Decode(a.Value, a.ValueEnd, &Value, true);
+            return true;
+        }
+    }
     return false;
 }
 

@@ -30,6 +30,10 @@
 
 namespace gridxml {
 
+// The most elements open at once, and the most bytes their names take.
+inline constexpr size_t PullDepthBound = 1'000'000;
+inline constexpr size_t PullOpenNamesBound = size_t(16) << 20;
+
 // The bytes of character data handed on at most in one Characters token.
 inline constexpr size_t PullTextBlock = size_t(1) << 16;
 
@@ -66,6 +70,12 @@ public:
     // An attribute of the element just started, by its name as written.
     bool Attribute(std::string_view Name, QString &Value) const;
     bool HasAttribute(std::string_view Name) const;
+    // The first attribute of that local name ("r:id" and "id" alike for
+    // "id"), as a tree's lookup by local name finds it.
+    bool LocalAttribute(std::string_view Local, QString &Value) const;
+    // The elements open: on a start, the one just started among them (an
+    // empty one too); on an end, those around the one just ended.
+    size_t Depth() const { return FOpenAt.size() + (FPendingEnd ? 1 : 0); }
     // The text just read (references resolved, line ends as LF), decoded
     // when it is asked for: a text nobody reads is only checked.
     QStringView Text() const;

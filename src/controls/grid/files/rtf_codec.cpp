@@ -1431,8 +1431,19 @@ private:
         const QSize size = reader.size();
         if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
             return;
-        if (qstrcmp(format, "JPEG") == 0 && !Jpeg_Decoding_Bounded(Read_Jpeg_Frame(data)))
-            return;
+        // A JPEG's scans are bounded for the document as they are for one
+        // picture: the walks of every picture decoded whole add up to what one
+        // picture may walk (64 small pictures each just under the bound of
+        // one took seconds to open), which honest photos stay far below.
+        TJpegFrame frame;
+        if (qstrcmp(format, "JPEG") == 0) {
+            frame = Read_Jpeg_Frame(data);
+            if (!Jpeg_Decoding_Bounded(frame))
+                return;
+            if (frame.WholeImageHeld && (FJpegScanBlocks + frame.ScanBlocks > MaxJpegScanBlocks ||
+                                         FJpegScanPositions + frame.ScanPositions > DocumentJpegScanPositions()))
+                return;
+        }
         const double w = FPicture.WidthGoal > 0 ? FPicture.WidthGoal / double(TwipsPerPixel) : size.width();
         const double h = FPicture.HeightGoal > 0 ? FPicture.HeightGoal / double(TwipsPerPixel) : size.height();
         const double shownWidth = std::clamp(w * FPicture.ScaleX / 100.0, 1.0, double(MaxPictureSide));
@@ -1466,6 +1477,10 @@ private:
         const QImage image = reader.read();
         if (FReport)
             ++FReport->PicturesDecoded;
+        if (frame.WholeImageHeld) {
+            FJpegScanBlocks += frame.ScanBlocks;
+            FJpegScanPositions += frame.ScanPositions;
+        }
         if (image.isNull() || image.size() != decoded)
             return;
         TableContext();
@@ -1767,6 +1782,7 @@ private:
     static constexpr qsizetype MaxPictureHead = qsizetype(1) << 20;
     int FPictureCount = 0;
     qint64 FPicturePixels = 0;
+    qint64 FJpegScanBlocks = 0, FJpegScanPositions = 0; // walked by the JPEGs decoded whole so far
     int FRed = 0, FGreen = 0, FBlue = 0;
     bool FColorSet = false;
     bool FGroupStart = false;
@@ -1829,6 +1845,21 @@ qsizetype EditCharacters()
 {
     const qsizetype bound = gEditCharactersBound.load(std::memory_order_relaxed);
     return bound > 0 ? bound : MaxEditCharacters;
+}
+
+namespace {
+std::atomic<qint64> gJpegScanPositionsBound{0};
+} // namespace
+
+qint64 DocumentJpegScanPositions()
+{
+    const qint64 bound = gJpegScanPositionsBound.load(std::memory_order_relaxed);
+    return bound > 0 ? bound : MaxJpegScanPositions;
+}
+
+void SetDocumentJpegScanPositionsForTests(qint64 positions)
+{
+    gJpegScanPositionsBound.store(std::clamp<qint64>(positions, 0, MaxJpegScanPositions), std::memory_order_relaxed);
 }
 
 void SetEditBoundsForTests(int pieces, qsizetype characters)

@@ -171,6 +171,14 @@ qsizetype EditCharacters();
 // default; 0 sets the default again).
 void SetEditBoundsForTests(int pieces, qsizetype characters);
 
+// The scans of the JPEGs one document decodes whole walk together at most
+// what the scans of one picture may (MaxJpegScanBlocks blocks and
+// MaxJpegScanPositions positions); a picture that would pass them is left
+// out, as one past the document's pixels is. The positions in force, or the
+// lower bound a test set (0 sets the default again).
+qint64 DocumentJpegScanPositions();
+void SetDocumentJpegScanPositionsForTests(qint64 positions);
+
 // What one read did beyond its document.
 struct TReadReport
 {

@@ -523,7 +523,7 @@ QString TPartWeight::Refusal() const
         return QStringLiteral("%1, more than the %2 a workbook, relationships or content types part may take")
             .arg(takes)
             .arg(b.SmallPartWeight);
-    if (Kind == TPartKind::Large && nodes > b.PartNodes)
+    if (Kind != TPartKind::Small && nodes > b.PartNodes)
         return QStringLiteral("%1, more than the %2 a part may build").arg(builds).arg(b.PartNodes);
     if (Kind != TPartKind::Small && weight > b.PartWeight && Packed >= 0 && weight > b.PartWeightPerPacked * Packed)
         return QStringLiteral("%1, more than the %2 a part may take and more than %3 times the %4 bytes it is packed in")
@@ -531,8 +531,6 @@ QString TPartWeight::Refusal() const
             .arg(b.PartWeight)
             .arg(b.PartWeightPerPacked)
             .arg(Packed);
-    if (Kind == TPartKind::Other)
-        return {};
     // The road's budget: this part with those parsed before it.
     if (RoadWeight + weight > b.RoadWeight)
         return QStringLiteral("%1, and the parts read before it %2: more than the %3 one reading or saving of a "
@@ -585,7 +583,7 @@ TPartWeight Weigh(const gridzip::TZipPackage &Package, const QString &Name, TPar
     const std::unique_ptr<gridzip::TPartStream> s = Package.OpenPart(Name);
     TPartWeight w;
     w.Kind = Kind;
-    if (onRoad && Kind != TPartKind::Other) {
+    if (onRoad) {
         w.RoadWeight = Package.ParsedCost().Weight;
         w.RoadNodes = Package.ParsedCost().Nodes;
     }
@@ -629,7 +627,7 @@ QString ChargePart(const gridzip::TZipPackage &Package, const QString &Name, TPa
 {
     const TPartWeight w = Weigh(Package, Name, Encoding, Copies, Kind, true);
     QString why = w.Refusal();
-    if (why.isEmpty() && Kind != TPartKind::Other) {
+    if (why.isEmpty()) {
         Package.ParsedCost().Weight += w.Weight();
         Package.ParsedCost().Nodes += w.Nodes();
         ++PartsCharged;

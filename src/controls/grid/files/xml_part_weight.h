@@ -12,8 +12,9 @@
 // What a part may cost depends on what it is (TPartKind): the workbook, its
 // relationships and the content types are kilobytes in every ordinary file
 // and get a small bound of their own whatever their packing; a workbook's
-// styles and a document's text grow with what a user made and may build
-// many nodes, but no more than MaxPartNodes however loosely they are packed
+// styles, a document's text and any other part parsed whole (a save's
+// calculation chain) grow with what a user made and may build many nodes,
+// but no more than MaxPartNodes however loosely they are packed
 // (packing says little: one element name in 64 told apart packs a part of
 // empty elements looser than any bound on the ratio would refuse). The
 // rule by weight and packing holds for every part but the small ones (for
@@ -24,9 +25,11 @@
 // writer made large, not one a few packed bytes expand to.
 //
 // One reading or saving of a package (a road) parses several parts whole:
-// their weights and nodes together are held to one budget (MaxRoadWeight,
-// MaxRoadNodes), kept by the package, so that four parts each under its
-// bound do not cost four times what one may.
+// their weights and nodes together, of every kind, are held to one budget
+// (MaxRoadWeight, MaxRoadNodes), kept by the package, so that four parts
+// each under its bound do not cost four times what one may. What a road
+// only looks through (a sheet, its tables, the relationships of parts it
+// does not change) is read as a stream and not weighed.
 //
 // The walk is a small state machine over the part's characters (bytes for
 // UTF-8 and Latin-1, 16- or 32-bit units for UTF-16 and UTF-32), fed a block
@@ -56,9 +59,12 @@ enum class TPartEncoding { Detect, Utf8 };
 inline constexpr qint64 MaxPartWeight = qint64(64) << 20;
 inline constexpr qint64 MaxPartWeightPerPacked = 2000;
 inline constexpr qint64 MaxPartWeightAlways = qint64(512) << 20;
-// A workbook part of 20,000 sheets or 3,000 defined names weighs a few
-// megabytes, their relationships and content types as much.
-inline constexpr qint64 MaxSmallPartWeight = qint64(16) << 20;
+// A workbook part of 20,000 sheets or 100,000 defined names weighs up to
+// about 30 megabytes parsed (a name is an element, an attribute and a text:
+// 168 bytes of tree beside its 60 bytes held twice), the relationships of
+// 100,000 parts as much. What a sheet's relationships name (its hyperlinks)
+// is read as a stream, not parsed whole.
+inline constexpr qint64 MaxSmallPartWeight = qint64(40) << 20;
 // A styles part of 64,000 cell formats, each with its own font and fill
 // (the most a spreadsheet program keeps), builds some 1.8 million nodes; a
 // document of twenty tables of 10,000 cells some 2.2 million.
@@ -69,7 +75,11 @@ inline constexpr qint64 MaxRoadNodes = 3'000'000;
 enum class TPartKind {
     Small, // a workbook part, a relationships part, the content types
     Large, // a workbook's styles, a document's main part
-    Other, // a part of a sheet parsed whole on a save (a table, the calculation chain)
+    // A part parsed whole on a save (the calculation chain): bounded as a
+    // large part is, in nodes and on the road's budget (it stood outside
+    // them, and a save that parsed one part many times took hundreds of
+    // megabytes).
+    Other,
 };
 
 // The bounds in force. Tests lower them (TPartBoundsForTests) to show a
@@ -112,8 +122,7 @@ struct TPartWeight {
     int Copies = 1;          // of the part's bytes held while the tree lives (the parser's own among them)
     qint64 Packed = -1;      // the bytes it takes in the package; -1 when not known (a part made in memory)
     TPartKind Kind = TPartKind::Other;
-    // What the parts parsed before it on the same road cost (Small and Large
-    // parts only: the road's budget holds for them).
+    // What the parts parsed before it on the same road cost.
     qint64 RoadWeight = 0, RoadNodes = 0;
 
     qint64 Tree() const { return 64 * (Elements + Texts + Comments + Instructions) + 40 * Attributes; }
