@@ -69,6 +69,7 @@ TEST_F(DefOffsetTest, EditsSurviveSwitchingSlavesAndReachTheFile)
     form->ACG_ByteOUT->SetAllCells(2, 1, QStringLiteral("cmd"));
     Pick(form, 2);
     // A slave without input bytes: no byte below the header.
+    EXPECT_EQ(form->ACG_ByteIN->RowCount(), 1);
     EXPECT_EQ(form->ACG_ByteIN->AllCells(0, 1), QString());
     EXPECT_EQ(form->ACG_ByteIN->AllCells(1, 1), QString());
     EXPECT_EQ(form->ACG_ByteOUT->AllCells(1, 1), QStringLiteral("None"));
