@@ -478,7 +478,16 @@ TEST_F(DisplayDialogRoads, ASlaveWithoutBytesShowsItsByteTableAsTheHeaderAlone)
         FDefOffset.Create();
         TFDefOffset *form = FDefOffset;
         TLoomColumnGrid *bytes = c.Output ? form->ACG_ByteOUT : form->ACG_ByteIN;
-        int differing = -1, band = 0;
+        int differing = -1, band = 0, fixedAlone = -1, fixedBack = -1;
+        // The header's ground, right of its title: the header stays a header
+        // (fixed, drawn as one) whether rows follow it or not.
+        auto header_pixel = [bytes] {
+            const TRect r = bytes->CellRect(bytes->ColCount() - 1, 0);
+            const TPoint p = bytes->ClientToScreen(TPoint(r.Right - 6, r.Top + (r.Bottom - r.Top) / 2));
+            const QImage pixel = Grab_Screen(QRect(p.X, p.Y, 1, 1));
+            return pixel.isNull() ? QRgb(0) : pixel.pixel(0, 0) & 0xFFFFFF;
+        };
+        QRgb headerWithRows = 0, headerAlone = 1;
         Show_Modal_Later(form);
         TRoad road;
         road.When(QStringLiteral("the offset dialog on the first slave"),
@@ -486,6 +495,10 @@ TEST_F(DisplayDialogRoads, ASlaveWithoutBytesShowsItsByteTableAsTheHeaderAlone)
             .Do([form, &c] {
                 if (c.Output)
                     form->PageControl1->SetActivePage(form->TabSheet2);
+            })
+            .When(QStringLiteral("the page on show"), [bytes] { return bytes->Handle()->isVisible(); })
+            .Do([&] {
+                headerWithRows = header_pixel();
                 Click_Cell(form->ACG_DN_Slaves, 0, 2);
             })
             .When(QStringLiteral("the second slave picked"), [form] { return form->ACG_DN_Slaves->Row() == 2; })
@@ -507,8 +520,18 @@ TEST_F(DisplayDialogRoads, ASlaveWithoutBytesShowsItsByteTableAsTheHeaderAlone)
                     for (int x = 0; x < shot.width(); ++x)
                         if ((shot.pixel(x, y) & 0xFFFFFF) != g)
                             ++differing;
+                headerAlone = header_pixel();
+                fixedAlone = bytes->FixedRows();
+                Click_Cell(form->ACG_DN_Slaves, 0, 1);
             })
-            .When(QStringLiteral("the screen judged"), [&differing] { return differing >= 0; })
+            .When(QStringLiteral("the first slave again"),
+                  [form, bytes] { return form->ACG_DN_Slaves->Row() == 1 && bytes->RowCount() > 1; })
+            .Do([&] {
+                fixedBack = bytes->FixedRows();
+                Click_Cell(form->ACG_DN_Slaves, 0, 2);
+            })
+            .When(QStringLiteral("the screen judged"),
+                  [&] { return differing >= 0 && form->ACG_DN_Slaves->Row() == 2 && bytes->RowCount() == 1; })
             .Do([form] { Click(form->Btn_OK); })
             .When(QStringLiteral("the dialog closed"), [form] { return !form->Handle()->isVisible(); });
         road.Start();
@@ -517,6 +540,9 @@ TEST_F(DisplayDialogRoads, ASlaveWithoutBytesShowsItsByteTableAsTheHeaderAlone)
         EXPECT_EQ(bytes->RowCount(), 1);
         EXPECT_GT(band, 0);
         EXPECT_EQ(differing, 0) << "pixels of a row below the header, of " << band;
+        EXPECT_EQ(headerAlone, headerWithRows) << std::hex << headerAlone << " " << headerWithRows;
+        EXPECT_EQ(fixedAlone, 1);
+        EXPECT_EQ(fixedBack, 1);
         QFile file(DNETM_DefOff_File);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
