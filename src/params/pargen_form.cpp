@@ -717,8 +717,13 @@ void TFParGen::Octet_KeyPress(TObject *Sender, QChar &Key)
     if (const auto *component = dynamic_cast<const TComponent *>(Sender)) {
         const QString next = ParGen_Octet_Successor(Converter_Type, component->Name());
         auto *target = dynamic_cast<TWinControl *>(Find_Control(next));
-        if (target && target->CanFocus())
+        if (target && target->CanFocus()) {
             target->SetFocus();
+            // The digits typed after the dot replace the next octet's value,
+            // as after a Tab into it: "10.20" over "192" and "168" is 10, 20.
+            if (auto *edit = dynamic_cast<TEdit *>(target))
+                edit->SelectAll();
+        }
     }
     Key = QChar(0);
 }

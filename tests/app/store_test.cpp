@@ -371,6 +371,25 @@ TEST_F(ProjectStoreTest, NewProjectKeepsTheNameAsTypedAndOpensIt)
     EXPECT_EQ(BACnet_SetAccess_File, Folder->FilePath("PROJECTS/P  1/ModbusM_BACnet_SetAccess.xml"));
 }
 
+// Names kept as typed, blanks in front included: the folder has the name, the
+// project opened is that folder, and the open list finds it again.
+TEST_F(ProjectStoreTest, NamesAreKeptAsTyped)
+{
+    const QString names[] = {QStringLiteral(" P1")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(Create_New_Project(name), std::nullopt);
+        EXPECT_TRUE(Is_Dir(Folder->FilePath(QStringLiteral("PROJECTS/") + name + QStringLiteral("/bin"))));
+        EXPECT_EQ(Project_Name, name);
+        EXPECT_EQ(Project_Folder, Folder->FilePath(QStringLiteral("PROJECTS/") + name));
+        EXPECT_EQ(ParGen_File, Folder->FilePath(QStringLiteral("PROJECTS/") + name + QStringLiteral("/ParGen.xml")));
+        EXPECT_TRUE(Load_Existing_Configuration().contains(name));
+        EXPECT_EQ(Create_New_Project(name), std::optional<int>(31));
+        EXPECT_TRUE(Open_Project(name));
+        EXPECT_EQ(Project_Folder, Folder->FilePath(QStringLiteral("PROJECTS/") + name));
+    }
+}
+
 TEST_F(ProjectStoreTest, RefusedProjectNamesChangeNothing)
 {
     Folder->MakeDir(QStringLiteral("PROJECTS/Plant"));
@@ -381,7 +400,7 @@ TEST_F(ProjectStoreTest, RefusedProjectNamesChangeNothing)
         {"../evil", 30},   {"a/b", 30},        {"a\\b", 30},        {"x\ty", 30},      {"x\ny", 30},
         {QString(QChar(0x1B)), 30},
         // Names that would break an export's fields or never be found again.
-        {"semi;colon", 30}, {";", 30},          {" ", 30},           {" P1", 30},       {"P1 ", 30},
+        {"semi;colon", 30}, {";", 30},          {" ", 30},           {"P1 ", 30},
         {QStringLiteral("P1\u00A0"), 30},
         {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), 30},
         {QString(QChar(0xDC00)), 30},

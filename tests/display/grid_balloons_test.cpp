@@ -21,6 +21,9 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace display;
 
 namespace {
@@ -232,6 +235,101 @@ TEST_F(DisplayGridBalloons, ACellsOwnBalloonShowsItsIcon)
     ASSERT_FALSE(plainPlace.isEmpty());
     EXPECT_LE(IconMismatch(ownShot, ownPlace, TBalloonTip::IconPixmap(TBalloonTipIcon::Error, Grid->Handle())), 24);
     EXPECT_LE(IconMismatch(plainShot, plainPlace, TBalloonTip::IconPixmap(TBalloonTipIcon::Info, Grid->Handle())), 24);
+}
+
+// A cell's balloon whose title stays the blank it starts with is its text
+// alone, as the screen shows it: one line of text on the balloon's first
+// line, and the balloon a line lower than the same text with a title.
+// The real pointer resting on each cell asks for its balloon.
+TEST_F(DisplayGridBalloons, ABalloonWithoutATitleIsItsTextAloneOnTheScreen)
+{
+    // White balloons over yellow cells: the balloon's extent is its white.
+    Grid->SetColor(clYellow);
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        for (int c = 1; c < Grid->ColCount(); ++c)
+            Grid->SetCells(c, r, QStringLiteral("-"));
+    Grid->SetCells(1, 3, QStringLiteral("words"));
+    Grid->SetCells(2, 3, QStringLiteral("words"));
+    Grid->AddBalloon(2, 3, QStringLiteral("Title"), QStringLiteral("words"), biInfo);
+    TBalloonSettings *b = Grid->BalloonSettings();
+    b->SetBackgroundColor(clWhite);
+    b->SetTextColor(clBlack);
+    b->SetInitialDelay(100);
+    b->SetReshowDelay(100);
+    b->SetAutoHideDelay(60000); // it stays while a busy machine grabs it
+    b->SetEnable(true);
+    auto *tip = static_cast<TBalloonTip *>(Grid->BalloonWindow());
+    ASSERT_NE(tip, nullptr);
+
+    // The balloon as the screen shows it, with the yellow around it.
+    struct TShown
+    {
+        QImage Shot;
+        QRect Tip;  // the balloon's place in the shot, as the program put it
+        QRect Icon; // its icon's place in the shot
+    };
+    const auto grab = [tip] {
+        TShown s;
+        const QRect g(tip->mapToGlobal(QPoint(0, 0)), tip->size());
+        const QRect area = g.adjusted(-4, -4, 4, 40);
+        s.Shot = Grab_Screen(area).convertToFormat(QImage::Format_RGB32);
+        s.Tip = g.translated(-area.topLeft());
+        s.Icon = tip->IconRect().translated(s.Tip.topLeft());
+        return s;
+    };
+    const auto shownWith = [tip](const char *text) {
+        return [tip, text] { return Exposed(tip) && tip->text().contains(QLatin1String(text)); };
+    };
+    TShown plain, titled;
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] { Move_To(CellCentre(1, 3)); })
+        .When(QStringLiteral("the balloon of the cell without a title on screen"), shownWith("words"))
+        .Do([&] { plain = grab(); })
+        .Do([this] { Move_To(CellCentre(2, 3)); })
+        .When(QStringLiteral("the balloon with a title on screen"), shownWith("Title"))
+        .Do([&] { titled = grab(); })
+        .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+    ASSERT_FALSE(plain.Shot.isNull());
+    ASSERT_FALSE(titled.Shot.isNull());
+
+    // How tall the white is at the balloon's right edge (its margin, clear of
+    // the text), counted down from the balloon's top.
+    const auto height = [](const TShown &s) {
+        const int x = s.Tip.right();
+        int y = s.Tip.top() + 1;
+        while (y < s.Shot.height() && Distance(s.Shot.pixel(x, y), qRgb(255, 255, 255)) <= 24)
+            ++y;
+        return y - s.Tip.top();
+    };
+    // The bands of rows holding text (dark pixels), the icon left out, as
+    // (first row, last row) from the balloon's top.
+    const auto lines = [](const TShown &s) {
+        std::vector<std::pair<int, int>> bands;
+        bool inBand = false;
+        for (int y = s.Tip.top(); y <= s.Tip.bottom() && y < s.Shot.height(); ++y) {
+            bool ink = false;
+            for (int x = s.Tip.left(); x <= s.Tip.right() && !ink; ++x)
+                ink = !s.Icon.contains(x, y) && qGray(s.Shot.pixel(x, y)) < 100;
+            if (ink && !inBand)
+                bands.push_back({y - s.Tip.top(), y - s.Tip.top()});
+            else if (ink)
+                bands.back().second = y - s.Tip.top();
+            inBand = ink;
+        }
+        return bands;
+    };
+    const int line = tip->fontMetrics().lineSpacing();
+    const auto plainLines = lines(plain), titledLines = lines(titled);
+    ASSERT_EQ(titledLines.size(), 2u) << "the title's line and the text's";
+    EXPECT_EQ(plainLines.size(), 1u) << "the text alone, no other line";
+    ASSERT_FALSE(plainLines.empty());
+    EXPECT_LT(plainLines[0].first + line / 2, titledLines[1].first)
+        << "the text stands on the first line, not below an empty one where a title's text stands (from "
+        << plainLines[0].first << ", under a title from " << titledLines[1].first << ")";
+    EXPECT_LE(height(plain) + line / 2, height(titled))
+        << "a line lower than the balloon with a title: " << height(plain) << " against " << height(titled);
 }
 
 // Red cells below the balloon: any translucency shows as red in its white.

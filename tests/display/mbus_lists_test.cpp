@@ -1,15 +1,24 @@
 // The wide drop-down lists of the M-Bus editor's Variables page on a real X
 // server: Type of Data and VIFE open a list wider than their field, right
 // edges meeting, so that it opens towards the left inside the window, and
-// the screen shows each list's longest item whole.
+// the screen shows each list's longest item whole. The unit field opens the
+// engineering-unit picker from a real double click, as its "..." button does.
 
 #include "support/real_display.h"
 #include "support/window_manager_run.h"
 
 #include "app/converter_types.h"
 #include "controls/pagecontrol/loom_page_control.h"
+#include "app/shared_state.h"
+#include "controls/button/pbbutton.h"
 #include "mbus/editor/meter_bus_form.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
+#include "shell/program.h"
+#include "tables/points/eng_unit_form.h"
+
+#include <QFile>
+#include <QTreeWidget>
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -17,6 +26,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace display;
@@ -183,4 +193,85 @@ TEST(DisplayMBusLists, UnderAWindowManagerTheWideListsOpenInsideTheWindow)
     if (!Available())
         GTEST_FAIL() << "No X display in the run under the window manager: " << Unavailable_Reason().toStdString();
     Check_Wide_Lists();
+}
+
+// A variable's unit field holding text that names no unit ("abc") opens the
+// picker with "-> unknown" beside it, both from a real double click on the
+// field and from the "..." button; Escape leaves the picker and the field as
+// it was. The program's own forms, wired as at its start.
+TEST(DisplayMBusLists, TheUnitFieldOpensThePickerOnADoubleClickAndOnItsButton)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TDisplayWorld world(converter::MBus);
+    Create_Application_Forms();
+    MBus_File = world.Program_Folder_Path() + QStringLiteral("/M_Bus.xml");
+    {
+        QFile f(MBus_File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<M-Bus_Network><Nodo Enable_Node=\"1\" ID_Primary=\"5\" ID_Secondary=\"1\" Descrizione=\"N\">"
+                "<Variabile Enable=\"1\" Desc=\"V\" Type=\"19\" Fun_Field=\"0\" Dim=\"2\" VIFE=\"70\" Position=\"1\" "
+                "BACnet_EngUnits=\"101\"/></Nodo></M-Bus_Network>");
+    }
+    FMeter_Bus.Create();
+    TFMeter_Bus *form = FMeter_Bus;
+    auto *tree = form->Handle()->findChild<QTreeWidget *>();
+    ASSERT_NE(tree, nullptr);
+    struct TWay
+    {
+        const char *Name;
+        std::function<void()> Open;
+        QString Shown;           // the picker's name of the unit
+        QString Screen_Failure = QStringLiteral("never opened");
+        QString Field_After;
+    };
+    std::vector<TWay> ways = {
+        {"double click on the field", [form] {
+             QWidget *e = form->E_BACnet_EngUnit->Handle();
+             Double_Click_At(e->mapToGlobal(QPoint(e->width() / 2, e->height() / 2)));
+         }, QString(), QStringLiteral("never opened"), QString()},
+        {"the ... button", [form] { Click(form->Btn_BACnet_Eng_Unit); }, QString(), QStringLiteral("never opened"), QString()},
+    };
+    auto picker = []() -> TFBACnet_Eng_Unit * {
+        TFBACnet_Eng_Unit *p = FBACnet_Eng_Unit.Existing();
+        return p && p->Handle()->isVisible() ? p : nullptr;
+    };
+    TRoad road;
+    road.When(QStringLiteral("the M-Bus editor with the keyboard on its tree"),
+              [form, tree] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && tree->hasFocus(); })
+        .Do([] { Key(QStringLiteral("Down")); })
+        .When(QStringLiteral("the node"), [form] { return form->IND_NODO == 0 && form->IND_VAR == -1; })
+        .Do([] { Key(QStringLiteral("Right")); })
+        .Do([] { Key(QStringLiteral("Right")); })
+        .When(QStringLiteral("the variable on its page"),
+              [form] { return form->IND_VAR == 0 && form->E_BACnet_EngUnit->Handle()->isVisible(); });
+    for (TWay &way : ways) {
+        const QString name = QLatin1String(way.Name);
+        road.Do([form] { Click(form->E_BACnet_EngUnit); })
+            .When(name + QStringLiteral(": the unit field has the keyboard"),
+                  [form] { return Keyboard_Control() == form->E_BACnet_EngUnit; })
+            .Do([] {
+                Key(QStringLiteral("ctrl+a"));
+                Type_Text(QStringLiteral("abc"));
+            })
+            .When(name + QStringLiteral(": abc typed"),
+                  [form] { return form->E_BACnet_EngUnit->Text() == QLatin1String("abc"); })
+            .Do([&way] { way.Open(); })
+            .When(name + QStringLiteral(": the picker shown"), [picker] { return picker() && Exposed(picker()->Handle()); })
+            .Do([&way, picker] {
+                way.Shown = picker()->Label5->Caption();
+                way.Screen_Failure = Check_Screen(picker()->Handle(), QStringLiteral("mbus-unit-picker")).Failure;
+                Key(QStringLiteral("Escape"));
+            })
+            .When(name + QStringLiteral(": the picker closed"), [picker] { return !picker(); })
+            .Do([&way, form] { way.Field_After = form->E_BACnet_EngUnit->Text(); });
+    }
+    road.Do([form] { Click(form->PbButton4); });
+    EXPECT_EQ(Run_Modal(road, form, 60000), mrCancel) << "stopped at: " << road.Waiting_For().toStdString();
+    for (const TWay &way : ways) {
+        SCOPED_TRACE(way.Name);
+        EXPECT_EQ(way.Shown, QStringLiteral("-> unknown"));
+        EXPECT_TRUE(way.Screen_Failure.isEmpty()) << way.Screen_Failure.toStdString();
+        EXPECT_EQ(way.Field_After, QStringLiteral("abc"));
+    }
 }

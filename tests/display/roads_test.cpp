@@ -1,6 +1,7 @@
 // Roads a user takes, with real keys and clicks through the X server: a new
 // configuration, Set Communication and its OK, closing the program; Tab and
-// Enter in a dialog; Set Communication grown by MS/TP on a 1280x1024 screen.
+// Enter in a dialog; Set Communication grown by MS/TP on a 1280x1024 screen;
+// an address typed with its dots.
 
 #include "support/real_display.h"
 
@@ -18,10 +19,12 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace display;
@@ -223,6 +226,95 @@ TEST_F(DisplayRoads, WirelessEditionWithItsWiredLineReachesTheTimeOutAndTheDaily
     EXPECT_EQ(screenDiffers, 0) << "the daily reset as the screen shows it and as it draws itself";
     delete FParGen;
     FParGen = nullptr;
+}
+
+// An address typed with its dots into the first octet of a block, over the
+// address the block shows: each number takes the place of its octet's value
+// (the dot hands the keyboard to the next octet ready to be typed over, as a
+// Tab does), no dot is stored anywhere, and OK writes the typed address.
+TEST_F(DisplayRoads, AnAddressTypedWithItsDotsTakesThePlaceOfTheShownOne)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Type;
+        const char *Edit;      // the block's octet edits, without the octet number
+        const char *Element;   // their elements, likewise
+        const char *Typed;
+    };
+    const TCase cases[] = {
+        {"BACnet/IP address", converter::Modbus_RTU_Master, "E_IP", "BACnet_IP", "127.10.20.30"},
+        {"Modbus TCP master address", converter::Modbus_TCP_Master, "E_Modbus_TCP_Master_IP", "Modbus_TCP_Master_IP",
+         "127.40.50.60"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDisplayWorld world(c.Type);
+        QByteArray file = "<Par_Gen>";
+        for (const char *prefix : {"BACnet_IP", "BACnet_GAT", "Modbus_TCP_Master_IP", "Modbus_TCP_Master_GAT"})
+            for (int i = 1; i <= 4; ++i)
+                file += QByteArray("<") + prefix + QByteArray::number(i) + ">" + (i == 1 ? "127" : i == 4 ? "1" : "0")
+                        + "</" + prefix + QByteArray::number(i) + ">";
+        ASSERT_TRUE(Open_Plant_Project(file + "</Par_Gen>"));
+        FParGen = Make_Form<TFParGen>();
+        TEdit *octets[4];
+        for (int i = 0; i < 4; ++i) {
+            octets[i] = dynamic_cast<TEdit *>(FParGen->Find_Control(QLatin1String(c.Edit) + QString::number(i + 1)));
+            ASSERT_NE(octets[i], nullptr);
+        }
+        const QStringList typed = QString::fromLatin1(c.Typed).split(QLatin1Char('.'));
+        auto shown = [&] {
+            QStringList texts;
+            for (TEdit *e : octets)
+                texts << e->Text();
+            return texts;
+        };
+        QStringList before, after;
+        bool lastHasKeyboard = false;
+        TRoad road;
+        road.Arrive(QStringLiteral("Set Communication"), [] { return FParGen->Handle(); })
+            .Do([&] {
+                before = shown();
+                Click(octets[0]);
+            })
+            .When(QStringLiteral("the keyboard in the first octet"), [&] { return octets[0]->Focused(); })
+            .Do([&] {
+                Key(QStringLiteral("ctrl+a"));
+                Type_Text(QLatin1String(c.Typed));
+            })
+            // Every key typed has arrived once the last octet holds the last digits or more.
+            .When(QStringLiteral("the address typed"),
+                  [&] { return octets[3]->Focused() && octets[3]->Text().endsWith(typed[3]); })
+            .Do([&] {
+                after = shown();
+                lastHasKeyboard = octets[3]->Focused();
+                Click(FParGen->Btn_OK);
+            });
+        // Ends when OK closes the dialog.
+        EXPECT_EQ(Run_Modal(road, FParGen, 60000), mrOk)
+            << "stopped at: " << road.Waiting_For().toStdString() << "; octets "
+            << shown().join(QLatin1Char('|')).toStdString();
+        const std::string want = typed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(before.join(QLatin1Char('|')).toStdString(), "127|0|0|1");
+        EXPECT_EQ(after.join(QLatin1Char('|')).toStdString(), want);
+        EXPECT_TRUE(lastHasKeyboard);
+        EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+        // The file as another reader sees it.
+        QFile saved(ParGen_File);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&saved);
+        QStringList written(4);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            for (int i = 0; i < 4 && xml.isStartElement(); ++i)
+                if (xml.name() == QLatin1String(c.Element) + QString::number(i + 1))
+                    written[i] = xml.readElementText();
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_EQ(written.join(QLatin1Char('|')).toStdString(), want);
+        delete FParGen;
+        FParGen = nullptr;
+    }
 }
 
 // A step that starts a loop only the user ends (here a drag whose button is

@@ -31,15 +31,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLibrary>
 #include <QList>
 #include <QMessageBox>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -114,6 +119,43 @@ int Title_Height(QWidget *window)
 {
     const std::optional<QRect> frame = Framed_Geometry(window);
     return frame ? window->mapToGlobal(QPoint(0, 0)).y() - frame->top() : 0;
+}
+
+// Tells the window, as its window manager does, where it stands and how big
+// it is: the X protocol's configure notice (event 22, 32 bytes) of the
+// manager's own making. Sent with a size the window had before, it is the
+// late notice a busy window manager leaves queued behind the program's own
+// resize (a reconfiguration that told every window its size of that moment).
+// xcb is the library Qt talks to the X server with; it is looked up where Qt
+// loaded it.
+bool Send_Configure_Notice(QWidget *window, const QRect &client)
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    static QLibrary xcb(QStringLiteral("xcb"), 1);
+    using TSendEvent = unsigned (*)(xcb_connection_t *, uint8_t, uint32_t, uint32_t, const char *);
+    using TFlush = int (*)(xcb_connection_t *);
+    const auto send = reinterpret_cast<TSendEvent>(xcb.resolve("xcb_send_event"));
+    const auto flush = reinterpret_cast<TFlush>(xcb.resolve("xcb_flush"));
+    if (!send || !flush)
+        return false;
+    char event[32] = {};
+    const auto put32 = [&event](int at, uint32_t v) { std::memcpy(event + at, &v, 4); };
+    const auto put16 = [&event](int at, uint16_t v) { std::memcpy(event + at, &v, 2); };
+    const uint32_t id = uint32_t(window->winId());
+    event[0] = 22;          // ConfigureNotify
+    put32(4, id);           // the window told
+    put32(8, id);           // the window configured
+    put32(12, 0);           // no sibling
+    put16(16, uint16_t(int16_t(client.x())));
+    put16(18, uint16_t(int16_t(client.y())));
+    put16(20, uint16_t(client.width()));
+    put16(22, uint16_t(client.height()));
+    constexpr uint32_t StructureNotify = 1u << 17;
+    send(x11->connection(), 0, id, StructureNotify, event);
+    flush(x11->connection());
+    return true;
 }
 
 // Another program's window, away from the dialogs (the lower right corner).
@@ -307,7 +349,10 @@ TEST_P(DisplayTableReturn, ATableDialogHasTheKeyboardBackAfterATitleBarClick)
 // over the window, which does not move), so that the title bar reaches above
 // the screen. The user goes to another program and comes back by the part of
 // the title bar that shows: the dialog fits the screen's work area again with
-// its new frame, title bar whole, as it would have been placed with it.
+// its new frame, title bar whole, as it would have been placed with it. A
+// busy window manager's late notice of the size the window had before its
+// title bar grew, coming after that fit, is old news: the dialog stays whole
+// (all of its height to scroll through) and fitted.
 TEST_F(DisplayWindowReturn, ATallDialogWhoseTitleBarGrewFitsTheScreenWhenTheUserComesBack)
 {
     if (Judged_Above)
@@ -323,7 +368,33 @@ TEST_F(DisplayWindowReturn, ATallDialogWhoseTitleBarGrewFitsTheScreenWhenTheUser
     QString fontWhy;
     bool fontSet = false;
     int steady = 0;
-    QRect lastClient, frame, workArea;
+    QRect lastClient, frame, workArea, frameAfterNotice;
+    QSize sizeBefore;
+    int heightFitted = 0, heightAfterNotice = 0;
+    bool noticeSent = false;
+    // The window's resizes by the window system, as the widget hears of them.
+    struct TResizeWatch : QObject
+    {
+        QList<QSize> Sizes;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize && event->spontaneous())
+                Sizes.append(static_cast<QResizeEvent *>(event)->size());
+            return false;
+        }
+    } resizes;
+    const auto settled = [&](QRect &framedTo) {
+        QWidget *w = form->Handle();
+        const QRect inside(w->mapToGlobal(QPoint(0, 0)), w->size());
+        steady = inside == lastClient ? steady + 1 : 0;
+        lastClient = inside;
+        const std::optional<QRect> framed = Framed_Geometry(w);
+        if (steady < 25 || !framed)
+            return false;
+        framedTo = *framed;
+        steady = 0;
+        return true;
+    };
     TRoad road;
     road.Arrive(QStringLiteral("the main window"), [main] { return main->Handle(); })
         .Do([main] { Click(main->Btn_Prm_Gen); })
@@ -337,6 +408,7 @@ TEST_F(DisplayWindowReturn, ATallDialogWhoseTitleBarGrewFitsTheScreenWhenTheUser
                   return framed && framed->top() == form->Handle()->screen()->availableGeometry().top();
               })
         .Do([&] {
+            sizeBefore = form->Handle()->size();
             titleBefore = Title_Height(form->Handle());
             fontSet = Set_Title_Font_Size(24, fontWhy);
         })
@@ -349,16 +421,23 @@ TEST_F(DisplayWindowReturn, ATallDialogWhoseTitleBarGrewFitsTheScreenWhenTheUser
         .Do([&] { Click_At(*Title_Bar_Point(form->Handle())); })
         .When(QStringLiteral("the dialog active again"), [&] { return !fontSet || form->Handle()->isActiveWindow(); })
         .When(QStringLiteral("the dialog settled in its frame"), [&] {
-            QWidget *w = form->Handle();
-            const QRect inside(w->mapToGlobal(QPoint(0, 0)), w->size());
-            steady = inside == lastClient ? steady + 1 : 0;
-            lastClient = inside;
-            const std::optional<QRect> framed = Framed_Geometry(w);
-            if (steady < 25 || !framed)
+            if (!settled(frame))
                 return false;
-            frame = *framed;
-            workArea = w->screen()->availableGeometry();
-            titleAfter = Title_Height(w);
+            workArea = form->Handle()->screen()->availableGeometry();
+            titleAfter = Title_Height(form->Handle());
+            heightFitted = form->Handle()->height();
+            return true;
+        })
+        .Do([&] {
+            form->Handle()->installEventFilter(&resizes);
+            noticeSent = Send_Configure_Notice(form->Handle(), QRect(form->Handle()->mapToGlobal(QPoint(0, 0)), sizeBefore));
+        })
+        .When(QStringLiteral("the late notice heard, and the dialog settled again"), [&] {
+            if (noticeSent && !resizes.Sizes.contains(sizeBefore))
+                return false;
+            if (!settled(frameAfterNotice))
+                return false;
+            heightAfterNotice = form->Handle()->height();
             return true;
         })
         .Do([&] { form->SetModalResult(mrCancel); })
@@ -371,7 +450,10 @@ TEST_F(DisplayWindowReturn, ATallDialogWhoseTitleBarGrewFitsTheScreenWhenTheUser
     });
     safety.start(500);
     road.Start();
-    ASSERT_TRUE(road.Run_To_End(90000)) << "stopped at: " << road.Waiting_For().toStdString();
+    const bool ran = road.Run_To_End(90000);
+    if (form && form->Handle())
+        form->Handle()->removeEventFilter(&resizes);
+    ASSERT_TRUE(ran) << "stopped at: " << road.Waiting_For().toStdString();
     ASSERT_TRUE(fontSet) << "openbox's title font: " << fontWhy.toStdString();
     ASSERT_GT(titleAfter, titleBefore) << "the title bar did not grow";
     ASSERT_GT(form->Height(), workArea.height()) << "the dialog is not taller than the screen";
@@ -379,6 +461,11 @@ TEST_F(DisplayWindowReturn, ATallDialogWhoseTitleBarGrewFitsTheScreenWhenTheUser
                                           << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                           << frame.height() << ", work area " << workArea.width() << "x"
                                           << workArea.height();
+    ASSERT_TRUE(noticeSent) << "no configure notice could be sent to the X server";
+    EXPECT_EQ(heightAfterNotice, heightFitted) << "fitted again after the late notice of " << sizeBefore.height();
+    EXPECT_TRUE(workArea.contains(frameAfterNotice)) << "after the late notice: frame " << frameAfterNotice.x() << ","
+                                                     << frameAfterNotice.y() << " " << frameAfterNotice.width() << "x"
+                                                     << frameAfterNotice.height();
     EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
 }
 

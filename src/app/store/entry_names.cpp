@@ -24,7 +24,10 @@ bool Is_Valid_Project_Name(const QString &name)
 {
     if (!Is_Safe_Entry_Name(name) || name.contains(QLatin1Char(';')))
         return false;
-    return !name.front().isSpace() && !name.back().isSpace();
+    // A leading blank is part of the name as typed and is kept in the
+    // folder's name; a trailing one is refused (a name of blanks, and "P1 "
+    // beside "P1", would read as the same project in every list).
+    return !name.back().isSpace();
 }
 
 QString Find_Entry_Name(const QString &folder, const QString &name, TEntryKind kind)

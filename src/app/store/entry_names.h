@@ -11,10 +11,10 @@
 // checked with this before anything is created or opened with it.
 bool Is_Safe_Entry_Name(const QString &name);
 
-// A name a new project may take: a safe entry name without ";" (the project
-// name is a field of the semicolon-separated exports) and without blanks at
-// either end (a name that differs from its trimmed self in a list or a typed
-// reference only by blanks is never found again).
+// A name a new project may take, as typed: a safe entry name without ";" (the
+// project name is a field of the semicolon-separated exports) that does not
+// end with a blank (a name that differs from another one only by trailing
+// blanks reads as that one in every list). A leading blank is kept.
 bool Is_Valid_Project_Name(const QString &name);
 
 enum class TEntryKind { Folder, File };

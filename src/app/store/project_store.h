@@ -19,8 +19,8 @@ void Create_Program_Folders();
 // project is open (Project_Name, Project_Folder, Set_Files) and the result is
 // empty. Otherwise nothing changed and the result is the text to show:
 //   32 empty name, 30 a name that cannot be a single folder name ("..", "a/b",
-//   control characters, unpaired surrogates), that holds ";" or starts or ends
-//   with a blank, or whose folder cannot be created, 31 a project of that name
+//   control characters, unpaired surrogates), that holds ";" or ends with a
+//   blank, or whose folder cannot be created, 31 a project of that name
 //   (in any letter case) exists.
 std::optional<int> Create_New_Project(const QString &name);
 

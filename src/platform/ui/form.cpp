@@ -167,6 +167,12 @@ QRect Frame_Geometry(const QWidget *w)
     return w->frameGeometry();
 }
 
+// A border the user cannot drag: only the program sizes such a window.
+bool Fixed_Border(TFormBorderStyle style)
+{
+    return style == bsSingle || style == bsDialog || style == bsToolWindow || style == bsNone;
+}
+
 bool Framed(const QWidget *w)
 {
     return w && !(w->windowFlags() & Qt::FramelessWindowHint) && w->windowType() != Qt::Popup
@@ -235,8 +241,7 @@ void TCustomForm::SetBounds(int left, int top, int width, int height)
     if (!w)
         return;
     // Fixed borders keep the size the program gave; the user cannot drag it.
-    if (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow
-        || FBorderStyle == bsNone)
+    if (Fixed_Border(FBorderStyle))
         w->setFixedSize(WindowSize());
     else {
         w->setMinimumSize(0, 0);
@@ -810,6 +815,19 @@ bool TCustomForm::HandleNativeEvent(QEvent *event)
         if (w && w->size() == WindowSize()) {
             UpdateClientScroll();
             return FBridge->CallDefault(event);
+        }
+        // Another size from the window system for a window the user cannot
+        // size is old news: a busy window manager's notice of the size the
+        // window had before the program's last resize (a reconfiguration
+        // that told the window its size of that moment, queued behind the
+        // resize). Taken over, it would become the form's own size: a dialog
+        // cut to the screen would lose the rest of its height for good. The
+        // window is put back to the program's size instead.
+        if (w && event->spontaneous() && Fixed_Border(FBorderStyle)) {
+            const bool result = FBridge->CallDefault(event);
+            UpdateClientScroll();
+            FitToScreen();
+            return result;
         }
         const bool result = TWinControl::HandleNativeEvent(event);
         UpdateClientScroll();

@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -266,7 +268,8 @@ void TLinkLabel::DoOnLinkClick(const QString &link, TSysLinkType type)
 TEdit::TEdit(TComponent *owner) : TWinControl(owner, new TWidgetBridge<QLineEdit>())
 {
     FEdit = static_cast<QLineEdit *>(Handle());
-    FControlStyle >> csClickEvents;
+    // An edit reports its clicks and double clicks: a window opens a picker
+    // from a double click on a field (the M-Bus editor's unit field).
     FControlStyle >> csSetCaption;
     SetTabStop(true);
     SetMaxLength(0);
@@ -381,8 +384,106 @@ void TEdit::Dispatch(TMessage &m)
     }
 }
 
+UINT EditClipboardKey(WORD key, TShiftState shift)
+{
+    if (shift.Contains(ssAlt))
+        return 0;
+    const bool ctrl = shift.Contains(ssCtrl);
+    const bool shifted = shift.Contains(ssShift);
+    switch (key) {
+    case VK_INSERT:
+        if (shifted && !ctrl)
+            return WM_PASTE;
+        if (ctrl && !shifted)
+            return WM_COPY;
+        return 0;
+    case VK_DELETE: return shifted && !ctrl ? WM_CUT : 0;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// The clipboard message a key message stands for in an edit: Ctrl+C, Ctrl+V
+// and Ctrl+X as characters, the clipboard keys of EditClipboardKey as
+// key-downs; 0 for every other key.
+UINT EditClipboardMessage(const TMessage &m)
+{
+    if (m.Msg == WM_CHAR) {
+        switch (m.WParam) {
+        case 3: return WM_COPY;
+        case 22: return WM_PASTE;
+        case 24: return WM_CUT;
+        default: return 0;
+        }
+    }
+    if (m.Msg != WM_KEYDOWN)
+        return 0;
+    return EditClipboardKey(WORD(m.WParam), KeyDataToShiftState(m.LParam));
+}
+
+} // namespace
+
+void RouteEditContextMenu(TControl &control, QMenu &menu)
+{
+    // The entries are known by their names where the widget gives them
+    // names, else by their (translated) captions, the shortcut after the tab
+    // left aside. A routed entry gets the name.
+    static constexpr struct
+    {
+        const char *Name;
+        const char *Caption;
+        UINT Msg;
+    } routes[] = {{"edit-cut", "Cu&t", WM_CUT},
+                  {"edit-copy", "&Copy", WM_COPY},
+                  {"edit-paste", "&Paste", WM_PASTE},
+                  {"edit-delete", "Delete", WM_CLEAR}};
+    QPointer<QWidget> target(control.Handle());
+    for (QAction *a : menu.actions()) {
+        const QString caption = a->text().section(u'\t', 0, 0);
+        for (const auto &r : routes) {
+            if (a->objectName() != QLatin1String(r.Name) &&
+                caption != QCoreApplication::translate("QLineEdit", r.Caption) &&
+                caption != QCoreApplication::translate("QWidgetTextControl", r.Caption))
+                continue;
+            a->setObjectName(QLatin1String(r.Name));
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(a, &QAction::triggered, a, [&control, target, msg = r.Msg] {
+                if (target)
+                    GuardedCall(&control, [&control, msg] { control.Perform(msg); });
+            });
+            break;
+        }
+    }
+}
+
+bool TEdit::HandleNativeEvent(QEvent *event)
+{
+    // The widget's own context menu, with its clipboard entries going
+    // through the clipboard messages (a PopupMenu of the control's own
+    // replaces it, as the base shows it).
+    if (event->type() == QEvent::ContextMenu && !PopupMenu()) {
+        auto *ce = static_cast<QContextMenuEvent *>(event);
+        QMenu *menu = FEdit->createStandardContextMenu(); // a child of the edit widget
+        RouteEditContextMenu(*this, *menu);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(ce->globalPos());
+        event->accept();
+        return true;
+    }
+    return TWinControl::HandleNativeEvent(event);
+}
+
 void TEdit::DefaultHandler(TMessage &m)
 {
+    // Every clipboard key goes through the clipboard messages, as Ctrl+V and
+    // Ctrl+X do: an edit that refuses a paste or a cut (typing disabled, a
+    // number edit) refuses it whichever key asked for it.
+    if (const UINT msg = EditClipboardMessage(m)) {
+        TakeNativeEvent(m);
+        Perform(msg);
+        return;
+    }
     if (m.Msg == WM_CHAR && FCharCase != ecNormal) {
         const QChar c(char16_t(m.WParam));
         m.WParam = (FCharCase == ecUpperCase ? c.toUpper() : c.toLower()).unicode();

@@ -30,6 +30,7 @@ class QCheckBox;
 class QRadioButton;
 class QGroupBox;
 class QListWidget;
+class QMenu;
 class QScrollBar;
 
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
@@ -156,6 +157,7 @@ protected:
     void TextChanged() override;
     void Dispatch(TMessage &message) override;
     void DefaultHandler(TMessage &message) override;
+    bool HandleNativeEvent(QEvent *event) override;
     void NativeClipboard(UINT msg) override;
     int ColorRole() const override;
 
@@ -168,6 +170,17 @@ private:
     bool FAutoSelect = true;
     bool FModified = false;
 };
+
+// The clipboard message an edit's key-down stands for: Shift+Insert pastes,
+// Ctrl+Insert copies, Shift+Delete cuts (0 for any other key). Edits that
+// handle Delete themselves leave these to the clipboard messages.
+UINT EditClipboardKey(WORD key, TShiftState shift);
+
+// Points the cut, copy, paste and delete entries of an edit widget's standard
+// context menu at the control's clipboard messages (WM_CUT, WM_COPY, WM_PASTE,
+// WM_CLEAR), so that a control's own clipboard rules hold for the menu as for
+// the keys.
+void RouteEditContextMenu(TControl &control, QMenu &menu);
 
 class TMemo : public TWinControl
 {

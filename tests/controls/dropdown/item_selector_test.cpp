@@ -5,8 +5,10 @@
 
 #include "controls/editors/lists/item_selector.h"
 
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/exceptions.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace dropdowntest;
@@ -188,6 +190,57 @@ TEST_F(ItemSelector, LayoutsPlaceTheColourBoxAndCaption)
     Sel->UpdateSelectorPanel();
     EXPECT_EQ(Sel->Panel()->GetItemRect(0).Width(), 30);
     EXPECT_EQ(Sel->GetVisibleItemCount(), 0) << "items without height must not divide by zero";
+}
+
+// Caption below: the colour box first, then the caption with the caption
+// gap (4) between them; caption above: the other way round. Judged by the
+// pixels of the item drawn: the box's red rows and the caption's ink rows.
+TEST_F(ItemSelector, ACaptionBelowOrAboveTheColourBoxKeepsTheGap)
+{
+    Sel->SetSelectorType(stColor);
+    AddItems({"Wx"});
+    Sel->Items()->Items(0)->SetColor(clRed);
+    constexpr int gap = 4;
+    for (const TItemLayout layout : {ilCaptionBottom, ilCaptionTop}) {
+        SCOPED_TRACE(layout == ilCaptionBottom ? "caption below" : "caption above");
+        Sel->SetItemLayout(layout);
+        Sel->UpdateSelectorPanel();
+        const TRect r = Sel->Panel()->GetItemRect(0);
+        TBitmap bitmap(r.Right + 4, r.Bottom + 4);
+        bitmap.Canvas()->Brush()->SetColor(clWhite);
+        bitmap.Canvas()->FillRect(TRect(0, 0, r.Right + 4, r.Bottom + 4));
+        Sel->Panel()->DrawItem(0, *bitmap.Canvas());
+        const QImage img = bitmap.Image().convertToFormat(QImage::Format_RGB32);
+        // The rows of the box (red inside its black outline) and of the ink
+        // outside them (the caption).
+        int boxTop = -1, boxBottom = -1;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (img.pixel(x, y) == qRgb(255, 0, 0)) {
+                    if (boxTop < 0)
+                        boxTop = y - 1; // the outline
+                    boxBottom = y + 1;
+                }
+        ASSERT_GE(boxTop, r.Top);
+        int inkTop = -1, inkBottom = -1;
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            if (y >= boxTop && y <= boxBottom)
+                continue;
+            for (int x = r.Left; x < r.Right; ++x)
+                if (qGray(img.pixel(x, y)) < 100) {
+                    if (inkTop < 0)
+                        inkTop = y;
+                    inkBottom = y;
+                }
+        }
+        ASSERT_GE(inkTop, 0) << "the caption is drawn";
+        if (layout == ilCaptionBottom)
+            EXPECT_GE(inkTop - (boxBottom + 1), gap) << "below the box, past the gap: box to " << boxBottom
+                                                     << ", caption from " << inkTop;
+        else
+            EXPECT_GE(boxTop - (inkBottom + 1), gap) << "above the box, before the gap: caption to " << inkBottom
+                                                     << ", box from " << boxTop;
+    }
 }
 
 TEST_F(ItemSelector, ScrollingBringsTheSelectedItemIntoView)

@@ -170,6 +170,44 @@ TEST_F(MultiColumn, AutoSizedColumnTakesTheWidestText)
     EXPECT_EQ(Edit->Columns()->Items(0)->Width(), scratch.Canvas()->TextWidth(wide) + 6);
 }
 
+// The selected row is drawn as one selection across the columns: closed at
+// the left in the first column, at the right in the last. In a list of one
+// column both ends close in that one cell (end kind 0). Judged by the pixels
+// of the open list: the selection's border colour (#D3D78D for the default
+// look) down the cell's left and right edges.
+TEST_F(MultiColumn, ASingleColumnListClosesTheSelectionAtBothEndsOfItsCell)
+{
+    struct Case
+    {
+        const char *What;
+        int Columns;
+        bool LeftEnd, RightEnd;
+    };
+    const Case cases[] = {{"one column", 1, true, true}, {"the first of two columns", 2, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        TearDown();
+        SetUp();
+        for (int i = 0; i < c.Columns; ++i)
+            Edit->Columns()->Add()->SetWidth(120);
+        for (const char *t : {"a", "b", "c"})
+            Edit->Items()->AddTexts({QString::fromLatin1(t), QStringLiteral("n")});
+        Edit->EndUpdate();
+        Edit->SetItemIndex(1);
+        Edit->ShowDropDown();
+        ASSERT_TRUE(Edit->DroppedDown());
+        TCustomGrid *grid = Edit->Grid();
+        const int row = grid->Row();
+        ASSERT_EQ(row, 2) << "the chosen item's row is current";
+        const QImage shown = grid->ScrollArea()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const TRect r = grid->CellRect(0, row);
+        const int mid = (r.Top + r.Bottom) / 2;
+        const QRgb border = qRgb(0xD3, 0xD7, 0x8D);
+        EXPECT_EQ(shown.pixel(r.Left, mid) == border, c.LeftEnd) << "the left edge";
+        EXPECT_EQ(shown.pixel(r.Right - 2, mid) == border, c.RightEnd) << "the right edge";
+    }
+}
+
 TEST_F(MultiColumn, RaggedItemsAndCompletion)
 {
     Edit->Columns()->Add();

@@ -10,8 +10,12 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -98,11 +102,6 @@ TEST(DropDownDrawing, SteppedGradientAndText)
     TCanvas &c = *bmp.Canvas();
     c.Brush()->SetColor(clWhite);
     c.FillRect(TRect(0, 0, 20, 10));
-    // No steps: one band of the start colour. The far edge moves in by one
-    // and the band is one pixel wider than its step, so it ends on pixel 19.
-    DrawSteppedGradient(c, clRed, clBlue, 0, TRect(0, 0, 20, 10), true);
-    EXPECT_EQ(c.Pixels(0, 5), clRed);
-    EXPECT_EQ(c.Pixels(19, 5), clRed);
     // Two steps: the second band starts at the middle with the halfway colour.
     DrawSteppedGradient(c, clBlack, RGB(200, 0, 0), 2, TRect(0, 0, 20, 10), true);
     EXPECT_EQ(c.Pixels(0, 5), clBlack);
@@ -117,6 +116,44 @@ TEST(DropDownDrawing, SteppedGradientAndText)
     const QString longer = text.left(cut.size() - 3 + 1) + QStringLiteral("...");
     EXPECT_GE(MeasureText(c, longer).X, w) << "the longest cut that fits";
     EXPECT_EQ(CropText(c, QStringLiteral("ab"), 1000, true), QStringLiteral("ab"));
+}
+
+// Asked for no steps, the gradient is one band of the start colour over the
+// rectangle less its far column (horizontal) or far row (vertical), which
+// keeps what was there; with the pen in any style. One step asked for is a
+// band one pixel longer than its step, as every band is: it reaches the far
+// edge.
+TEST(DropDownDrawing, SteppedGradientWithoutStepsLeavesTheFarEdge)
+{
+    const struct
+    {
+        int Steps;
+        bool Horizontal;
+        TPenStyle Pen;
+        QPoint LastPainted, FarEdge;
+        TColor FarEdgeAfter;
+    } cases[] = {
+        {0, true, psSolid, QPoint(18, 5), QPoint(19, 5), clWhite},
+        {0, false, psSolid, QPoint(5, 8), QPoint(5, 9), clWhite},
+        {0, true, psInsideFrame, QPoint(18, 5), QPoint(19, 5), clWhite},
+        {0, false, psInsideFrame, QPoint(5, 8), QPoint(5, 9), clWhite},
+        {1, true, psSolid, QPoint(18, 5), QPoint(19, 5), clRed},
+        {1, false, psInsideFrame, QPoint(5, 8), QPoint(5, 9), clRed},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.Steps << (k.Horizontal ? " horizontal" : " vertical"));
+        TBitmap bmp;
+        bmp.SetSize(22, 12);
+        TCanvas &c = *bmp.Canvas();
+        c.Brush()->SetColor(clWhite);
+        c.FillRect(TRect(0, 0, 22, 12));
+        c.Pen()->SetStyle(k.Pen);
+        DrawSteppedGradient(c, clRed, clBlue, k.Steps, TRect(0, 0, 20, 10), k.Horizontal);
+        EXPECT_EQ(c.Pixels(0, 0), clRed);
+        EXPECT_EQ(c.Pixels(k.LastPainted.x(), k.LastPainted.y()), clRed);
+        EXPECT_EQ(c.Pixels(k.FarEdge.x(), k.FarEdge.y()), k.FarEdgeAfter) << "the far edge";
+        EXPECT_EQ(c.Pixels(20, 10), clWhite);
+    }
 }
 
 // Bars and pop-up backgrounds take the gradient with a plain one-pixel pen
@@ -195,6 +232,38 @@ TEST(FlatCombo, ButtonWidthRangeSelectItemAndFocusColour)
     combo->SetLabelPosition(lpTopLeft);
     EXPECT_EQ(combo->ComboLabel()->Left(), 100);
     EXPECT_EQ(combo->ComboLabel()->Top(), 50 - combo->ComboLabel()->Height() - 4);
+    delete form;
+    Application->Reset();
+}
+
+// DropWidth 0 leaves the open list's width to the platform: as wide as the
+// list of a combo that was never given one. A width above 0 is the list's.
+TEST(FlatCombo, DropWidthZeroLeavesTheListWidthToThePlatform)
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    form->Show();
+    const auto openListWidth = [form](std::optional<int> dropWidth) {
+        auto *combo = new TLsgComboBox(form);
+        combo->SetParent(form);
+        combo->SetBounds(10, 10, 120, 21);
+        combo->Items()->Add(QStringLiteral("one"));
+        combo->Items()->Add(QStringLiteral("two"));
+        if (dropWidth)
+            combo->SetDropWidth(*dropWidth);
+        QComboBox *box = combo->Widget();
+        box->showPopup();
+        const int width = box->view()->width();
+        const bool shown = box->view()->isVisible();
+        box->hidePopup();
+        delete combo;
+        return shown ? width : -1;
+    };
+    const int platform = openListWidth(std::nullopt);
+    ASSERT_GT(platform, 0);
+    ASSERT_LT(platform, 300);
+    EXPECT_EQ(openListWidth(0), platform);
+    EXPECT_GE(openListWidth(300), 300);
     delete form;
     Application->Reset();
 }

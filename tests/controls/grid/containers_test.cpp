@@ -9,8 +9,12 @@
 #include "controls/grid/core/grid_module.h"
 #include "controls/grid/core/int_list.h"
 #include "controls/grid/core/undo_redo.h"
+#include "controls/grid/loom_string_grid.h"
 
 #include "platform/gfx/bitmap.h"
+#include "platform/ui/form.h"
+
+#include <memory>
 
 using namespace cgridtest;
 
@@ -281,10 +285,23 @@ TEST(CellGraphic, PictureSizes)
 TEST(GridModule, InitialisesOnce)
 {
     // The test program has set the module up as the program does at start.
+    std::unique_ptr<TForm> form(CreateNewForm<TForm>(nullptr));
+    auto *grid = new TLoomStringGrid(form.get());
     const int started = gridmodule::InitCount();
     gridmodule::InitializeStringGridModule();
+    // What the first initialisation set up, and what the program changed
+    // since: a repeated one leaves it all (it would forget the grid whose
+    // focus frame is shown, or register the events anew).
+    gridmodule::SetFocusFrameGrid(grid);
+    const int editDone = gridmodule::GridEditDoneEvent();
+    const int shiftFocus = gridmodule::DTPShiftFocusEvent();
     gridmodule::InitializeStringGridModule();
     gridmodule::InitializeColumnGridModule();
+    gridmodule::InitializeColumnGridModule();
+    EXPECT_EQ(gridmodule::FocusFrameGrid(), grid) << "a repeated initialisation does nothing";
+    EXPECT_EQ(gridmodule::GridEditDoneEvent(), editDone);
+    EXPECT_EQ(gridmodule::DTPShiftFocusEvent(), shiftFocus);
+    gridmodule::SetFocusFrameGrid(nullptr);
     EXPECT_EQ(gridmodule::InitCount(), started + 2);
     EXPECT_TRUE(gridmodule::HookInstalled());
     EXPECT_TRUE(gridmodule::IsClassRegistered(QStringLiteral("TLoomColumnGrid")));

@@ -25,6 +25,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <vector>
+
 using namespace gridtest;
 
 namespace {
@@ -232,6 +235,40 @@ TEST_F(GridMouse, AHeaderDoubleClickOnABorderAutoSizesTheColumnLeftOfItAndDoesNo
     EXPECT_EQ(Grid->SortSettings()->Direction(), sdDescending);
     ClickAt(*Grid, QPoint(h5.Left + 20, h5.Top + 5));
     EXPECT_EQ(Grid->SortSettings()->Direction(), sdAscending);
+}
+
+// Left of the first normal column stands a fixed one, which a double click
+// never sizes: on that border the double click falls through to the
+// right-border test of the same cell. A first column narrow enough for its
+// right border to be as near sizes itself; a wide one sizes nothing, and the
+// double click is the cell's.
+TEST_F(GridMouse, ADoubleClickOnTheFirstNormalColumnsLeftBorderTriesItsRightBorder)
+{
+    Grid->SetCells(1, 6, QStringLiteral("a rather long text that needs room"));
+    struct Case
+    {
+        const char *name;
+        int width;
+        bool sized;
+    };
+    for (const Case &k : {Case{"a first column 5 pixels wide", 5, true}, Case{"a first column 64 pixels wide", 64, false}}) {
+        SCOPED_TRACE(k.name);
+        Log.clear();
+        Grid->SetColWidths(1, k.width);
+        const int fixedWidth = Grid->ColWidths(0);
+        std::vector<int> asked; // the press on the border may ask for the fixed column's own sizing
+        Grid->OnColumnSize = [&](TObject *, int c, bool &) { asked.push_back(c); };
+        const TRect h = Rect(1, 0);
+        DoubleClick(QPoint(h.Left + 2, h.Top + 5));
+        EXPECT_EQ(Grid->ColWidths(0), fixedWidth) << "the fixed column left of the border";
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), 1), k.sized ? 1 : 0);
+        if (k.sized) {
+            EXPECT_GT(Grid->ColWidths(1), k.width);
+        } else {
+            EXPECT_EQ(Grid->ColWidths(1), k.width);
+        }
+        EXPECT_EQ(Count(QStringLiteral("dblcell 0,1")), k.sized ? 0 : 1);
+    }
 }
 
 TEST_F(GridMouse, DoubleClicksAwayFromBordersAndOnCheckBoxes)

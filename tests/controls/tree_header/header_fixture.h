@@ -25,8 +25,10 @@ struct TFakeHost : TTreeHeaderHost
     int Refreshes = 0;
     int MaxColumnWidth = 77;
     bool Captured = false;
+    bool AutoChangeScale = false;
 
     bool HeaderHostHasWindow() const override { return HasWindow; }
+    bool HeaderHostAutoChangeScale() const override { return AutoChangeScale; }
     int HeaderHostClientWidth() const override { return ClientWidth; }
     int HeaderHostClientHeight() const override { return ClientHeight; }
     bool HeaderHostLoading() const override { return Loading; }

@@ -155,17 +155,20 @@ TEST(HeaderMouse, ClickSortsAndFlipsTheDirection)
 
 TEST(HeaderMouse, DropPositionRules)
 {
+    // A drop that moves nothing (over the dragged column itself) is a drag
+    // out: OnHeaderDraggedOut, not OnHeaderDragged.
     struct Case
     {
         const char *name;
         int dragX, dropX;
         std::vector<int32_t> map;
+        bool out;
     } cases[] = {
-        {"left half of a column to the right", 50, 210, {1, 0, 2}},
-        {"right half of a column to the right", 50, 290, {1, 2, 0}},
-        {"left half of a column to the left", 250, 10, {2, 0, 1}},
-        {"right half of a column to the left", 250, 90, {0, 2, 1}},
-        {"over itself", 150, 160, {0, 1, 2}},
+        {"left half of a column to the right", 50, 210, {1, 0, 2}, false},
+        {"right half of a column to the right", 50, 290, {1, 2, 0}, false},
+        {"left half of a column to the left", 250, 10, {2, 0, 1}, false},
+        {"right half of a column to the left", 250, 90, {0, 2, 1}, false},
+        {"over itself", 150, 160, {0, 1, 2}, true},
     };
     for (const Case &c : cases) {
         TMouseFixture f;
@@ -178,7 +181,9 @@ TEST(HeaderMouse, DropPositionRules)
         f.Move(c.dropX);
         f.Up(c.dropX);
         EXPECT_EQ(f.Columns().PositionToIndex(), c.map) << c.name;
-        EXPECT_NE(dragged < 0, draggedOut < 0) << c.name;
+        const int column = c.dragX / 100;
+        EXPECT_EQ(draggedOut, c.out ? column : -1) << c.name;
+        EXPECT_EQ(dragged, c.out ? -1 : column) << c.name;
         EXPECT_TRUE(f.Header->States().Empty()) << c.name;
     }
 }
@@ -281,6 +286,40 @@ TEST(HeaderMouse, DoubleClicksOnSplittersAndTheBottomEdge)
     f.Move(50, 6);
     f.Up(50, 0);
     EXPECT_EQ(f.Header->Height(), 25);
+}
+
+// The bottom edge's double click sets DefaultHeight through the height
+// rule (here a header of at most 40 per cent of tree and header). With
+// DefaultHeight 0 it is any other header double click: on a column splitter
+// it fits that column, elsewhere it tells OnHeaderDblClick; the height stays.
+TEST(HeaderMouse, TheBottomEdgesDoubleClickKeepsTheHeightRule)
+{
+    {
+        TMouseFixture f;
+        f.Header->SetOptions(f.Header->Options() + TTreeHeaderOptions{hoHeightDblClickResize});
+        f.Header->SetHeight(30);
+        f.Header->SetDefaultHeight(60);
+        f.Header->FixedAreaConstraints().SetMaxHeightPercent(40);
+        ASSERT_EQ(f.Header->Height(), 30);
+        EXPECT_TRUE(f.Header->HandleDblClick(Left, {}, TPoint(50, 0)));
+        EXPECT_EQ(f.Header->Height(), (100 + 30) * 40 / 100) << "DefaultHeight 60, limited by the rule";
+    }
+    {
+        TMouseFixture f;
+        f.Header->SetOptions(f.Header->Options() + TTreeHeaderOptions{hoHeightDblClickResize, hoDblClickResize});
+        f.Host.MaxColumnWidth = 64;
+        f.Header->SetMinHeight(0);
+        f.Header->SetHeight(30);
+        f.Header->SetDefaultHeight(0);
+        ASSERT_EQ(f.Header->DefaultHeight(), 0);
+        std::vector<TColumnIndex> dbl;
+        f.Header->OnHeaderDblClick = [&](TTreeHeader *, const TTreeHeaderHitInfo &hi) { dbl.push_back(hi.Column); };
+        f.Header->HandleDblClick(Left, {}, TPoint(50, -1));
+        EXPECT_EQ(dbl, std::vector<TColumnIndex>{0}) << "the double click of the column under it";
+        EXPECT_TRUE(f.Header->HandleDblClick(Left, {}, TPoint(201, -1)));
+        EXPECT_EQ(f.Widths(), (std::vector<int>{100, 64, 100})) << "the splitter's column fitted";
+        EXPECT_EQ(f.Header->Height(), 30);
+    }
 }
 
 TEST(HeaderPopup, ListsColumnsAndGuardsTheLastVisible)

@@ -81,6 +81,31 @@ TEST(TreeHeader, HeightRuleWithPercentages)
     EXPECT_TRUE(g.Header->States().Contains(hsNeedScaling));
 }
 
+// A new header font with the tree's automatic scaling: the header grows to
+// the font's "Q" plus the greatest column spacing and half of it again, and
+// never shrinks for a smaller font; without the scaling the height stays.
+TEST(TreeHeader, AFontChangeWithAutomaticScalingNeverMakesTheHeaderLower)
+{
+    for (const bool scale : {true, false}) {
+        SCOPED_TRACE(scale ? "automatic scaling" : "no scaling");
+        THeaderFixture f;
+        f.Host.AutoChangeScale = scale;
+        f.AddColumns({100, 100});
+        f.Col(1)->SetSpacing(5);
+        const int before = f.Header->Height();
+        TFont big;
+        big.SetSize(30);
+        TBitmap probe(1, 1);
+        probe.Canvas()->SetFont(big);
+        const int grown = probe.Canvas()->TextHeight(QStringLiteral("Q")) + 5 + 5 / 2;
+        ASSERT_GT(grown, before);
+        f.Header->Font().SetSize(30);
+        EXPECT_EQ(f.Header->Height(), scale ? grown : before);
+        f.Header->Font().SetSize(6);
+        EXPECT_EQ(f.Header->Height(), scale ? grown : before) << "a smaller font leaves the height";
+    }
+}
+
 TEST(TreeHeader, ConstraintPercentagesKeepOrder)
 {
     THeaderFixture f;

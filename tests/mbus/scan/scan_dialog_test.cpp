@@ -24,11 +24,13 @@
 #include "support/fake_services.h"
 #include "support/golden.h"
 #include "support/program_folder.h"
+#include "worker_gate.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -85,14 +87,24 @@ protected:
         Form->FileName_MBus = Folder.FilePath(QStringLiteral("M_Bus.xml"));
         Form->Engine().Converter_Port = Converter.Port();
         Form->Engine().Local_Address = QStringLiteral("127.0.0.1");
-        // The worker's sleeps move fake time and let every answer arrive first.
+        // The worker's sleeps move fake time and let every answer arrive
+        // first; there, too, the worker stops where a test holds it.
         TMBusScanDecode *engine = &Form->Engine();
-        Clock.OnSleep = [this, engine](int) { Wait_Settled(Converter, *engine); };
+        Clock.OnSleep = [this, engine](int) {
+            Wait_Settled(Converter, *engine);
+            Gate.At_Sleep();
+        };
+        // The window's notices are counted as the worker hands them over.
+        engine->Hand_Back = [this, deliver = engine->Hand_Back](std::function<void()> fn) {
+            ++Handed;
+            deliver(std::move(fn));
+        };
         Form->FormShow(nullptr);
     }
 
     void TearDown() override
     {
+        Gate.Release(); // a test that failed while the worker stood there
         Application->Reset();
         ParGen_File = FSavedParGen;
     }
@@ -112,13 +124,23 @@ protected:
         EXPECT_FALSE(Form->T_InScan->Enabled());
     }
 
-    // Waits until the progress list has `lines` lines.
-    void Wait_For_Lines(int lines)
+    // Holds the worker once the scan started next has reported `lines`
+    // addresses (its start notice and one notice per address), and shows
+    // them: the scan stands there, still running, until Release().
+    void Hold_Scan_At_Line(int lines)
     {
+        const int target = Handed + 1 + lines;
+        Gate.Hold_When([this, target] { return Handed >= target; });
+    }
+    void Wait_Held_At_Line(int lines)
+    {
+        ASSERT_TRUE(Gate.Wait_Held()) << "the scan never reported " << lines << " addresses";
         for (int i = 0; i < 60000 && Form->LB_AvailableDevice->Count() < lines; ++i) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ASSERT_EQ(Form->LB_AvailableDevice->Count(), lines);
+        ASSERT_TRUE(Form->Engine().InScan());
     }
 
     QStringList Progress() const
@@ -144,6 +166,8 @@ protected:
     TScopedMessageBoxes Boxes;
     TScopedModalRunner Modal;
     TFakeConverter Converter;
+    TWorkerGate Gate;
+    std::atomic<int> Handed{0};
     TFScanDecode *Form = nullptr;
     QString FSavedParGen;
 };
@@ -272,24 +296,29 @@ TEST_F(ScanDialog, FixedStructureAnswerShowsTheMeterAndANote)
 TEST_F(ScanDialog, StopAndAbortEndTheScanAndTheWindowStaysUsable)
 {
     Converter.Meters = {Dialog_Meter(5, 0x12345678, kMeter5)};
+    Hold_Scan_At_Line(8);
     Form->BtnClick(Form->Btn_StartScan);
-    Wait_For_Lines(8);
+    ASSERT_NO_FATAL_FAILURE(Wait_Held_At_Line(8));
     Form->BtnClick(Form->Btn_StartScan); // refused while running
     EXPECT_EQ(Texts(), (std::vector<QString>{Lang_Text(1326)}));
     Form->BtnClick(Form->Btn_StopScan);
+    Gate.Release();
     Finish_Scan();
     EXPECT_EQ(Form->Style(), 3);
-    EXPECT_LT(Progress().size(), 251);
+    EXPECT_EQ(Progress().size(), 8) << "the stop ends the search at the next address";
     EXPECT_EQ(Form->Engine().List_Slave_MBus.size(), 1u);
     EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Analyzer);
 
     // A new scan, aborted: no end notice, the converter mode is closed.
     Form->BtnClick(Form->Btn_NewScan);
+    Hold_Scan_At_Line(3);
     Form->BtnClick(Form->Btn_StartScan);
-    Wait_For_Lines(3);
+    ASSERT_NO_FATAL_FAILURE(Wait_Held_At_Line(3));
     Form->BtnClick(Form->Btn_AbortScan);
+    Gate.Release();
     Finish_Scan();
     EXPECT_EQ(Form->Style(), 3);
+    EXPECT_EQ(Progress().size(), 3);
     EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Analyzer);
 
     // A third start runs again to its end.
@@ -302,12 +331,14 @@ TEST_F(ScanDialog, StopAndAbortEndTheScanAndTheWindowStaysUsable)
     // converter's analyzer mode off, and the reply arrives while the link is
     // open; then the worker parks and the window goes cleanly.
     Form->BtnClick(Form->Btn_NewScan);
+    Hold_Scan_At_Line(2);
     Form->BtnClick(Form->Btn_StartScan);
-    Wait_For_Lines(2);
+    ASSERT_NO_FATAL_FAILURE(Wait_Held_At_Line(2));
     const int disables = Converter.Count(ConverterText::Disable_Analyzer);
     TCloseAction action = caHide;
     Form->FormClose(nullptr, action);
-    for (int i = 0; i < 10000 && (Form->Engine().InScan() || Form->Engine().Worker_Running()); ++i)
+    Gate.Release();
+    for (int i = 0; i < 60000 && (Form->Engine().InScan() || Form->Engine().Worker_Running()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(Form->Engine().InScan());
     EXPECT_FALSE(Form->Engine().Worker_Running());

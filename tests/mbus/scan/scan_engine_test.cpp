@@ -7,6 +7,7 @@
 #include "scan_notices.h"
 #include "scan_test_util.h"
 #include "support/fake_services.h"
+#include "worker_gate.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,10 +55,13 @@ protected:
     }
     void Run_To_End() { Run_Until([] { return false; }); }
 
+    void TearDown() override { Gate.Release(); } // a test that failed while the worker stood there
+
 
     FormatSettingsGuard FFormat;
     TScopedClock Clock;
     TFakeConverter Converter;
+    TWorkerGate Gate; // goes after the engine, whose worker may still call it
     TMBusScanDecode Engine;
 };
 
@@ -240,17 +244,24 @@ TEST_F(ScanEngine, BrokenFramesAreCountedNotDecoded)
 TEST_F(ScanEngine, ParkDuringAScanSwitchesTheConverterModeOffBeforeTheLinkCloses)
 {
     Converter.Meters = {Engine_Meter(5, 0x12345678, {"04 13 39 30 00 00"})};
-    Clock.OnSleep = [this](int) { Wait_Settled(Converter, Engine); };
+    Clock.OnSleep = [this](int) {
+        Wait_Settled(Converter, Engine);
+        Gate.At_Sleep();
+    };
+    // The worker stands still after its third notice until the window closes.
+    Gate.Hold_When([this] { return Notices_Copy().size() >= 3; });
     Engine.Start_Thread();
     Engine.Run();
     ASSERT_TRUE(Start_Primary());
     auto wait = [](auto done) {
-        for (int i = 0; i < 20000 && !done(); ++i)
+        for (int i = 0; i < 60000 && !done(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return done();
     };
-    ASSERT_TRUE(wait([this] { return Notices_Copy().size() >= 3; }));
+    ASSERT_TRUE(Gate.Wait_Held());
+    ASSERT_TRUE(Engine.InScan());
     Engine.Park();
+    Gate.Release();
     ASSERT_TRUE(wait([this] { return !Engine.InScan() && !Engine.Worker_Running(); }));
     EXPECT_EQ(Converter.Count(ConverterText::Disable_Analyzer), 1);
     EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Analyzer);

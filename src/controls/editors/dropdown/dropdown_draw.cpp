@@ -42,6 +42,10 @@ TColor AdjustColorComponents(TColor Color, int RedPercent, int GreenPercent, int
 
 void DrawSteppedGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, TRect R, bool Horizontal)
 {
+    // Bands are one pixel longer than their step so that neighbours meet
+    // without a gap. Asked for no steps, the one band of the start colour
+    // ends at the far edge moved in, leaving that edge's pixel as it was.
+    const int overlap = Steps <= 0 ? 0 : 1;
     if (Steps <= 0)
         Steps = 1;
     const TColor f = ColorToRGB(FromColor);
@@ -76,8 +80,8 @@ void DrawSteppedGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int 
         const TColor c = RGB(r, g, b);
         Canvas.Pen()->SetColor(c);
         Canvas.Brush()->SetColor(c);
-        const TRect step = Horizontal ? TRect(R.Left + o, R.Top, R.Left + o + e + 1, R.Bottom)
-                                      : TRect(R.Left, R.Top + o, R.Right, R.Top + o + e + 1);
+        const TRect step = Horizontal ? TRect(R.Left + o, R.Top, R.Left + o + e + overlap, R.Bottom)
+                                      : TRect(R.Left, R.Top + o, R.Right, R.Top + o + e + overlap);
         if (plain)
             Canvas.FillRect(step);
         else

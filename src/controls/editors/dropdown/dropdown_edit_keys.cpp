@@ -77,7 +77,7 @@ void TLoomCustomDropDown::KeyDown(WORD &Key, TShiftState Shift)
         return;
     case TDropDownTextRules::TKeyResult::Pass: break;
     }
-    if (Key == VK_DELETE) {
+    if (Key == VK_DELETE && EditClipboardKey(Key, Shift) == 0) {
         FRules.DeleteForward();
         FRules.AfterKey(Key);
         PushRules();

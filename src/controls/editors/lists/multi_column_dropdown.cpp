@@ -28,6 +28,9 @@ TLoomColGrid::TLoomColGrid(TComponent *AOwner)
     SetDefaultDrawing(false);
     SetBorderStyle(bsNone);
     SetOptions((Options() - goRangeSelect - goDrawFocusSelected) + goHorzLine + goRowSelect);
+    // The lines are drawn inside the cells (DrawCell); lines of the grid's
+    // own would set the rows further apart than the pop-up is sized for.
+    SetGridLineWidth(0);
 }
 
 TLoomColGrid::~TLoomColGrid() = default;
@@ -258,7 +261,19 @@ void TLoomColGrid::KeyDown(WORD &Key, TShiftState Shift)
 void TLoomColGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     FConfirmSelection = true;
+    FPressedRow = -1;
+    int c = -1, r = -1;
+    MouseToCell(X, Y, c, r);
+    const int top = TopRow();
     TStringGrid::MouseDown(Button, Shift, X, Y);
+    // A press on the row the table's bottom edge cuts makes it current and
+    // scrolls it into view, out from under the pointer. The click is on that
+    // row: no drag may take the row that moved under the pointer, and the
+    // release picks the pressed row.
+    if (Button == mbLeft && r >= FixedRows() && r < RowCount() && Row() == r && TopRow() != top) {
+        Perform(CM_CANCELMODE);
+        FPressedRow = r;
+    }
 }
 
 void TLoomColGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -266,6 +281,9 @@ void TLoomColGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     TStringGrid::MouseUp(Button, Shift, X, Y);
     int c = -1, r = -1;
     MouseToCell(X, Y, c, r);
+    if (FPressedRow >= 0 && ClientRect().Contains(TPoint(X, Y)))
+        r = FPressedRow;
+    FPressedRow = -1;
     if (r >= FixedRows() && r < RowCount())
         DoSelect();
 }

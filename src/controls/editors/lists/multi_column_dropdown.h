@@ -67,6 +67,7 @@ private:
     int FGridLineWidth = 1;
     bool FMouseWheelSelection = false;
     bool FConfirmSelection = false;
+    int FPressedRow = -1; // a cut row a press scrolled into view, until the release
 };
 
 } // namespace multicolumn

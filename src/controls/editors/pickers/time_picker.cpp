@@ -229,7 +229,7 @@ void TLoomTimePickerDropDown::NativeClipboard(UINT Msg)
 void TLoomTimePickerDropDown::KeyDown(WORD &Key, TShiftState Shift)
 {
     const WORD k = Key;
-    if (k == VK_DELETE && MaskedTyping()) {
+    if (k == VK_DELETE && MaskedTyping() && EditClipboardKey(k, Shift) == 0) {
         TEdit::KeyDown(Key, Shift);
         if (Key == 0)
             return;

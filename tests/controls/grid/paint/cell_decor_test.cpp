@@ -23,6 +23,13 @@
 #include <functional>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define LW_CELL_DECOR_ASAN 1
+#else
+#define LW_CELL_DECOR_ASAN 0
+#endif
+
 using namespace painttest;
 
 namespace {
@@ -98,6 +105,31 @@ TEST_F(PaintTest, CreatedObjectsBelongToTheGridAndLentOnesToTheCaller)
     // Replacing a graphic frees the owned objects of the old one.
     Grid->AddComment(2, 4, QStringLiteral("gone"));
     Grid->AddComment(2, 5, QStringLiteral("gone"));
+}
+
+// A radio group the grid made (CreateRadio) is the grid's: removing the
+// group frees its list (the address sanitizer's map of freed memory says
+// so). A list lent to it (AddRadio) stays the caller's, alive and usable.
+TEST_F(PaintTest, RemovingARadioGroupFreesTheListTheGridMadeAndOnlyThat)
+{
+    TStrings *own = Grid->CreateRadio(2, 4, false, -1);
+    ASSERT_NE(own, nullptr);
+    own->Add(QStringLiteral("x"));
+    Grid->RemoveRadio(2, 4);
+    EXPECT_EQ(Grid->GetRadioStrings(2, 4), nullptr);
+#if LW_CELL_DECOR_ASAN
+    EXPECT_TRUE(__asan_address_is_poisoned(own)) << "the list the grid made is freed with its group";
+#endif
+
+    TStringList lent;
+    lent.Add(QStringLiteral("a"));
+    Grid->AddRadio(2, 4, true, 0, &lent);
+    Grid->RemoveRadio(2, 4);
+#if LW_CELL_DECOR_ASAN
+    EXPECT_FALSE(__asan_address_is_poisoned(&lent));
+#endif
+    lent.Add(QStringLiteral("b"));
+    EXPECT_EQ(lent.Count(), 2);
 }
 
 TEST_F(PaintTest, QueriesOnCellsWithoutTheirKindGiveTheEmptyAnswers)
