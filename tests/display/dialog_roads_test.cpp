@@ -15,8 +15,10 @@
 #include "mbus/editor/new_id_node_form.h"
 #include "platform/gfx/color.h"
 #include "platform/ui/application.h"
+#include "platform/ui/comctrls.h"
 #include "platform/ui/stdctrls.h"
 #include "tables/frames/can_byte_map_forms.h"
+#include "tables/frames/def_offset_form.h"
 #include "tables/points/bdt_form.h"
 #include "tables/points/knx_access_form.h"
 #include "tables/points/modbus_request_forms.h"
@@ -446,4 +448,105 @@ TEST_F(DisplayDialogRoads, OKNamesAndSelectsStrayTextFarBelowTheTable)
     QFile file(KNX_SetAccess_File);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), KNX_Rows_File(5)) << "the file as it was";
+}
+
+// DeviceNet offsets: a slave without bytes of a direction shows that byte
+// table as its header alone on the screen (an empty row there would offer a
+// byte the slave does not have), reached by a real click from a slave with
+// bytes, and its element in the written file holds no rows.
+TEST_F(DisplayDialogRoads, ASlaveWithoutBytesShowsItsByteTableAsTheHeaderAlone)
+{
+    struct TCase
+    {
+        const char *Network;   // the second slave has no bytes of the direction on show
+        bool Output;           // the Byte OUT page, else Byte IN
+        const char *Empty_Element, *Full_Element;
+    };
+    const TCase cases[] = {
+        {"<DNET_Net><row ID=\"3\" NB_IN=\"2\" NB_OUT=\"1\" Mnemonic=\"\"/>"
+         "<row ID=\"5\" NB_IN=\"0\" NB_OUT=\"1\" Mnemonic=\"\"/></DNET_Net>",
+         false, "<ByteIN />", "<ByteIN>"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Network);
+        TDisplayWorld world(converter::DeviceNet_Master);
+        {
+            QFile f(DNETM_Net_File);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.Network);
+        }
+        FDefOffset.Create();
+        TFDefOffset *form = FDefOffset;
+        TLoomColumnGrid *bytes = c.Output ? form->ACG_ByteOUT : form->ACG_ByteIN;
+        int differing = -1, band = 0, fixedAlone = -1, fixedBack = -1;
+        // The header's ground, right of its title: the header stays a header
+        // (fixed, drawn as one) whether rows follow it or not.
+        auto header_pixel = [bytes] {
+            const TRect r = bytes->CellRect(bytes->ColCount() - 1, 0);
+            const TPoint p = bytes->ClientToScreen(TPoint(r.Right - 6, r.Top + (r.Bottom - r.Top) / 2));
+            const QImage pixel = Grab_Screen(QRect(p.X, p.Y, 1, 1));
+            return pixel.isNull() ? QRgb(0) : pixel.pixel(0, 0) & 0xFFFFFF;
+        };
+        QRgb headerWithRows = 0, headerAlone = 1;
+        Show_Modal_Later(form);
+        TRoad road;
+        road.When(QStringLiteral("the offset dialog on the first slave"),
+                  [form, bytes] { return Exposed(form->Handle()) && bytes->RowCount() > 1; })
+            .Do([form, &c] {
+                if (c.Output)
+                    form->PageControl1->SetActivePage(form->TabSheet2);
+            })
+            .When(QStringLiteral("the page on show"), [bytes] { return bytes->Handle()->isVisible(); })
+            .Do([&] {
+                headerWithRows = header_pixel();
+                Click_Cell(form->ACG_DN_Slaves, 0, 2);
+            })
+            .When(QStringLiteral("the second slave picked"), [form] { return form->ACG_DN_Slaves->Row() == 2; })
+            .Do([&] {
+                // The band where a first byte row would stand, below the header
+                // and inside the grid's lines: one colour, the grid's empty ground.
+                const int top = bytes->RowHeights(0) + 2;
+                const int height = bytes->DefaultRowHeight();
+                const TPoint origin = bytes->ClientToScreen(TPoint(0, 0));
+                const QImage shot = Grab_Screen(QRect(origin.X + 1, origin.Y + top, bytes->ClientWidth() - 2, height));
+                const QImage ground = Grab_Screen(QRect(origin.X + bytes->ClientWidth() - 4,
+                                                        origin.Y + bytes->ClientHeight() - 4, 1, 1));
+                if (shot.isNull() || ground.isNull())
+                    return;
+                const QRgb g = ground.pixel(0, 0) & 0xFFFFFF;
+                differing = 0;
+                band = shot.width() * shot.height();
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        if ((shot.pixel(x, y) & 0xFFFFFF) != g)
+                            ++differing;
+                headerAlone = header_pixel();
+                fixedAlone = bytes->FixedRows();
+                Click_Cell(form->ACG_DN_Slaves, 0, 1);
+            })
+            .When(QStringLiteral("the first slave again"),
+                  [form, bytes] { return form->ACG_DN_Slaves->Row() == 1 && bytes->RowCount() > 1; })
+            .Do([&] {
+                fixedBack = bytes->FixedRows();
+                Click_Cell(form->ACG_DN_Slaves, 0, 2);
+            })
+            .When(QStringLiteral("the screen judged"),
+                  [&] { return differing >= 0 && form->ACG_DN_Slaves->Row() == 2 && bytes->RowCount() == 1; })
+            .Do([form] { Click(form->Btn_OK); })
+            .When(QStringLiteral("the dialog closed"), [form] { return !form->Handle()->isVisible(); });
+        road.Start();
+        EXPECT_TRUE(road.Run_To_End(60000)) << "stopped at: " << road.Waiting_For().toStdString() << " boxes: "
+                                            << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(bytes->RowCount(), 1);
+        EXPECT_GT(band, 0);
+        EXPECT_EQ(differing, 0) << "pixels of a row below the header, of " << band;
+        EXPECT_EQ(headerAlone, headerWithRows) << std::hex << headerAlone << " " << headerWithRows;
+        EXPECT_EQ(fixedAlone, 1);
+        EXPECT_EQ(fixedBack, 1);
+        QFile file(DNETM_DefOff_File);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_EQ(written.count(c.Empty_Element), 1) << written.toStdString();
+        EXPECT_EQ(written.count(c.Full_Element), 1) << written.toStdString();
+    }
 }

@@ -36,14 +36,19 @@ TPanel *Make_Panel(TForm *form, const char *name, TAlign align, int height)
     return panel;
 }
 
-// A grid keeps one row below its header: with no data that row stays empty
-// (and is never taken back).
+// One grid row per slave or byte below the header. With none the grid is its
+// header alone: an empty row there would offer a byte that does not exist, and
+// whatever was typed into it would be dropped unseen. The grids keep their
+// header fixed at that size (FixedRowAlways).
 void Set_Rows(TLoomColumnGrid *grid, int rows)
 {
-    grid->SetRowCount(std::max(rows, 1) + 1);
-    if (rows == 0)
+    const int count = std::max(rows, 0) + 1;
+    // The rows given up are emptied first, so that no text of another slave
+    // stays behind them.
+    for (int r = count; r < grid->RowCount(); ++r)
         for (int c = 0; c < grid->ColCount(); ++c)
-            grid->SetAllCells(c, 1, QString());
+            grid->SetAllCells(c, r, QString());
+    grid->SetRowCount(count);
 }
 
 TLabel *Top_Label(TForm *form, TWinControl *parent, const char *name)
@@ -93,6 +98,7 @@ TFDefOffset::TFDefOffset(TComponent *owner) : TForm(owner)
     ACG_DN_Slaves = Make_Control<TLoomColumnGrid>(this, Panel1, QStringLiteral("ACG_DN_Slaves"));
     ACG_DN_Slaves->SetAlign(TAlign::alClient);
     ACG_DN_Slaves->SetColCount(4);
+    ACG_DN_Slaves->SetFixedRowAlways(true);
     ACG_DN_Slaves->SetRowCount(2);
     ACG_DN_Slaves->SetFixedCols(0);
     ACG_DN_Slaves->SetFixedRows(1);
@@ -151,6 +157,7 @@ TLoomColumnGrid *TFDefOffset::Make_Byte_Grid(TTabSheet *sheet, const QString &na
 {
     auto *grid = Make_Control<TLoomColumnGrid>(this, sheet, name);
     grid->SetAlign(TAlign::alClient);
+    grid->SetFixedRowAlways(true);
     grid->SetColCount(3);
     grid->SetRowCount(2);
     grid->SetFixedCols(1);

@@ -33,7 +33,12 @@ void Expect_In_Its_Table(TCustomForm *form)
     TWinControl *active = form->ActiveControl();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(dynamic_cast<TPbButton *>(active), nullptr) << active->Name().toStdString();
-    if (auto *grid = dynamic_cast<TLoomStringGrid *>(active)) {
+    if (auto *grid = dynamic_cast<TLoomStringGrid *>(active); grid && grid->RowCount() <= grid->FixedRows()) {
+        // A table that is its header alone (the offsets of a network without
+        // slaves) has no cell to type into: the keyboard waits in it, on no
+        // cell that takes text.
+        EXPECT_FALSE(grid->IsEditable(grid->Col(), grid->Row()));
+    } else if (grid) {
         EXPECT_EQ(grid->Row(), grid->FixedRows());
         EXPECT_EQ(grid->Col(), First_Text_Col(grid));
         EXPECT_TRUE(grid->IsEditable(grid->Col(), grid->Row()));

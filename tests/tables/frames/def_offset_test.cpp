@@ -5,6 +5,7 @@
 #include "pgn_fixture.h"
 
 #include "app/converter_types.h"
+#include "controls/grid/core/column_grid.h"
 #include "support/golden.h"
 #include "tables/frames/def_offset_form.h"
 
@@ -69,6 +70,7 @@ TEST_F(DefOffsetTest, EditsSurviveSwitchingSlavesAndReachTheFile)
     form->ACG_ByteOUT->SetAllCells(2, 1, QStringLiteral("cmd"));
     Pick(form, 2);
     // A slave without input bytes: no byte below the header.
+    EXPECT_EQ(form->ACG_ByteIN->RowCount(), 1);
     EXPECT_EQ(form->ACG_ByteIN->AllCells(0, 1), QString());
     EXPECT_EQ(form->ACG_ByteIN->AllCells(1, 1), QString());
     EXPECT_EQ(form->ACG_ByteOUT->AllCells(1, 1), QStringLiteral("None"));
@@ -152,6 +154,11 @@ TEST_F(DefOffsetTest, NoSlavesGiveEmptyByteTablesAndAnOkWritesTheRootAlone)
     TFDefOffset *form = Open();
     EXPECT_EQ(form->ACG_DN_Slaves->AllCells(0, 1), QString());
     EXPECT_EQ(form->ACG_ByteIN->AllCells(0, 1), QString());
+    // Each grid is its header alone, and the header stays a header.
+    for (TLoomColumnGrid *grid : {form->ACG_DN_Slaves, form->ACG_ByteIN, form->ACG_ByteOUT}) {
+        EXPECT_EQ(grid->RowCount(), 1) << grid->Name().toStdString();
+        EXPECT_EQ(grid->FixedRows(), 1) << grid->Name().toStdString();
+    }
     EXPECT_EQ(form->Slave_Before_Select, -1);
     form->bitbtn1Click(nullptr);
     EXPECT_EQ(form->ModalResult(), mrOk);
