@@ -11,6 +11,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
 #include <gtest/gtest.h>
